@@ -1,0 +1,62 @@
+#pragma once
+#include "database/dberror.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quelvo::db {
+
+class Query;
+
+// One SQLCipher connection. The file is opened keyed and never created: a missing file, a file
+// that is not a database and a file under another key each give their own clear error.
+class Connection {
+public:
+    explicit Connection(QString name = QStringLiteral("UniConnection_Vx"));
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString name() const { return name_; }
+    void setDatabase(const QString &path) { path_ = path; }
+    QString database() const { return path_; }
+    void setKey(const QString &key) { key_ = key; }
+
+    void open();  // connects if not connected
+    void close(); // closes every query on the connection, then disconnects
+    bool connected() const { return db_ != nullptr; }
+    void setConnected(bool on) { on ? open() : close(); }
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Runs one statement that returns no rows.
+    void execute(const QString &sql, const std::vector<QVariant> &params = {});
+
+    sqlite3 *handle() const { return db_; }
+
+    // Helpers shared with Query.
+    sqlite3_stmt *prepare(const QString &sql) const;
+    static void bind(sqlite3_stmt *stmt, int index, const QVariant &value);
+    static QVariant column(sqlite3_stmt *stmt, int index);
+    [[noreturn]] void fail(const QString &context) const;
+
+private:
+    friend class Query;
+    void attach(Query *q) { queries_.push_back(q); }
+    void detach(Query *q);
+
+    QString name_;
+    QString path_;
+    QString key_;
+    sqlite3 *db_ = nullptr;
+    std::vector<Query *> queries_;
+};
+
+} // namespace quelvo::db

@@ -1,0 +1,56 @@
+#pragma once
+#include "database/connection.h"
+#include "database/query.h"
+
+#include <memory>
+
+namespace quelvo::db {
+
+// The data module: the one connection to the question bank and the named queries that every
+// window borrows. Windows never open connections of their own.
+class TDm_Sqlite {
+public:
+    TDm_Sqlite();
+    ~TDm_Sqlite(); // DataModuleDestroy
+
+    // Sets the database path (installation folder + data/Vx_Data.db3) and the key from the
+    // settings, opens the connection and the outline tree, its detail and the subject tree.
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    // The three queries the trees need, in the order the start-up opens them.
+    void openTreeQueries();
+
+    Query *byName(const QString &name);
+
+    Connection UniConnection_Vx;
+    Query Qry_Tree_KaoSDG;
+    Query Qry_Detail_Tree_Content;
+    Query Qry_Tree_KaoSProblem;
+    Query Qry_Tree_KsProblem;
+    Query Qry_Three_Tree;
+    Query Qry_Three_Level;
+    Query Qry_Collect;
+    Query Qry_Knowledge_Score;
+    Query Qry_Error_Feedback;
+    Query Qry_SetDate;
+    Query Qry_Problem_Config;
+    Query Qry_Upper_Level;
+    Query Qry_Class;
+    Query Qry_Class_Answer;
+    Query Qry_Single_Edu;
+    Query Qry_Detail_Content;
+    Query Qry_Radio_Answer;
+    Query Qry_Two_Level;
+    Query Qry_Temp;
+    Query Qry_Temp_Detail;
+    Query Qry_Problem_Search;
+    Query UniQuery2;
+    Query UniQuery3;
+
+    static const QString kSubjectTreeSql;
+};
+
+// The application's single data module (created at start-up, destroyed at the end of the run).
+extern TDm_Sqlite *Dm_Sqlite;
+
+} // namespace quelvo::db

@@ -1,0 +1,88 @@
+#include "shell/settings.h"
+
+#include "shell/apppath.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace quelvo {
+
+namespace {
+// Defaults: the values the application was designed with. Addresses the design leaves to
+// configuration carry the project's own placeholders.
+const Settings::Entry kEntries[] = {
+    {"Database/Key", "pavonemKELT@8361^RbQ", true},
+    {"ReportServer/Connection",
+     "Driver={ODBC Driver 18 for SQL Server};Server=localhost;Database=yiyaofk;UID=sa;"
+     "PWD=mrqdolsavpenk908;TrustServerCertificate=yes",
+     true},
+    {"ReportServer/TimeoutSeconds", "10", false},
+    {"Update/BaseAddress", "https://update.quelvo.cn/", false},
+    {"Links/HomePage", "https://www.quelvo.cn/", false},
+    {"Links/SupportChat", "https://www.quelvo.cn/support", false},
+    {"Links/OnlineQuestions", "https://www.quelvo.cn/tiku", false},
+    {"Programs/WebOpener", "xdg-open", false},
+    {"Programs/Calculator", "gnome-calculator", false},
+    {"Programs/Updater", "app_upd", false},
+    {"Startup/SplashIntervalMs", "5000", false},
+};
+
+QString text(const char *key) {
+    for (const auto &e : kEntries)
+        if (qstrcmp(e.key, key) == 0)
+            return Settings::value(QString::fromLatin1(key), QString::fromUtf8(e.defaultValue)).toString();
+    return QString();
+}
+} // namespace
+
+const Settings::Entry *Settings::entries(int *count) {
+    *count = int(std::size(kEntries));
+    return kEntries;
+}
+
+QString Settings::fileName() { return resolvePath(QStringLiteral("Quelvo.ini")); }
+
+QVariant Settings::value(const QString &key, const QVariant &fallback) {
+    QSettings s(fileName(), QSettings::IniFormat);
+    return s.value(key, fallback);
+}
+
+QString Settings::databaseKey() { return text("Database/Key"); }
+QString Settings::reportServerConnection() { return text("ReportServer/Connection"); }
+int Settings::reportServerTimeoutSeconds() { return text("ReportServer/TimeoutSeconds").toInt(); }
+QString Settings::updateBaseAddress() {
+    QString a = text("Update/BaseAddress");
+    if (!a.endsWith('/'))
+        a += '/';
+    return a;
+}
+QString Settings::homePageLink() { return text("Links/HomePage"); }
+QString Settings::supportChatLink() { return text("Links/SupportChat"); }
+QString Settings::onlineQuestionsLink() { return text("Links/OnlineQuestions"); }
+QString Settings::webOpener() { return text("Programs/WebOpener"); }
+QString Settings::calculator() { return text("Programs/Calculator"); }
+QString Settings::updater() { return text("Programs/Updater"); }
+int Settings::splashIntervalMs() {
+    bool ok = false;
+    const int ms = text("Startup/SplashIntervalMs").toInt(&ok);
+    return ok && ms >= 0 ? ms : 5000;
+}
+
+bool Settings::writeDefaults(const QString &path) {
+    // QSettings escapes values on its own; write through it into a temporary name and
+    // replace the target in one step so a half-written settings file never exists.
+    const QString tmp = path + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    {
+        QSettings s(tmp, QSettings::IniFormat);
+        for (const auto &e : kEntries)
+            s.setValue(QString::fromLatin1(e.key), QString::fromUtf8(e.defaultValue));
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(tmp, path);
+}
+
+} // namespace quelvo

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+namespace quelvo {
+
+// Configuration that the application's design fixes but that is really configuration or a
+// secret. It lives in the settings file "Quelvo.ini" of the installation folder; every key
+// has a built-in default, so a missing file or key behaves like the shipped configuration.
+// Secrets (the database key, the report server's password) are never logged or shown.
+class Settings {
+public:
+    static QString fileName(); // installation folder + "Quelvo.ini" (found without regard to case)
+
+    static QString databaseKey();
+    static QString reportServerConnection(); // ODBC connection string of the report server
+    static int reportServerTimeoutSeconds();
+    static QString updateBaseAddress(); // ends with '/'
+    static QString homePageLink();
+    static QString supportChatLink();
+    static QString onlineQuestionsLink();
+    static QString webOpener();  // program that opens an address in the web browser
+    static QString calculator(); // program started by the exam window's calculator button
+    static QString updater();    // separate updater program, relative to the installation folder
+    static int splashIntervalMs();
+
+    // Writes a settings file holding every key with its default value (used by the build).
+    static bool writeDefaults(const QString &path);
+
+    // Raw access for keys not listed above.
+    static QVariant value(const QString &key, const QVariant &fallback);
+
+    struct Entry {
+        const char *key;
+        const char *defaultValue;
+        bool secret;
+    };
+    static const Entry *entries(int *count);
+};
+
+} // namespace quelvo

@@ -1,0 +1,47 @@
+#include "shell/apppath.h"
+#include "shell/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+
+TEST(AppPath, OverrideGivesFolderWithTrailingSeparator) {
+    QTemporaryDir dir;
+    setAppPathOverride(dir.path());
+    EXPECT_EQ(AppPath(), QDir(dir.path()).absolutePath() + '/');
+    setAppPathOverride(QString());
+}
+
+TEST(ResolvePath, MatchesNamesWithoutRegardToCaseOrSeparator) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Images"));
+    QFile f(dir.path() + QStringLiteral("/Images/Splash.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString expected = dir.path() + QStringLiteral("/Images/Splash.jpg");
+    for (const char *name : {"Images\\Splash.jpg", "/images/splash.jpg", "Images/Splash.jpg", "IMAGES\\SPLASH.JPG"})
+        EXPECT_EQ(resolvePath(QString::fromLatin1(name), dir.path()), expected) << name;
+    // A file that does not exist keeps the name as written, under the folder that does.
+    EXPECT_EQ(resolvePath(QStringLiteral("images/New.png"), dir.path()), dir.path() + QStringLiteral("/Images/New.png"));
+    EXPECT_EQ(resolvePath(QStringLiteral("log\\"), dir.path()), dir.path() + QStringLiteral("/log/"));
+}
+
+TEST(Settings, DefaultsApplyWithoutFileAndFileOverrides) {
+    QTemporaryDir dir;
+    setAppPathOverride(dir.path());
+    EXPECT_EQ(Settings::databaseKey(), QStringLiteral("pavonemKELT@8361^RbQ"));
+    EXPECT_EQ(Settings::splashIntervalMs(), 5000);
+    ASSERT_TRUE(Settings::writeDefaults(dir.path() + QStringLiteral("/Quelvo.ini")));
+    EXPECT_EQ(Settings::databaseKey(), QStringLiteral("pavonemKELT@8361^RbQ"));
+    EXPECT_TRUE(Settings::reportServerConnection().contains(QStringLiteral("Database=yiyaofk")));
+    QFile f(dir.path() + QStringLiteral("/quelvo.ini")); // found without regard to case
+    ASSERT_TRUE(QFile::rename(dir.path() + QStringLiteral("/Quelvo.ini"), f.fileName()));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("\n[Startup]\nSplashIntervalMs=250\n");
+    f.close();
+    EXPECT_EQ(Settings::splashIntervalMs(), 250);
+    setAppPathOverride(QString());
+}

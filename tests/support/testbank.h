@@ -1,0 +1,30 @@
+#pragma once
+// Fixture banks: real encrypted files built from small sources in temporary folders.
+#include "model.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+inline const QString kKey = QStringLiteral("pavonemKELT@8361^RbQ");
+
+// A small bank covering every chapter type (not large enough for an exam paper).
+QString tinySource();
+
+// Parses `text` as one source file (named `name` in problem places).
+qbank::Bank parse(const QString &text, const QString &name = QStringLiteral("t.qb"));
+
+// A temporary installation folder: data/, log/, Images/.
+struct Install {
+    QTemporaryDir dir;
+    Install();
+    QString root() const { return dir.path() + '/'; }
+    QString bankFile() const { return root() + QStringLiteral("data/Vx_Data.db3"); }
+    // Builds `source` into data/Vx_Data.db3 under `key`.
+    void buildBank(const QString &source, const QString &key = kKey) const;
+};
+
+QByteArray fileBytes(const QString &path);
+
+} // namespace testsupport

@@ -1,0 +1,101 @@
+// qbank: builds, validates and describes question bank files.
+#include "model.h"
+
+#include "shell/settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+int usage(QTextStream &err) {
+    err << "usage:\n"
+           "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY]\n"
+           "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
+           "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
+           "  qbank synth --questions N --chapters M -o <bank.db3> [--key KEY]\n"
+           "  qbank write-settings <Quelvo.ini>\n"
+           "The key defaults to the application's configured database key.\n";
+    return 2;
+}
+
+qbank::Bank load(const QString &path, const QString &key) {
+    if (path.endsWith(QStringLiteral(".db3"), Qt::CaseInsensitive))
+        return qbank::readBank(path, key);
+    return qbank::parseSource(qbank::sourceFiles(path));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage(err);
+    const QString cmd = args.takeFirst();
+    QString outPath, key = quelvo::Settings::databaseKey();
+    int questions = 100000, chapters = 2000;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == "-o")
+            outPath = next();
+        else if (a == "--key")
+            key = next();
+        else if (a == "--questions")
+            questions = next().toInt();
+        else if (a == "--chapters")
+            chapters = next().toInt();
+        else
+            rest << a;
+    }
+    try {
+        if (cmd == "write-settings" && rest.size() == 1)
+            return quelvo::Settings::writeDefaults(rest[0]) ? 0 : 1;
+        if (cmd == "synth" && !outPath.isEmpty()) {
+            QElapsedTimer t;
+            t.start();
+            const qbank::Bank bank = qbank::synthesize(questions, chapters);
+            qbank::writeBank(bank, outPath, key);
+            out << qbank::statistics(bank);
+            out << QStringLiteral("built %1 in %2 s, %3 bytes\n")
+                       .arg(outPath)
+                       .arg(double(t.elapsed()) / 1000.0, 0, 'f', 2)
+                       .arg(QFileInfo(outPath).size());
+            return 0;
+        }
+        if (rest.size() != 1)
+            return usage(err);
+        const qbank::Bank bank = load(rest[0], key);
+        if (cmd == "stats") {
+            out << qbank::statistics(bank);
+            return 0;
+        }
+        const auto problems = qbank::validate(bank);
+        for (const auto &p : problems)
+            err << p.at.str() << ": " << p.text << "\n";
+        if (cmd == "validate") {
+            out << (problems.empty() ? QStringLiteral("no problems\n")
+                                     : QStringLiteral("%1 problem(s)\n").arg(problems.size()));
+            return problems.empty() ? 0 : 1;
+        }
+        if (cmd == "build" && !outPath.isEmpty()) {
+            if (!problems.empty()) {
+                err << "not built: " << problems.size() << " problem(s)\n";
+                return 1;
+            }
+            qbank::writeBank(bank, outPath, key);
+            out << qbank::statistics(bank);
+            return 0;
+        }
+        return usage(err);
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}

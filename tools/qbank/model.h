@@ -1,0 +1,123 @@
+#pragma once
+// In-memory form of a question bank, read from the text source or from a built bank file.
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace qbank {
+
+// Where a record came from: "file:line" for the source, "TABLE id" for a bank file.
+struct Place {
+    QString where;
+    int line = 0;
+    QString str() const { return line > 0 ? QStringLiteral("%1:%2").arg(where).arg(line) : where; }
+};
+
+struct Option {
+    qint64 id = 0;
+    QString letter;
+    QString html;
+    bool right = false;
+    Place at;
+};
+
+// A row of a level table: a question, a stem or a sub-question.
+struct Item {
+    qint64 id = 0;
+    qint64 treeId = 0;
+    qint64 upper = -1;     // -1 for stems and questions that stand alone
+    qint64 code = 0;       // LEVEL_CODE
+    bool codeGiven = false;
+    bool stem = false;     // a stem in a table that has stems (source); upper == -1 with subs (bank)
+    qint64 kind = 0;       // LEVEL_TYPE: 0/1 for case stems, the item's code in the exercise table
+    bool hasKind = false;
+    QString text;
+    QString explain;
+    qint64 configId = 0;
+    bool hasConfig = false;
+    qint64 answerCount = 0; // B-type stems
+    QString answer;         // B-type items
+    qint64 subjectId = 1;
+    std::vector<Option> options;
+    Place at;
+};
+
+struct Node {
+    qint64 id = 0;
+    qint64 parent = -1;
+    qint64 levelType = 0;
+    qint64 order = 0;
+    qint64 subjectId = 1;
+    QString title;
+    Place at;
+};
+
+struct Outline {
+    qint64 id = 0;
+    qint64 parent = -1;
+    qint64 subjectId = 1;
+    QString title;
+    bool hasText = false;
+    QString html;
+    Place at;
+};
+
+struct TypeTitle {
+    qint64 id = 0;
+    QString title;
+    Place at;
+};
+
+struct Config {
+    qint64 configId = 0;
+    qint64 typeId = 0;
+    Place at;
+};
+
+struct ExamPart {
+    qint64 configId = 0;
+    qint64 typeId = 0;
+    qint64 realType = 0;
+    qint64 problemNo = 0;
+    QString title;
+    Place at;
+};
+
+// Table codes: the question-type code of the chapters whose questions a level table holds.
+inline const int kTables[] = {1, 2, 3, 4, 6, 8};
+QString levelTable(int code);
+QString optionTable(int code); // empty for tables without options
+
+struct Bank {
+    bool hasKemu = false;
+    QString mz;
+    QString title;
+    Place kemuAt;
+    QStringList geshu;
+    std::vector<Node> nodes;
+    std::vector<Outline> outlines;
+    std::vector<TypeTitle> typeTitles;
+    std::vector<Config> configs;
+    std::vector<ExamPart> parts;
+    std::map<int, std::vector<Item>> items; // by table code
+};
+
+struct Problem {
+    Place at;
+    QString text;
+};
+
+// Source format (see bank/README.md). Throws std::runtime_error on a syntax error.
+Bank parseSource(const QStringList &files);
+QStringList sourceFiles(const QString &pathOrFolder);
+
+// Bank files.
+void writeBank(const Bank &bank, const QString &path, const QString &key);
+Bank readBank(const QString &path, const QString &key);
+
+std::vector<Problem> validate(const Bank &bank);
+QString statistics(const Bank &bank);
+Bank synthesize(int questions, int chapters);
+
+} // namespace qbank

@@ -1,0 +1,415 @@
+// Reader of the bank's text source: one record per line, continuation lines start with '|'.
+#include "model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace qbank {
+
+QString levelTable(int code) {
+    switch (code) {
+    case 1: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
+    case 2: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
+    case 3: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+    case 4: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
+    case 6: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
+    case 8: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
+    default: return QString();
+    }
+}
+
+QString optionTable(int code) {
+    switch (code) {
+    case 1: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
+    case 2: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
+    case 3: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
+    case 4: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
+    default: return QString();
+    }
+}
+
+QStringList sourceFiles(const QString &pathOrFolder) {
+    QFileInfo info(pathOrFolder);
+    if (!info.isDir())
+        return {pathOrFolder};
+    QStringList out;
+    const QStringList names = QDir(pathOrFolder).entryList({QStringLiteral("*.qb")}, QDir::Files, QDir::Name);
+    for (const QString &n : names)
+        out << QDir(pathOrFolder).filePath(n);
+    return out;
+}
+
+namespace {
+
+struct Parser {
+    Bank bank;
+    qint64 nextLevelId = 1;
+    qint64 nextOptionId = 1;
+    std::set<qint64> usedLevelIds;
+    qint64 subjectId = 1;
+    qint64 orderNumber = 0;
+
+    // Context.
+    qint64 chapter = 0;
+    int chapterTable = 0;
+    qint64 heading = 0;
+    bool headingSet = false;
+    int stemIndex = -1; // index of the open stem in bank.items[chapterTable]
+    enum class Target { None, Item, Option, Explain, Outline, Geshu } target = Target::None;
+    int itemIndex = -1;
+    QString file;
+    int line = 0;
+
+    [[noreturn]] void fail(const QString &msg) const {
+        throw std::runtime_error(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(msg).toStdString());
+    }
+
+    Place here() const { return Place{file, line}; }
+
+    qint64 number(const QString &s, const char *what) const {
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        if (!ok)
+            fail(QStringLiteral("%1 must be a whole number, not '%2'").arg(QLatin1String(what), s));
+        return n;
+    }
+
+    // Splits "word word rest..." into `count` words and the rest of the line.
+    QStringList words(const QString &rest, int count, QString *tail) const {
+        QStringList out;
+        QString r = rest.trimmed();
+        for (int i = 0; i < count; ++i) {
+            const int sp = r.indexOf(QRegularExpression(QStringLiteral("\\s")));
+            if (sp < 0) {
+                if (r.isEmpty())
+                    fail(QStringLiteral("expected %1 fields").arg(count));
+                out << r;
+                r.clear();
+            } else {
+                out << r.left(sp);
+                r = r.mid(sp).trimmed();
+            }
+        }
+        if (tail)
+            *tail = r;
+        else if (!r.isEmpty())
+            fail(QStringLiteral("unexpected text '%1'").arg(r));
+        return out;
+    }
+
+    // Leading key=value attributes, then the text.
+    std::map<QString, QString> attributes(const QString &rest, QString *text) const {
+        static const QRegularExpression attr(QStringLiteral("^([a-z]+)=(\\S+)(\\s+|$)"));
+        std::map<QString, QString> out;
+        QString r = rest.trimmed();
+        for (;;) {
+            const auto m = attr.match(r);
+            if (!m.hasMatch())
+                break;
+            const QString key = m.captured(1);
+            if (key != "kind" && key != "code" && key != "id" && key != "letters" && key != "answer" &&
+                key != "config")
+                fail(QStringLiteral("unknown attribute '%1'").arg(key));
+            out[key] = m.captured(2);
+            r = r.mid(m.capturedLength());
+        }
+        *text = r;
+        return out;
+    }
+
+    std::vector<Item> &items() { return bank.items[chapterTable]; }
+
+    Item &newItem(const std::map<QString, QString> &a, const QString &text) {
+        if (chapter == 0)
+            fail(QStringLiteral("a question needs a 'chapter' line before it"));
+        Item it;
+        it.treeId = chapter;
+        it.text = text;
+        it.at = here();
+        it.subjectId = subjectId;
+        if (a.count("id")) {
+            it.id = number(a.at("id"), "id");
+            if (usedLevelIds.count(it.id))
+                fail(QStringLiteral("id %1 is used twice").arg(it.id));
+        } else {
+            while (usedLevelIds.count(nextLevelId))
+                ++nextLevelId;
+            it.id = nextLevelId++;
+        }
+        usedLevelIds.insert(it.id);
+        if (a.count("code")) {
+            it.code = number(a.at("code"), "code");
+            it.codeGiven = true;
+        }
+        if (a.count("config")) {
+            it.configId = number(a.at("config"), "config");
+            it.hasConfig = true;
+        } else if (headingSet) {
+            it.configId = heading;
+            it.hasConfig = true;
+        }
+        items().push_back(it);
+        itemIndex = int(items().size()) - 1;
+        target = Target::Item;
+        return items().back();
+    }
+
+    void parseLine(const QString &raw) {
+        QString text = raw;
+        if (text.endsWith('\r'))
+            text.chop(1);
+        if (text.startsWith('|')) {
+            QString cont = text.mid(1);
+            if (cont.startsWith(' '))
+                cont = cont.mid(1);
+            appendContinuation(cont);
+            return;
+        }
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+            return;
+        QString rest;
+        const int sp = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        const QString keyword = sp < 0 ? trimmed : trimmed.left(sp);
+        rest = sp < 0 ? QString() : trimmed.mid(sp + 1);
+
+        if (keyword == "kemu") {
+            QString title;
+            const QStringList w = words(rest, 1, &title);
+            bank.hasKemu = true;
+            bank.mz = w[0];
+            bank.title = title;
+            bank.kemuAt = here();
+            target = Target::None;
+        } else if (keyword == "geshu") {
+            bank.geshu << rest;
+            target = Target::Geshu;
+        } else if (keyword == "subject") {
+            subjectId = number(words(rest, 1, nullptr)[0], "subject");
+        } else if (keyword == "typetitle") {
+            QString title;
+            const QStringList w = words(rest, 1, &title);
+            bank.typeTitles.push_back({number(w[0], "type id"), title, here()});
+            target = Target::None;
+        } else if (keyword == "config") {
+            const QStringList w = words(rest, 2, nullptr);
+            bank.configs.push_back({number(w[0], "config id"), number(w[1], "type id"), here()});
+        } else if (keyword == "exampart") {
+            QString title;
+            const QStringList w = words(rest, 4, &title);
+            bank.parts.push_back({number(w[0], "config id"), number(w[1], "type"), number(w[2], "real type"),
+                                  number(w[3], "count"), title, here()});
+        } else if (keyword == "node") {
+            QString title;
+            const QStringList w = words(rest, 3, &title);
+            Node n;
+            n.id = number(w[0], "node id");
+            n.parent = number(w[1], "parent id");
+            n.levelType = number(w[2], "level type");
+            n.order = ++orderNumber;
+            n.subjectId = subjectId;
+            n.title = title;
+            n.at = here();
+            bank.nodes.push_back(n);
+            target = Target::None;
+        } else if (keyword == "outline") {
+            QString title;
+            const QStringList w = words(rest, 2, &title);
+            Outline o;
+            o.id = number(w[0], "outline id");
+            o.parent = number(w[1], "parent id");
+            o.subjectId = subjectId;
+            o.title = title;
+            o.at = here();
+            bank.outlines.push_back(o);
+            target = Target::Outline;
+        } else if (keyword == "chapter") {
+            chapter = number(words(rest, 1, nullptr)[0], "chapter id");
+            const auto it = std::find_if(bank.nodes.begin(), bank.nodes.end(),
+                                         [&](const Node &n) { return n.id == chapter; });
+            if (it == bank.nodes.end())
+                fail(QStringLiteral("chapter %1 is not a node declared before it").arg(chapter));
+            chapterTable = int(it->levelType);
+            if (levelTable(chapterTable).isEmpty())
+                fail(QStringLiteral("chapter %1 has question type %2, which holds no questions")
+                         .arg(chapter)
+                         .arg(chapterTable));
+            headingSet = false;
+            stemIndex = -1;
+            target = Target::None;
+        } else if (keyword == "heading") {
+            heading = number(words(rest, 1, nullptr)[0], "heading config id");
+            headingSet = true;
+        } else if (keyword == "q") {
+            QString body;
+            const auto a = attributes(rest, &body);
+            if (chapterTable == 3 || chapterTable == 6 || chapterTable == 8)
+                fail(QStringLiteral("chapters of type %1 hold stems with sub-questions: use 'stem' and 'sub'")
+                         .arg(chapterTable));
+            Item &it = newItem(a, body);
+            if (chapterTable == 4) {
+                if (!a.count("kind"))
+                    fail(QStringLiteral("an exercise question needs kind=1 or kind=2"));
+                it.kind = number(a.at("kind"), "kind");
+                it.hasKind = true;
+                if (it.kind != 1 && it.kind != 2)
+                    fail(QStringLiteral("an exercise question is of kind 1 or 2; stems use 'stem'"));
+            }
+            stemIndex = -1;
+        } else if (keyword == "stem") {
+            QString body;
+            const auto a = attributes(rest, &body);
+            if (chapterTable == 1 || chapterTable == 2 || chapterTable == 0)
+                fail(QStringLiteral("chapters of type %1 have no stems").arg(chapterTable));
+            Item &it = newItem(a, body);
+            it.stem = true;
+            if (chapterTable == 3 || chapterTable == 4) {
+                if (!a.count("kind"))
+                    fail(chapterTable == 3 ? QStringLiteral("a case stem needs kind=0 (one answer) or kind=1 (several)")
+                                           : QStringLiteral("an exercise stem needs kind=3, 6, 7 or 8"));
+                it.kind = number(a.at("kind"), "kind");
+                it.hasKind = true;
+            }
+            if (a.count("letters"))
+                it.answerCount = number(a.at("letters"), "letters");
+            stemIndex = itemIndex;
+        } else if (keyword == "sub") {
+            QString body;
+            const auto a = attributes(rest, &body);
+            if (stemIndex < 0)
+                fail(QStringLiteral("'sub' needs a 'stem' before it"));
+            const qint64 upper = items()[size_t(stemIndex)].id;
+            const qint64 kind = items()[size_t(stemIndex)].kind;
+            const bool hasKind = chapterTable == 4;
+            const qint64 stemConfig = items()[size_t(stemIndex)].configId;
+            const bool stemHasConfig = items()[size_t(stemIndex)].hasConfig;
+            Item &it = newItem(a, body);
+            it.upper = upper;
+            it.kind = kind;
+            it.hasKind = hasKind;
+            if (!it.hasConfig && stemHasConfig) {
+                it.configId = stemConfig;
+                it.hasConfig = true;
+            }
+            if (a.count("answer"))
+                it.answer = a.at("answer");
+        } else if (keyword == "+" || keyword == "-") {
+            if (itemIndex < 0 || target == Target::None || target == Target::Outline)
+                fail(QStringLiteral("an option needs a question before it"));
+            QString body;
+            const QStringList w = words(rest, 1, &body);
+            Option o;
+            o.letter = w[0];
+            o.html = body;
+            o.right = keyword == "+";
+            o.at = here();
+            o.id = nextOptionId++;
+            items()[size_t(itemIndex)].options.push_back(o);
+            target = Target::Option;
+        } else if (keyword == "x") {
+            if (itemIndex < 0 || target == Target::None || target == Target::Outline)
+                fail(QStringLiteral("an explanation needs a question before it"));
+            items()[size_t(itemIndex)].explain = rest;
+            target = Target::Explain;
+        } else {
+            fail(QStringLiteral("unknown record '%1'").arg(keyword));
+        }
+    }
+
+    void appendContinuation(const QString &cont) {
+        auto add = [&](QString &s) { s = s.isEmpty() ? cont : s + '\n' + cont; };
+        switch (target) {
+        case Target::Item:
+            add(items()[size_t(itemIndex)].text);
+            break;
+        case Target::Option:
+            add(items()[size_t(itemIndex)].options.back().html);
+            break;
+        case Target::Explain:
+            add(items()[size_t(itemIndex)].explain);
+            break;
+        case Target::Outline:
+            bank.outlines.back().hasText = true;
+            add(bank.outlines.back().html);
+            break;
+        case Target::Geshu:
+            add(bank.geshu.last());
+            break;
+        case Target::None:
+            fail(QStringLiteral("a continuation line '|' needs a record before it"));
+        }
+    }
+
+    // Numbers the answerable questions of every chapter 1..N in page order; a stem takes the
+    // number of its first sub-question. Numbers written in the source are kept as written.
+    void number() {
+        for (auto &[table, list] : bank.items) {
+            std::map<qint64, std::vector<size_t>> tops; // chapter -> top-level rows in file order
+            std::map<qint64, std::vector<size_t>> subs; // stem id -> sub rows
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].upper == -1)
+                    tops[list[i].treeId].push_back(i);
+                else
+                    subs[list[i].upper].push_back(i);
+            }
+            const int t = table;
+            auto key = [&](const Item &it) { return t == 4 ? it.kind : it.configId; };
+            for (auto &[chapterId, rows] : tops) {
+                std::stable_sort(rows.begin(), rows.end(),
+                                 [&](size_t a, size_t b) { return key(list[a]) < key(list[b]); });
+                qint64 counter = 0;
+                for (size_t r : rows) {
+                    Item &it = list[r];
+                    if (!it.stem) {
+                        ++counter;
+                        if (!it.codeGiven)
+                            it.code = counter;
+                        continue;
+                    }
+                    auto &children = subs[it.id];
+                    std::stable_sort(children.begin(), children.end(),
+                                     [&](size_t a, size_t b) { return list[a].configId < list[b].configId; });
+                    if (!it.codeGiven)
+                        it.code = children.empty() ? counter : counter + 1;
+                    for (size_t c : children) {
+                        ++counter;
+                        if (!list[c].codeGiven)
+                            list[c].code = counter;
+                    }
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+Bank parseSource(const QStringList &files) {
+    Parser p;
+    for (const QString &path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
+        p.file = path;
+        p.line = 0;
+        p.chapter = 0;
+        p.chapterTable = 0;
+        p.stemIndex = -1;
+        p.itemIndex = -1;
+        p.target = Parser::Target::None;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        for (const QString &l : lines) {
+            ++p.line;
+            p.parseLine(l);
+        }
+    }
+    p.number();
+    return std::move(p.bank);
+}
+
+} // namespace qbank
