@@ -1,0 +1,336 @@
+#include "pages/browser.h"
+
+#include "pages/pageshell.h"
+#include "shell/apppath.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+#include <memory>
+
+namespace quelvo::pages {
+
+namespace {
+
+constexpr const char *kScheme = "quelvo";
+
+// Serves the pages of all browsers from memory, so a page has no size limit.
+class PageStore : public QWebEngineUrlSchemeHandler {
+public:
+    static PageStore &instance() {
+        static PageStore *store = [] {
+            auto *s = new PageStore;
+            QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(kScheme, s);
+            return s;
+        }();
+        return *store;
+    }
+    QString put(const QByteArray &bytes) {
+        QMutexLocker lock(&mutex_);
+        const QString key = QStringLiteral("%1://page/%2/").arg(QLatin1String(kScheme)).arg(++counter_);
+        pages_.insert(key, bytes);
+        return key;
+    }
+    void drop(const QString &key) {
+        QMutexLocker lock(&mutex_);
+        pages_.remove(key);
+    }
+    void requestStarted(QWebEngineUrlRequestJob *job) override {
+        const QUrl url = job->requestUrl();
+        QString key = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+        QByteArray bytes;
+        bool found;
+        {
+            QMutexLocker lock(&mutex_);
+            found = pages_.contains(key);
+            bytes = pages_.value(key);
+        }
+        if (!found) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArray(kPageContentType), buffer);
+    }
+
+private:
+    QMutex mutex_;
+    QHash<QString, QByteArray> pages_;
+    quint64 counter_ = 0;
+};
+
+// Makes the pages' old idioms work in this engine. Inline handlers resolve names through the
+// element first, so "window" seen from an element is a stand-in whose location.href can be
+// called as a function, while every other use of "window" reaches the real one.
+const char *kCompatScript = R"JS(
+(function () {
+  function go(u) { window.location.assign(u); }
+  var fakeLocation = new Proxy(window.location, {
+    get: function (t, p) {
+      if (p === 'href') {
+        var f = function (u) { go(u); };
+        f.toString = function () { return window.location.href; };
+        return f;
+      }
+      var v = t[p];
+      return typeof v === 'function' ? v.bind(t) : v;
+    },
+    set: function (t, p, v) { t[p] = v; return true; }
+  });
+  var fakeWindow = new Proxy(window, {
+    get: function (t, p) {
+      if (p === 'location') return fakeLocation;
+      var v = t[p];
+      return typeof v === 'function' ? v.bind(t) : v;
+    },
+    set: function (t, p, v) { t[p] = v; return true; }
+  });
+  Object.defineProperty(Element.prototype, 'window', { get: function () { return fakeWindow; }, configurable: true });
+  Object.defineProperty(Document.prototype, 'selection', {
+    get: function () { return { empty: function () { var s = window.getSelection(); if (s) s.removeAllRanges(); } }; },
+    configurable: true
+  });
+  window.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);
+})();
+)JS";
+
+// Swallows right mouse button events aimed at any page.
+class RightButtonFilter : public QObject {
+public:
+    static void install() {
+        static RightButtonFilter *filter = [] {
+            auto *f = new RightButtonFilter;
+            qApp->installEventFilter(f);
+            return f;
+        }();
+        Q_UNUSED(filter);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && insideBrowser(watched))
+                return true;
+            break;
+        case QEvent::ContextMenu:
+            if (insideBrowser(watched))
+                return true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static bool insideBrowser(QObject *o) {
+        for (; o; o = o->parent())
+            if (qobject_cast<TWebBrowser *>(o))
+                return true;
+        return false;
+    }
+};
+
+} // namespace
+
+class BrowserPage : public QWebEnginePage {
+public:
+    BrowserPage(TWebBrowser *owner) : QWebEnginePage(owner), owner_(owner) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override {
+        return owner_ ? owner_->acceptNavigation(url, isMainFrame) : false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
+private:
+    QPointer<TWebBrowser> owner_;
+};
+
+void TWebBrowser::registerSchemes() {
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::LocalScheme |
+                    QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
+    PageStore::instance();
+    RightButtonFilter::install();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new QWebEngineView(this);
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    page_ = new BrowserPage(this);
+    QWebEngineScript compat;
+    compat.setName(QStringLiteral("quelvo-compat"));
+    compat.setSourceCode(QString::fromUtf8(kCompatScript));
+    compat.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    compat.setWorldId(QWebEngineScript::MainWorld);
+    compat.setRunsOnSubFrames(false);
+    page_->scripts().insert(compat);
+    view_->setPage(page_);
+    layout->addWidget(view_);
+    connect(page_, &QWebEnginePage::loadFinished, this, &TWebBrowser::loadFinished);
+}
+
+TWebBrowser::~TWebBrowser() {
+    commands_.clear();
+    if (!pageKey_.isEmpty())
+        PageStore::instance().drop(pageKey_);
+}
+
+void TWebBrowser::startLoad(const QUrl &url) {
+    readyState_ = 1;
+    loading_ = url;
+    page_->load(url);
+}
+
+void TWebBrowser::Navigate(const QString &address) { startLoad(QUrl(address)); }
+
+void TWebBrowser::LoadFromBytes(const QByteArray &bytes) {
+    const QString old = pageKey_;
+    pageKey_ = PageStore::instance().put(bytes);
+    startLoad(QUrl(pageKey_));
+    if (!old.isEmpty())
+        PageStore::instance().drop(old);
+}
+
+QString TWebBrowser::LocationURL() const { return page_->url().toString(); }
+
+void TWebBrowser::loadFinished(bool ok) {
+    if (!ok && cancelledPending_ > 0) {
+        // A cancelled page command also ends in a failed "load": not a document change.
+        --cancelledPending_;
+        if (readyState_ == 4)
+            return;
+    }
+    if (readyState_ == 4)
+        return;
+    // Only the load we started counts; a finish of an earlier, replaced load is ignored.
+    if (page_->url() != loading_ && page_->requestedUrl() != loading_)
+        return;
+    readyState_ = 4;
+    hasDocument_ = true;
+    emit DocumentComplete(page_->url().toString());
+}
+
+bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
+    if (!isMainFrame)
+        return true;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String(kScheme) || scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+        return true;
+    const QString text = url.toString();
+    if (allowOnce_.remove(text))
+        return true;
+    if (url.hasFragment()) {
+        // "document.location.href = '#x'" resolves against the page's base folder; keep the
+        // user on the page and move to the anchor instead.
+        const QUrl bare = url.adjusted(QUrl::RemoveFragment);
+        const QUrl base = QUrl::fromLocalFile(AppPath());
+        if (bare == page_->url().adjusted(QUrl::RemoveFragment) || bare == base ||
+            bare.adjusted(QUrl::StripTrailingSlash) == base.adjusted(QUrl::StripTrailingSlash)) {
+            if (bare == page_->url().adjusted(QUrl::RemoveFragment))
+                return true;
+            ++cancelledPending_;
+            page_->runJavaScript(QStringLiteral("window.location.hash = %1;").arg(jsString(url.fragment())));
+            return false;
+        }
+    }
+    ++cancelledPending_;
+    commands_.push_back(text);
+    if (!processScheduled_) {
+        processScheduled_ = true;
+        QMetaObject::invokeMethod(this, &TWebBrowser::processCommands, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void TWebBrowser::processCommands() {
+    processScheduled_ = false;
+    if (processing_)
+        return; // the running handler's loop picks up the rest
+    QPointer<TWebBrowser> self(this);
+    processing_ = true;
+    while (self && !commands_.empty()) {
+        const QString url = commands_.front();
+        commands_.pop_front();
+        bool cancel = false;
+        emit BeforeNavigate2(url, cancel);
+        if (!self)
+            return;
+        if (!cancel) {
+            allowOnce_.insert(url);
+            startLoad(QUrl(url));
+        }
+    }
+    if (self)
+        processing_ = false;
+}
+
+QString TWebBrowser::jsString(const QString &text) {
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+QVariant TWebBrowser::evaluate(const QString &code, int timeoutMs) {
+    struct State {
+        bool done = false;
+        QVariant value;
+        QEventLoop loop;
+    };
+    auto state = std::make_shared<State>();
+    QPointer<TWebBrowser> self(this);
+    page_->runJavaScript(code, QWebEngineScript::MainWorld, [state](const QVariant &v) {
+        state->value = v;
+        state->done = true;
+        state->loop.quit();
+    });
+    if (!state->done) {
+        QTimer::singleShot(timeoutMs, &state->loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &state->loop, &QEventLoop::quit);
+        state->loop.exec();
+    }
+    if (!self)
+        return QVariant();
+    return state->value;
+}
+
+QString TWebBrowser::getValue(const QString &id) {
+    const QVariant v = evaluate(QStringLiteral(
+        "(function(id){var e=document.getElementById(id);if(!e)return null;var t=e.tagName;"
+        "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')return e.value;return e.getAttribute('value');})(%1)")
+                                    .arg(jsString(id)));
+    return v.isNull() ? QString() : v.toString();
+}
+
+void TWebBrowser::setValue(const QString &id, const QString &value) {
+    page_->runJavaScript(QStringLiteral(
+        "(function(id,v){var e=document.getElementById(id);if(!e)return;e.setAttribute('value',v);var t=e.tagName;"
+        "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')e.value=v;})(%1,%2)")
+                             .arg(jsString(id), jsString(value)));
+}
+
+void TWebBrowser::execScript(const QString &code) { page_->runJavaScript(code); }
+
+} // namespace quelvo::pages

@@ -1,0 +1,301 @@
+// The browser layer and the page shell in the real engine (offscreen).
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "shell/apppath.h"
+#include "support/testbank.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace quelvo::pages;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &pred, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Markup as the question builders produce it.
+QString radioQuestion(const QString &id, const QString &right, bool stat = false) {
+    QString s = QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" ><span id=problem_%1><p>1、&nbsp&nbsp题</p>"
+                               "<div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div></span>")
+                    .arg(id);
+    for (const QString &l : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        s += QStringLiteral("<input  style=\"cursor:hand;\" onclick=selectAnswer(this)%3 name=\"answer_%1\"  "
+                            "id=\"answer_select_%1%2\" type=\"radio\" value=\"%2\" />%2、选项</br></br>")
+                 .arg(id, l,
+                      stat ? QStringLiteral(";window.location.href('http://stat1_%1')").arg(id) : QString());
+    s += QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_%1 class=Answer "
+                        "value=\"%2\">正确答案：%2</DIV></TD></TR></div>")
+             .arg(id, right);
+    return s;
+}
+
+QString checkQuestion(const QString &id, const QString &right) {
+    QString s = QStringLiteral("<span id=problem_%1><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div>"
+                               "</span><div id=\"useranswer_%1\" value=\"\"></div>")
+                    .arg(id);
+    for (const QString &l : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        s += QStringLiteral("<input  style=\"cursor:hand;\" onclick=selectCheckboxAnswer(this) name=\"answer_%1\"  "
+                            "id=\"answer_select_%1%2\" type=\"checkbox\" value=\"%2\" />%2、选项</br></br>")
+                 .arg(id, l);
+    s += QStringLiteral("<DIV style=\"DISPLAY: none\" id=answer_result_%1 class=Answer value=\"%2\">正确答案：%2</DIV>")
+             .arg(id, right);
+    return s;
+}
+
+QString fourButtons(const QString &id) {
+    return QStringLiteral(
+               "<div style=\" width:100%; margin:0px auto; text-align:right;\"><input onfocus=\"this.blur()\" "
+               "class=\"button\"   id=\"display_answer_%1\" name=\"\" type=\"button\" value=\"显示答案\" "
+               "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" class=\"button\"   "
+               "name=\"\" id =\"scbt_%1\" onclick=\"window.location.href('http://ctfk%1')\" type=\"button\" "
+               "value=\"收藏本题\" /> </div>")
+        .arg(id);
+}
+
+class Browser : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<QWidget> window;
+    TWebBrowser *wb = nullptr;
+    QStringList commands;
+    std::function<void(const QString &, bool &)> handler;
+
+    void SetUp() override {
+        quelvo::setAppPathOverride(install.root());
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        wb = new TWebBrowser(window.get());
+        wb->resize(900, 700);
+        window->show();
+        QObject::connect(wb, &TWebBrowser::BeforeNavigate2, [this](const QString &url, bool &cancel) {
+            commands << url;
+            cancel = true;
+            if (handler)
+                handler(url, cancel);
+        });
+    }
+    void TearDown() override {
+        window.reset();
+        quelvo::setAppPathOverride(QString());
+    }
+    void load(const QString &body, bool answerShell = false) {
+        answerShell ? WBLoadHTML_Answer(wb, body) : WBLoadHTML(wb, body);
+        ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
+    }
+    QVariant js(const QString &code) { return wb->evaluate(code); }
+    void click(const QString &id) {
+        wb->execScript(QStringLiteral("document.getElementById(%1).click();").arg(TWebBrowser::jsString(id)));
+    }
+    bool waitCommands(int n) { return waitFor([&] { return commands.size() >= n; }); }
+};
+
+} // namespace
+
+TEST_F(Browser, RadioGradingSetsResultAndCommandReachesHandlerAfterTheScript) {
+    QString valueSeen;
+    handler = [&](const QString &, bool &) { valueSeen = wb->getValue(QStringLiteral("result_12")); };
+    load(radioQuestion("12", "B", true));
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_12")), QStringLiteral("error"));
+    click(QStringLiteral("answer_select_12B"));
+    ASSERT_TRUE(waitCommands(1));
+    EXPECT_EQ(commands[0], QStringLiteral("http://stat1_12/"));
+    EXPECT_EQ(valueSeen, QStringLiteral("right")); // read inside the handler
+    click(QStringLiteral("answer_select_12C"));
+    ASSERT_TRUE(waitCommands(2));
+    EXPECT_EQ(valueSeen, QStringLiteral("error"));
+    EXPECT_TRUE(js(QStringLiteral("document.getElementById('answer_select_12C').checked")).toBool());
+}
+
+TEST_F(Browser, CheckBoxAnswerIsSortedAndRecordedInTheAnswerShell) {
+    load(checkQuestion("7", "AB"), true);
+    click(QStringLiteral("answer_select_7B"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("useranswer_7")), QStringLiteral("B"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_7")), QStringLiteral("error"));
+    click(QStringLiteral("answer_select_7A"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("useranswer_7")), QStringLiteral("AB"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_7")), QStringLiteral("right"));
+    click(QStringLiteral("answer_select_7B"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("useranswer_7")), QStringLiteral("A"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_7")), QStringLiteral("error"));
+}
+
+TEST_F(Browser, DropDownGradingAndShowAnswerToggle) {
+    load(QStringLiteral("<select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_5\"><option value=\"daan\" "
+                        "selected>答案</option><option value=\"A\">A</option><option value=\"B\">B</option></select>"
+                        "<div style=\"DISPLAY: none\" value=\"error\" id=\"result_5\"></div>"
+                        "<DIV style=\"DISPLAY: none\" id=answer_result_5 value=\"B\">正确答案：B</DIV>") +
+         fourButtons("5"));
+    auto choose = [&](const char *v) {
+        wb->execScript(QStringLiteral("var s=document.getElementById('problem_5');s.value='%1';"
+                                      "s.dispatchEvent(new Event('change'));")
+                           .arg(QLatin1String(v)));
+        return wb->getValue(QStringLiteral("result_5"));
+    };
+    EXPECT_EQ(choose("B"), QStringLiteral("right"));
+    EXPECT_EQ(choose("A"), QStringLiteral("error"));
+
+    auto display = [&] { return js(QStringLiteral("document.getElementById('answer_result_5').style.display")).toString(); };
+    click(QStringLiteral("display_answer_5"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("display_answer_5")), QStringLiteral("隐藏答案"));
+    EXPECT_EQ(display(), QString());
+    click(QStringLiteral("display_answer_5"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("display_answer_5")), QStringLiteral("显示答案"));
+    EXPECT_EQ(display(), QStringLiteral("none"));
+}
+
+TEST_F(Browser, EmptyBodyStillCarriesScriptsAndStyles) {
+    load(QString());
+    EXPECT_EQ(js(QStringLiteral("typeof showAnswer + typeof selectCheckboxAnswer + typeof B_radio_select")).toString(),
+              QStringLiteral("functionfunctionfunction"));
+    EXPECT_EQ(js(QStringLiteral("document.styleSheets.length")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("document.body.innerHTML.trim()")).toString(), QString());
+}
+
+TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {
+    load(radioQuestion("12", "A") + fourButtons("12"));
+    click(QStringLiteral("answer_select_12A"));
+    click(QStringLiteral("scbt_12"));
+    ASSERT_TRUE(waitCommands(1));
+    EXPECT_EQ(commands, QStringList{QStringLiteral("http://ctfk12/")});
+    // The page stays: the tick and the graded result are still there.
+    EXPECT_TRUE(js(QStringLiteral("document.getElementById('answer_select_12A').checked")).toBool());
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_12")), QStringLiteral("right"));
+    EXPECT_TRUE(wb->LocationURL().startsWith(QStringLiteral("quelvo:")));
+    EXPECT_EQ(wb->ReadyState(), 4);
+    // Commands through the property form ("scbt_" + number) keep exactly one trailing character.
+    wb->execScript(QStringLiteral("window.location.href = 'http://scbt_31';"));
+    ASSERT_TRUE(waitCommands(2));
+    EXPECT_EQ(commands[1], QStringLiteral("http://scbt_31/"));
+}
+
+TEST_F(Browser, AnchorJumpsStayOnThePageAndBlankPassesThrough) {
+    QString body;
+    for (int i = 1; i <= 60; ++i)
+        body += QStringLiteral("<div class=\"wk\" id = point_%1 style=\"height:200px\">%1</div>").arg(i);
+    load(body);
+    const QString page = wb->LocationURL();
+    wb->execScript(QStringLiteral("document.location.href = '#point_40';"));
+    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("window.scrollY")).toInt() > 2000; }));
+    EXPECT_EQ(wb->LocationURL().section('#', 0, 0), page);
+    EXPECT_TRUE(commands.isEmpty());
+    wb->Navigate(QStringLiteral("about:blank"));
+    ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
+    EXPECT_EQ(wb->LocationURL(), QStringLiteral("about:blank"));
+    EXPECT_TRUE(commands.isEmpty());
+}
+
+TEST_F(Browser, RelativePictureLoadsFromTheInstallationFolderAndRareCharactersSurvive) {
+    QDir(install.root()).mkpath(QStringLiteral("pictures"));
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(install.root() + QStringLiteral("pictures/ecg.png")));
+    load(QStringLiteral("<p id=\"t\" value=\"²𠀀✓\">²𠀀✓ 10<sup>9</sup>/L ℃ ≥</p><img id=\"pic\" src=\"pictures/ecg.png\"/>"));
+    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("document.getElementById('pic').naturalWidth")).toInt() == 40; }));
+    EXPECT_EQ(wb->getValue(QStringLiteral("t")), QStringLiteral("²𠀀✓"));
+    EXPECT_TRUE(js(QStringLiteral("document.getElementById('t').textContent")).toString().startsWith(QStringLiteral("²𠀀✓ 109/L ℃ ≥")));
+    EXPECT_EQ(js(QStringLiteral("document.characterSet")).toString(), QStringLiteral("UTF-8"));
+}
+
+TEST_F(Browser, CommandsComeOneAtATimeInOrderEvenAcrossAModalHandler) {
+    QString body;
+    for (int i = 1; i <= 3; ++i)
+        body += fourButtons(QString::number(i));
+    load(body);
+    int depth = 0, maxDepth = 0;
+    handler = [&](const QString &url, bool &) {
+        maxDepth = std::max(maxDepth, ++depth);
+        if (url == QStringLiteral("http://ctfk1/")) {
+            // A modal window: the page sends two more commands while it is open.
+            QDialog dlg;
+            click(QStringLiteral("scbt_2"));
+            QTimer::singleShot(300, [&] { click(QStringLiteral("scbt_3")); });
+            QTimer::singleShot(900, &dlg, &QDialog::accept);
+            dlg.exec();
+        }
+        --depth;
+    };
+    click(QStringLiteral("scbt_1"));
+    ASSERT_TRUE(waitCommands(3));
+    EXPECT_EQ(commands, (QStringList{"http://ctfk1/", "http://ctfk2/", "http://ctfk3/"}));
+    EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(Browser, LoadInterruptedByAnotherEndsWithTheInterruptedPage) {
+    load(QStringLiteral("<p id=\"which\" value=\"first\"></p>"));
+    bool inner = false;
+    QTimer::singleShot(0, [&] {
+        WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"inner\"></p>"));
+        inner = true;
+    });
+    WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"outer\"></p>"));
+    ASSERT_TRUE(waitFor([&] { return inner && wb->ReadyState() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return wb->getValue(QStringLiteral("which")) == QStringLiteral("outer"); }, 3000))
+        << wb->getValue(QStringLiteral("which")).toStdString();
+}
+
+TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
+    load(fourButtons("1"));
+    handler = [&](const QString &, bool &) {
+        window.reset(); // the window closes inside the handler
+    };
+    click(QStringLiteral("scbt_1"));
+    ASSERT_TRUE(waitFor([&] { return !window; }));
+    // A window closing in the middle of a load.
+    window = std::make_unique<QWidget>();
+    wb = new TWebBrowser(window.get());
+    QTimer::singleShot(0, [&] { window.reset(); });
+    WBLoadHTML(wb, QStringLiteral("<p>x</p>"));
+    EXPECT_FALSE(window);
+}
+
+TEST_F(Browser, RightButtonNeverReachesThePage) {
+    load(QStringLiteral("<div style=\"height:600px\" id=\"area\"></div><script>window.__r=0;"
+                        "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
+                        "document.addEventListener('contextmenu',function(e){window.__r++;},true);</script>"));
+    QWidget *target = wb->view()->focusProxy() ? wb->view()->focusProxy() : wb->view();
+    const QPoint at(100, 100);
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, target->mapToGlobal(at), Qt::RightButton,
+                      t == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
+    QContextMenuEvent cm(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &cm);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(js(QStringLiteral("window.__r")).toInt(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(Browser, FiveMegabytePageLoadsAndGrades) {
+    QString body;
+    int n = 0;
+    while (body.size() < 3'500'000) { // 3.5 M characters, most of them three bytes in UTF-8
+        ++n;
+        body += radioQuestion(QString::number(n), QStringLiteral("A")) + QStringLiteral("<p>") +
+                QString(200, QChar(0x75c5)) + QStringLiteral("</p>");
+    }
+    ASSERT_GT(body.toUtf8().size(), 5'000'000);
+    load(body);
+    click(QStringLiteral("answer_select_%1A").arg(n));
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_%1").arg(n)), QStringLiteral("right"));
+}
