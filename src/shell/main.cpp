@@ -1,28 +1,44 @@
-// Entry of the application. Until the windows exist it opens the shipped bank and reports
-// what it holds on the terminal.
-#include "database/counts.h"
+// Vx_Pc: the entry of the application.
 #include "database/dm_sqlite.h"
-#include "shell/apppath.h"
+#include "maintenance/untsetdate.h"
+#include "pages/browser.h"
+#include "shell/publicunit.h"
+#include "shell/splash.h"
+#include "shell/tapplication.h"
+#include "shell/untmain.h"
 
-#include <QCoreApplication>
-#include <QTextStream>
+using namespace quelvo;
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    quelvo::db::TDm_Sqlite dm;
+    // A second start ends at once: nothing shown, nothing logged.
+    if (!IsOneInstance())
+        return 0;
+    pages::TWebBrowser::registerSchemes();
+    TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    // The long-lived windows and the data module, in this order; the splash covers the time the
+    // others need, and its timer hands over to the main window.
+    frmSplash = new TfrmSplash;
+    QObject::connect(frmSplash, &TfrmSplash::finished, &app, &QCoreApplication::quit);
+    Frm_Main = new TFrm_Main;
+    db::Dm_Sqlite = new db::TDm_Sqlite;
     try {
-        dm.DataModuleCreate();
-        dm.UniQuery2.setSql(QStringLiteral("select * from kemu "));
-        dm.UniQuery2.open();
-        const qint64 total = quelvo::db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
-        out << "Quelvo: " << dm.UniQuery2.asString(QStringLiteral("ID")) << "\n"
-            << "正式版试题量：" << total << "\n"
-            << "(installation folder " << quelvo::AppPath() << ")\n";
+        db::Dm_Sqlite->DataModuleCreate();
     } catch (const std::exception &e) {
-        err << QString::fromUtf8(e.what()) << "\n";
-        return 1;
+        ShowGeneralError(e);
     }
-    return 0;
+    Frm_SetDate = new TFrm_SetDate;
+    frmSplash->show();
+
+    const int rc = app.exec();
+
+    delete Frm_SetDate;
+    delete Frm_Main;
+    delete frmSplash;
+    frmSplash = nullptr;
+    db::Dm_Sqlite->DataModuleDestroy();
+    delete db::Dm_Sqlite;
+    db::Dm_Sqlite = nullptr;
+    return rc;
 }

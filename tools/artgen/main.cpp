@@ -286,6 +286,9 @@ QImage homeBackground() {
     p.drawRoundedRect(banner, 14, 14);
     p.setBrush(QColor(255, 255, 255, 30));
     p.drawEllipse(QPointF(w - 120, 40), 110, 110);
+    // White card behind the exam countdown.
+    p.setBrush(QColor(255, 255, 255, 240));
+    p.drawRoundedRect(QRectF(744, 38, 262, 104), 12, 12);
     text(p, QRectF(56, 38, 600, 40), QStringLiteral("卫生专业技术资格考试"), 30, Qt::white, true,
          Qt::AlignLeft | Qt::AlignVCenter);
     text(p, QRectF(58, 82, 600, 28), QStringLiteral("科学备考 · 章节精练 · 全真模拟"), 18, QColor(255, 255, 255, 230),
@@ -400,8 +403,8 @@ int main(int argc, char **argv) {
             art[QStringLiteral("%1_%2.jpg").arg(QLatin1String(t.name)).arg(s)] = [=] { return toolButton(cap, g, s); };
         }
     art["HomeBg.jpg"] = homeBackground;
-    art["CountdownLeft.png"] = [] { return label(QStringLiteral("距离考试还有"), 170, 40, 24, Qt::white); };
-    art["CountdownRight.png"] = [] { return label(QStringLiteral("天"), 36, 40, 24, Qt::white); };
+    art["CountdownLeft.png"] = [] { return label(QStringLiteral("距离考试还有"), 150, 40, 24, kBlue); };
+    art["CountdownRight.png"] = [] { return label(QStringLiteral("天"), 30, 40, 24, kBlue); };
     art["img_study_notes.png"] = [] { return homeTile(QStringLiteral("学习笔记"), QStringLiteral("温故知新 随时记录"), QColor(0x43, 0xa0, 0x47), "bank"); };
     art["Img_phone.png"] = [] { return homeTile(QStringLiteral("手机版"), QStringLiteral("碎片时间 随时刷题"), QColor(0x8e, 0x24, 0xaa), "exam"); };
     art["on_line_problem.png"] = [] { return homeTile(QStringLiteral("在线题库"), QStringLiteral("题库更新 在线练习"), QColor(0x00, 0x89, 0x7b), "outline"); };

@@ -1,0 +1,123 @@
+#include "maintenance/untsetdate.h"
+
+#include "database/dm_sqlite.h"
+#include "maintenance/countdown.h"
+#include "shell/pictures.h"
+#include "shell/publicunit.h"
+#include "shell/untmain.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace quelvo {
+
+TFrm_SetDate *Frm_SetDate = nullptr;
+
+TFrm_SetDate::TFrm_SetDate(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Frm_SetDate"));
+    setWindowTitle(QStringLiteral("设置考试日期"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(360, 200);
+    auto *bg = new QLabel(this);
+    bg->setGeometry(0, 0, 360, 200);
+    bg->setScaledContents(true);
+    bg->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
+    auto *caption = new QLabel(QStringLiteral("考试日期："), this);
+    caption->setGeometry(40, 52, 90, 30);
+    caption->setStyleSheet(QStringLiteral("font-size:15px; color:#263238;"));
+    Dk_SetDate = new QDateEdit(this);
+    Dk_SetDate->setObjectName(QStringLiteral("Dk_SetDate"));
+    Dk_SetDate->setGeometry(130, 52, 180, 30);
+    Dk_SetDate->setCalendarPopup(true);
+    Dk_SetDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Dk_SetDate->setStyleSheet(QStringLiteral("font-size:15px;"));
+    // The date is chosen from the calendar only: typing and the wheel do nothing.
+    Dk_SetDate->installEventFilter(this);
+    for (QObject *child : Dk_SetDate->children())
+        child->installEventFilter(this);
+
+    AeroButton1 = new TPictureButton(QStringLiteral("AeroButton1"), this);
+    AeroButton1->setPicture(embeddedPicture(QStringLiteral("DateOk.png")));
+    AeroButton1->setGeometry(75, 130, 90, 32);
+    AeroButton1->setCursor(Qt::PointingHandCursor);
+    AeroButton1->setPressOffset(true);
+    AeroButton1->setToolTip(QStringLiteral("确定"));
+    AeroButton2 = new TPictureButton(QStringLiteral("AeroButton2"), this);
+    AeroButton2->setPicture(embeddedPicture(QStringLiteral("DateCancel.png")));
+    AeroButton2->setGeometry(195, 130, 90, 32);
+    AeroButton2->setCursor(Qt::PointingHandCursor);
+    AeroButton2->setPressOffset(true);
+    AeroButton2->setToolTip(QStringLiteral("取消"));
+    connect(AeroButton1, &TPictureButton::clicked, this, [this] {
+        try {
+            AeroButton1Click();
+        } catch (const std::exception &e) {
+            ShowGeneralError(e); // the window stays open
+        }
+    });
+    connect(AeroButton2, &TPictureButton::clicked, this, &TFrm_SetDate::AeroButton2Click);
+}
+
+void TFrm_SetDate::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    try {
+        FormShow();
+    } catch (const std::exception &ex) {
+        ShowGeneralError(ex);
+    }
+}
+
+void TFrm_SetDate::FormShow() {
+    db::Query &q = db::Dm_Sqlite->Qry_SetDate;
+    q.close();
+    q.open();
+    q.first();
+    const bool stored = !q.eof() && !q.asString(QStringLiteral("KAOSDATE")).isEmpty();
+    Dk_SetDate->setDate(stored ? q.asDateTime(QStringLiteral("KAOSDATE")).date() : QDate::currentDate());
+    q.close();
+}
+
+void TFrm_SetDate::AeroButton1Click() {
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::Query &q = dm.Qry_SetDate;
+    q.close();
+    q.open();
+    dm.Qry_Temp.close();
+    dm.Qry_Temp.clearSql();
+    dm.Qry_Temp.addSql(QStringLiteral("select count(*) from TBL_SETDATE"));
+    dm.Qry_Temp.open();
+    if (dm.Qry_Temp.field0Integer() >= 1) {
+        q.first();
+        q.edit();
+    } else {
+        q.insert();
+    }
+    const QDateTime exam(Dk_SetDate->date(), QTime(0, 0));
+    q.setValue(QStringLiteral("KAOSDATE"), exam);
+    q.setValue(QStringLiteral("id"), 1);
+    q.post();
+    if (Frm_Main)
+        Frm_Main->lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+    SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("考试时间设定成功！！！"), SystemIcon::Information);
+    accept();
+}
+
+void TFrm_SetDate::AeroButton2Click() { reject(); }
+
+bool TFrm_SetDate::eventFilter(QObject *o, QEvent *e) {
+    if (e->type() == QEvent::Wheel)
+        return true;
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        // Keys that open the calendar or move the focus still work.
+        if (key == Qt::Key_F4 || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+            (key == Qt::Key_Down && (static_cast<QKeyEvent *>(e)->modifiers() & Qt::AltModifier)))
+            return false;
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace quelvo

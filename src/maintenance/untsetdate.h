@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+class QDateEdit;
+
+namespace quelvo {
+
+class TPictureButton;
+
+// Sets the date of the real exam; the home panel counts the days down to it.
+class TFrm_SetDate : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrm_SetDate(QWidget *parent = nullptr);
+    QDateEdit *Dk_SetDate;
+    TPictureButton *AeroButton1, *AeroButton2;
+
+    void AeroButton1Click();
+    void AeroButton2Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void FormShow();
+};
+
+extern TFrm_SetDate *Frm_SetDate;
+
+} // namespace quelvo

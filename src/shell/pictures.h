@@ -1,0 +1,42 @@
+#pragma once
+#include <QLabel>
+#include <QPixmap>
+#include <QString>
+
+namespace quelvo {
+
+// The picture the window was built with (embedded in the executable).
+QPixmap embeddedPicture(const QString &name);
+// Loads a picture file of the installation folder (name matched without regard to case).
+bool loadPictureFile(const QString &relativePath, QPixmap &out);
+
+// A picture that acts as a button: it reports clicks, pointer enter and leave, and press;
+// pictures are stretched to the control's size.
+class TPictureButton : public QLabel {
+    Q_OBJECT
+public:
+    explicit TPictureButton(const QString &objectName, QWidget *parent = nullptr);
+    void setPicture(const QPixmap &p);
+    // While the mouse button is held the picture moves one pixel right and down.
+    void setPressOffset(bool on) { pressOffset_ = on; }
+
+signals:
+    void clicked();
+    void entered();
+    void left();
+    void pressed();
+    void mouseMoved();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+
+private:
+    bool pressOffset_ = false;
+    bool down_ = false;
+};
+
+} // namespace quelvo

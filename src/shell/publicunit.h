@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace quelvo {
+
+class TFrmMessageBox;
+
+// True when no other instance runs. The first instance takes a lock on the marker file
+// "VX_MUTEX" that the system releases when the process ends, however it ends.
+bool IsOneInstance();
+
+// Modal information box (kind 0) and confirmation box (kind 3). OKCancelDlg returns 1 when
+// confirmed, 2 when cancelled or when the box cannot be shown; a failure is written to the log.
+void InfoDlg(const QString &text);
+int OKCancelDlg(const QString &text);
+// The message box most recently created by InfoDlg or OKCancelDlg (it frees itself on closing).
+extern TFrmMessageBox *FrmMessageBox;
+
+// The general error display: the innermost error's message, with "." appended unless it ends
+// in "." or a character below it, in a system message box captioned "Quelvo".
+QString generalErrorText(const std::exception &e);
+QString generalErrorText(const QString &message);
+void ShowGeneralError(const std::exception &e);
+
+// The system's own message box (not the skinned one).
+enum class SystemIcon { Information, Warning, Error };
+void SystemMessageBox(const QString &caption, const QString &text, SystemIcon icon);
+
+// Starts `program` with one argument, detached; failures are not reported.
+void ShellOpen(const QString &program, const QString &argument);
+
+// Test hooks, so that tests never wait on a modal window: when set, the hook answers instead of
+// a window being shown.
+using DialogHook = std::function<int(int kind, const QString &text)>;
+void setDialogHook(DialogHook hook);
+using SystemBoxHook = std::function<void(const QString &caption, const QString &text, SystemIcon icon)>;
+void setSystemBoxHook(SystemBoxHook hook);
+using ShellHook = std::function<void(const QString &program, const QString &argument)>;
+void setShellHook(ShellHook hook);
+
+} // namespace quelvo

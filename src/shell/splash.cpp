@@ -1,0 +1,65 @@
+#include "shell/splash.h"
+
+#include "shell/pictures.h"
+#include "shell/processlog.h"
+#include "shell/settings.h"
+#include "shell/untmain.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace quelvo {
+
+TfrmSplash *frmSplash = nullptr;
+
+TfrmSplash::TfrmSplash() {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Quelvo"));
+    setFixedSize(523, 285);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 523, 285);
+    Image1->setScaledContents(true);
+    FormCreate();
+    Timer1.setSingleShot(false);
+    Timer1.setInterval(Settings::splashIntervalMs());
+    connect(&Timer1, &QTimer::timeout, this, &TfrmSplash::Timer1Timer);
+    Timer1.start();
+}
+
+void TfrmSplash::FormCreate() {
+    QPixmap p;
+    if (loadPictureFile(QStringLiteral("Images\\Splash.jpg"), p)) {
+        Image1->setPixmap(p);
+        return;
+    }
+    try {
+        ProcessLog(QStringLiteral("Load Image\\Splash.png failed!"));
+    } catch (const std::exception &) {
+        // Without a log folder the failure is recorded nowhere; start-up goes on.
+    }
+}
+
+void TfrmSplash::showEvent(QShowEvent *e) {
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2 - 60);
+    }
+    QWidget::showEvent(e);
+}
+
+void TfrmSplash::Timer1Timer() {
+    Timer1.stop();
+    hide();
+    if (Frm_Main) {
+        Frm_Main->ShowModal();
+        if (Frm_Main)
+            Frm_Main->close();
+    }
+    close();
+    emit finished();
+}
+
+} // namespace quelvo

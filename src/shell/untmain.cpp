@@ -1,0 +1,409 @@
+#include "shell/untmain.h"
+
+#include "database/counts.h"
+#include "database/dm_sqlite.h"
+#include "maintenance/countdown.h"
+#include "maintenance/untsetdate.h"
+#include "shell/apppath.h"
+#include "shell/pictures.h"
+#include "shell/publicunit.h"
+#include "shell/settings.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace quelvo {
+
+QString sExePath;
+QString sChkURL;
+QString kemu;
+QString first_Row1;
+TFrm_Main *Frm_Main = nullptr;
+
+namespace {
+
+// Swallows right mouse button presses, releases and double clicks (and the context menus they
+// would open) for every window of the application.
+class ProcScreen : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(e)->button() == Qt::RightButton;
+        case QEvent::ContextMenu:
+            return static_cast<QContextMenuEvent *>(e)->reason() == QContextMenuEvent::Mouse;
+        default:
+            return false;
+        }
+    }
+};
+
+QLabel *backdrop(QWidget *parent, const char *file) {
+    auto *l = new QLabel(parent);
+    l->setScaledContents(true);
+    l->setPixmap(embeddedPicture(QLatin1String(file)));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->lower();
+    return l;
+}
+
+} // namespace
+
+void installProcScreen() {
+    static ProcScreen *filter = nullptr;
+    if (!filter) {
+        filter = new ProcScreen;
+        qApp->installEventFilter(filter);
+    }
+}
+
+TFrm_Main::TFrm_Main() {
+    setObjectName(QStringLiteral("Frm_Main"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Quelvo"));
+    resize(1033, 706);
+    setMinimumSize(1033, 706);
+
+    // Title bar.
+    rzpnlTop = new QWidget(this);
+    rzpnlTop->setObjectName(QStringLiteral("rzpnlTop"));
+    backdrop(rzpnlTop, "TitleBar.jpg")->setObjectName(QStringLiteral("rzpnlTopBg"));
+    auto *logo = new QLabel(rzpnlTop);
+    logo->setPixmap(embeddedPicture(QStringLiteral("Logo.png")));
+    logo->setGeometry(4, 0, 34, 34);
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label1 = new QLabel(rzpnlTop);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(44, 0, 700, 34);
+    Label1->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto titleImage = [this](const char *name) {
+        auto *b = new TPictureButton(QLatin1String(name), rzpnlTop);
+        b->resize(30, 26);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.png")));
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &TPictureButton::entered, this, [this, b] { statePicture(b, QStringLiteral("_2.jpg")); });
+        connect(b, &TPictureButton::left, this, [this, b] { statePicture(b, QStringLiteral("_1.png")); });
+        connect(b, &TPictureButton::pressed, this, [this, b] { statePicture(b, QStringLiteral("_3.jpg")); });
+        return b;
+    };
+    imgMin = titleImage("imgMin");
+    imgMax = titleImage("imgMax");
+    imgClose = titleImage("imgClose");
+    connect(imgMin, &TPictureButton::clicked, this, &TFrm_Main::imgMinClick);
+    connect(imgMax, &TPictureButton::clicked, this, &TFrm_Main::imgMaxClick);
+    connect(imgClose, &TPictureButton::clicked, this, &TFrm_Main::imgCloseClick);
+
+    // Toolbar.
+    pnlTool = new QWidget(this);
+    pnlTool->setObjectName(QStringLiteral("pnlTool"));
+    backdrop(pnlTool, "Toolbar.jpg")->setObjectName(QStringLiteral("pnlToolBg"));
+    auto tool = [this](const char *name) {
+        auto *b = new TPictureButton(QLatin1String(name), pnlTool);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.jpg")));
+        wireToolButton(b);
+        return b;
+    };
+    Img_HomePage = tool("Img_HomePage");
+    Img_KaoSTK = tool("Img_KaoSTK");
+    Img_KaoSTK->setToolTip(QStringLiteral("这是我的提示"));
+    Img_KaoSTG = tool("Img_KaoSTG");
+    Img_MySC = tool("Img_MySC");
+    ImgPeopleMachine = tool("ImgPeopleMachine");
+    Img_ProblemSearch = tool("Img_ProblemSearch");
+    Img_ErrorProblem = tool("Img_ErrorProblem");
+    Img_SoftUpdate = tool("Img_SoftUpdate");
+    int x = 6;
+    for (TPictureButton *b : {Img_HomePage, Img_KaoSTK, Img_KaoSTG, Img_MySC, ImgPeopleMachine, Img_ProblemSearch,
+                              Img_ErrorProblem, Img_SoftUpdate}) {
+        b->setGeometry(x, 0, 111, 113);
+        x += 111;
+    }
+    connect(Img_HomePage, &TPictureButton::clicked, this, &TFrm_Main::Img_HomePageClick);
+
+    // Feature panels.
+    rzpnlMain_Home = new QWidget(this);
+    rzpnlMain_Home->setObjectName(QStringLiteral("rzpnlMain_Home"));
+    backdrop(rzpnlMain_Home, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
+    rzpnlKaoSDG = new QWidget(this);
+    rzpnlKaoSDG->setObjectName(QStringLiteral("rzpnlKaoSDG"));
+    rzpnlKaoSProblem = new QWidget(this);
+    rzpnlKaoSProblem->setObjectName(QStringLiteral("rzpnlKaoSProblem"));
+    rzpnlCommon = new QWidget(this);
+    rzpnlCommon->setObjectName(QStringLiteral("rzpnlCommon"));
+
+    // Home panel: the countdown card, tiles, and the shop and service lines.
+    auto still = [this](const char *file, QRect r) {
+        auto *l = new QLabel(rzpnlMain_Home);
+        l->setPixmap(embeddedPicture(QLatin1String(file)));
+        l->setGeometry(r);
+        l->setScaledContents(true);
+        return l;
+    };
+    still("CountdownLeft.png", QRect(764, 50, 150, 40));
+    lbl_showDate = new QLabel(QStringLiteral("0"), rzpnlMain_Home);
+    lbl_showDate->setObjectName(QStringLiteral("lbl_showDate"));
+    lbl_showDate->setGeometry(912, 50, 58, 40);
+    lbl_showDate->setAlignment(Qt::AlignCenter);
+    lbl_showDate->setStyleSheet(QStringLiteral("color:#424242; font-size:19px; font-weight:bold; background:transparent;"));
+    still("CountdownRight.png", QRect(970, 50, 30, 40));
+    Label2 = new QLabel(QStringLiteral("在这里设置[考试]天数"), rzpnlMain_Home);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(764, 100, 220, 26);
+    Label2->setStyleSheet(QStringLiteral("color:#1565c0; font-size:14px; text-decoration:underline;"));
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+
+    auto home = [this](const char *name, QRect r) {
+        auto *b = new TPictureButton(QLatin1String(name), rzpnlMain_Home);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral(".png")));
+        b->setGeometry(r);
+        wireHomePicture(b);
+        return b;
+    };
+    Img_Mnks = home("Img_Mnks", QRect(58, 112, 160, 44));
+    img_study_notes = home("img_study_notes", QRect(60, 215, 150, 110));
+    Img_phone = home("Img_phone", QRect(245, 215, 150, 110));
+    on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));
+    Image1 = home("Image1", QRect(615, 215, 150, 110));
+    Image12 = home("Image12", QRect(800, 215, 150, 110));
+    still("ShopLine.png", QRect(60, 372, 420, 28));
+    Image14 = home("Image14", QRect(500, 372, 96, 28));
+    still("ServiceLine.png", QRect(60, 420, 420, 28));
+    Image15 = home("Image15", QRect(500, 420, 96, 28));
+    connect(Img_phone, &TPictureButton::clicked, this, [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
+    connect(Image14, &TPictureButton::clicked, this, [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
+    connect(Image15, &TPictureButton::clicked, this,
+            [] { ShellOpen(Settings::webOpener(), Settings::supportChatLink()); });
+    connect(on_line_problem, &TPictureButton::clicked, this,
+            [] { ShellOpen(Settings::webOpener(), Settings::onlineQuestionsLink()); });
+
+    // Status bar.
+    Pnl_Bottom = new QWidget(this);
+    Pnl_Bottom->setObjectName(QStringLiteral("Pnl_Bottom"));
+    Pnl_Bottom->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#e8f1fa; border-top:1px solid #b7cde3;}"));
+    Pnl_Bottom->setAttribute(Qt::WA_StyledBackground);
+    StatusBar1 = new QWidget(Pnl_Bottom);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto *row = new QHBoxLayout(StatusBar1);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(2);
+    const int widths[4] = {180, 300, 200, 50};
+    const char *texts[4] = {"正式版试题量：", "题型最全、最新            市场口碑最好", "Quelvo-职称考试首选品牌",
+                            "通关率第一的职考辅助软件"};
+    for (int i = 0; i < 4; ++i) {
+        statusPanels[i] = new QLabel(QString::fromUtf8(texts[i]), StatusBar1);
+        statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels[i]->setMinimumWidth(widths[i]);
+        if (i < 3)
+            statusPanels[i]->setFixedWidth(widths[i]);
+        statusPanels[i]->setAlignment((i == 1 || i == 3 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        statusPanels[i]->setStyleSheet(QStringLiteral("color:#37474f; font-size:13px;"));
+        row->addWidget(statusPanels[i], i == 3 ? 1 : 0);
+    }
+    for (QWidget *w : {rzpnlTop, Pnl_Bottom})
+        w->installEventFilter(this);
+
+    Timer2.setInterval(1000);
+    Timer2.setSingleShot(false);
+
+    layoutFrame();
+    FormCreate();
+}
+
+TFrm_Main::~TFrm_Main() {
+    if (Frm_Main == this)
+        Frm_Main = nullptr;
+}
+
+void TFrm_Main::FormCreate() {
+    // Floating-point exceptions are masked for the whole run (the default on this platform).
+    sExePath = AppPath();
+    hideAllPanel();
+    showPanel(rzpnlMain_Home);
+}
+
+void TFrm_Main::layoutFrame() {
+    const int w = width(), h = height();
+    rzpnlTop->setGeometry(0, 0, w, 34);
+    rzpnlTop->findChild<QLabel *>(QStringLiteral("rzpnlTopBg"))->setGeometry(0, 0, w, 34);
+    imgClose->move(w - 34, 4);
+    imgMax->move(w - 66, 4);
+    imgMin->move(w - 98, 4);
+    pnlTool->setGeometry(0, 34, w, 113);
+    pnlTool->findChild<QLabel *>(QStringLiteral("pnlToolBg"))->setGeometry(0, 0, w, 113);
+    const QRect area(0, 147, w, h - 147 - 33);
+    for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
+        p->setGeometry(area);
+    rzpnlMain_Home->findChild<QLabel *>(QStringLiteral("rzpnlMain_HomeBg"))->setGeometry(0, 0, w, area.height());
+    Pnl_Bottom->setGeometry(0, h - 33, w, 33);
+    StatusBar1->setGeometry(0, 0, w, 33);
+}
+
+void TFrm_Main::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    layoutFrame();
+}
+
+void TFrm_Main::hideAllPanel() {
+    for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
+        p->setVisible(false);
+}
+
+void TFrm_Main::showPanel(QWidget *panel) {
+    hideAllPanel();
+    panel->setGeometry(0, 147, width(), height() - 147 - 33);
+    panel->setVisible(true);
+}
+
+void TFrm_Main::ShowModal() {
+    if (modal_)
+        return;
+    QPointer<TFrm_Main> self(this);
+    setWindowModality(Qt::ApplicationModal);
+    modal_ = true;
+    show();
+    QEventLoop loop;
+    while (self && self->isVisible())
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (self)
+        modal_ = false;
+}
+
+void TFrm_Main::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (const QScreen *s = screen()) {
+        const QRect g = s->availableGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    try {
+        FormShow();
+    } catch (const std::exception &ex) {
+        ShowGeneralError(ex);
+    }
+}
+
+void TFrm_Main::FormShow() {
+    installProcScreen();
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    dm.UniQuery2.close();
+    dm.UniQuery2.clearSql();
+    dm.UniQuery2.addSql(QStringLiteral("select * from kemu "));
+    dm.UniQuery2.open();
+    dm.UniQuery2.first();
+    sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") + dm.UniQuery2.asString(QStringLiteral("mz")) +
+              QStringLiteral("/Predate.ini");
+    Label1->setText(dm.UniQuery2.asString(QStringLiteral("ID")));
+
+    dm.UniQuery3.close();
+    dm.UniQuery3.clearSql();
+    dm.UniQuery3.addSql(QStringLiteral("select * from geshu "));
+    dm.UniQuery3.open();
+    dm.UniQuery3.first();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm.Qry_SetDate, now), now)));
+
+    const qint64 total = db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
+    statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
+    main_function_type = QStringLiteral("99");
+    Timer2.start();
+    kemu = Label1->text();
+}
+
+void TFrm_Main::statePicture(TPictureButton *b, const QString &suffix) {
+    // Installation folder + "/images/" + control name + suffix; a missing file is an error for
+    // the general error display and the control keeps its picture.
+    const QString name = suffix.startsWith('_') ? b->objectName() + suffix : suffix;
+    QPixmap p;
+    if (!loadPictureFile(QStringLiteral("/images/") + name, p))
+        throw std::runtime_error(
+            QStringLiteral("无法打开图片文件“%1”").arg(resolvePath(QStringLiteral("images/") + name)).toStdString());
+    b->setPicture(p);
+}
+
+void TFrm_Main::wireToolButton(TPictureButton *b) {
+    connect(b, &TPictureButton::entered, this, [this, b] { statePicture(b, QStringLiteral("_2.jpg")); });
+    connect(b, &TPictureButton::left, this, [this, b] { statePicture(b, QStringLiteral("_1.jpg")); });
+    connect(b, &TPictureButton::pressed, this, [this, b] { statePicture(b, QStringLiteral("_3.jpg")); });
+    b->setCursor(Qt::PointingHandCursor);
+}
+
+void TFrm_Main::wireHomePicture(TPictureButton *b) {
+    connect(b, &TPictureButton::mouseMoved, b, [b] { b->setCursor(Qt::PointingHandCursor); });
+    connect(b, &TPictureButton::entered, b, [b] { b->setCursor(Qt::PointingHandCursor); });
+    connect(b, &TPictureButton::left, b, [b] { b->unsetCursor(); });
+}
+
+void TFrm_Main::Img_HomePageClick() {
+    if (isMaximized())
+        showNormal();
+    main_function_type = QStringLiteral("99");
+    showPanel(rzpnlMain_Home);
+}
+
+void TFrm_Main::imgMaxClick() {
+    if (main_function_type == QStringLiteral("99")) {
+        InfoDlg(QStringLiteral("首页不允许最大化！"));
+        return;
+    }
+    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
+        showMaximized();
+        statePicture(imgMax, QStringLiteral("max2.png"));
+    } else {
+        showNormal();
+        statePicture(imgMax, QStringLiteral("max1.png"));
+    }
+}
+
+void TFrm_Main::imgMinClick() { showMinimized(); }
+
+void TFrm_Main::imgCloseClick() {
+    if (OKCancelDlg(QStringLiteral("确定退出系统？")) == 1) {
+        hide();
+        qApp->quit();
+    }
+}
+
+void TFrm_Main::Label2Click() {
+    if (Frm_SetDate)
+        Frm_SetDate->exec();
+}
+
+void TFrm_Main::closeEvent(QCloseEvent *e) { QWidget::closeEvent(e); }
+
+bool TFrm_Main::eventFilter(QObject *o, QEvent *e) {
+    if (o == Label2 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        Label2Click();
+        return true;
+    }
+    if (o == rzpnlTop || o == Pnl_Bottom) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && !isMaximized()) {
+            dragSource_ = o;
+            dragOffset_ = m->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && dragSource_ == o) {
+            move(m->globalPosition().toPoint() - dragOffset_);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease && dragSource_ == o) {
+            dragSource_ = nullptr;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+} // namespace quelvo

@@ -1,0 +1,77 @@
+#pragma once
+#include <QLabel>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace quelvo {
+
+class TPictureButton;
+
+// Globals of the main window's unit.
+extern QString sExePath; // installation folder
+extern QString sChkURL;  // address of the update description
+extern QString kemu;     // subject title
+extern QString first_Row1; // title of the chapter last opened for practice
+
+// The window the user works in: a title bar, a toolbar of picture buttons, four feature panels
+// of which one is visible, and a status bar. Its feature state is (visible panel,
+// main_function_type).
+class TFrm_Main : public QWidget {
+    Q_OBJECT
+public:
+    TFrm_Main();
+    ~TFrm_Main() override;
+
+    QString main_function_type;
+    QString Error_Problem_Id;
+
+    // Shows the window and returns when it is hidden or closed.
+    void ShowModal();
+
+    void hideAllPanel();
+    void showPanel(QWidget *panel);
+
+    // Handlers.
+    void Img_HomePageClick();
+    void imgMaxClick();
+    void imgMinClick();
+    void imgCloseClick();
+    void Label2Click();
+
+    QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
+    QLabel *Label1, *lbl_showDate, *Label2;
+    QLabel *statusPanels[4];
+    TPictureButton *imgMin, *imgMax, *imgClose;
+    TPictureButton *Img_HomePage, *Img_KaoSTK, *Img_KaoSTG, *Img_MySC, *ImgPeopleMachine, *Img_ProblemSearch,
+        *Img_ErrorProblem, *Img_SoftUpdate;
+    TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14, *Image15;
+    QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
+    QTimer Timer2;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void layoutFrame();
+    void statePicture(TPictureButton *b, const QString &suffix);
+    void wireToolButton(TPictureButton *b);
+    void wireHomePicture(TPictureButton *b);
+    bool shown_ = false;
+    bool modal_ = false;
+    QPoint dragOffset_;
+    QObject *dragSource_ = nullptr;
+};
+
+extern TFrm_Main *Frm_Main;
+
+// Proc_Screen: the right mouse button does nothing anywhere in the application.
+void installProcScreen();
+
+} // namespace quelvo
