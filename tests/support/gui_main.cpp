@@ -1,5 +1,6 @@
 // Test entry for tests that need a QApplication and the browser engine.
 #include "pages/browser.h"
+#include "shell/tapplication.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     quelvo::pages::TWebBrowser::registerSchemes();
-    QApplication app(argc, argv);
+    quelvo::TApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -144,6 +144,12 @@ void Install::buildBank(const QString &source, const QString &key) const {
     qbank::writeBank(parse(source), bankFile(), key);
 }
 
+void Install::copyPictures() const {
+    const QString from = QStringLiteral(QUELVO_APP_DIR "/Images/");
+    for (const QString &f : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + f, root() + QStringLiteral("Images/") + f);
+}
+
 QByteArray fileBytes(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -23,6 +23,8 @@ struct Install {
     QString bankFile() const { return root() + QStringLiteral("data/Vx_Data.db3"); }
     // Builds `source` into data/Vx_Data.db3 under `key`.
     void buildBank(const QString &source, const QString &key = kKey) const;
+    // Copies the built application's pictures into Images/.
+    void copyPictures() const;
 };
 
 QByteArray fileBytes(const QString &path);

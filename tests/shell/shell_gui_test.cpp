@@ -1,0 +1,406 @@
+// Start-up services, the message box, the main window and the exam-date window.
+#include "database/dm_sqlite.h"
+#include "maintenance/untsetdate.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "shell/apppath.h"
+#include "shell/pictures.h"
+#include "shell/processlog.h"
+#include "shell/publicunit.h"
+#include "shell/splash.h"
+#include "shell/umessagebox.h"
+#include "shell/untmain.h"
+#include "support/testbank.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &pred, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void click(QWidget *w) {
+    const QPoint c = w->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void key(QWidget *w, int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+QString readLog(const testsupport::Install &install) {
+    QString all;
+    for (const QString &f : QDir(install.root() + "log").entryList(QDir::Files)) {
+        QFile file(install.root() + "log/" + f);
+        file.open(QIODevice::ReadOnly);
+        all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}
+
+// Dialog answers and system boxes, recorded instead of shown.
+struct Hooks {
+    QStringList dialogs, systemBoxes;
+    int answer = 2;
+    Hooks() {
+        setDialogHook([this](int kind, const QString &text) {
+            dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
+            return kind == 0 ? 1 : answer;
+        });
+        setSystemBoxHook([this](const QString &caption, const QString &text, SystemIcon) {
+            systemBoxes << caption + "|" + text;
+        });
+        setShellHook([this](const QString &program, const QString &arg) { dialogs << "shell:" + program + " " + arg; });
+    }
+    ~Hooks() {
+        setDialogHook({});
+        setSystemBoxHook({});
+        setShellHook({});
+    }
+};
+
+} // namespace
+
+TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
+    testsupport::Install install;
+    setAppPathOverride(install.root());
+    TFrmMessageBox::setFadeMs(0);
+    struct Case {
+        int kind;
+        const char *caption;
+        int yes, no, cancel; // left positions, -1 hidden
+        int yesReturn;
+        bool closeShown;
+    } cases[] = {{0, "提示", 330, -1, -1, 1, true},  {1, "警告", 330, -1, -1, 1, true},
+                 {2, "错误", 330, -1, -1, 1, true},  {3, "确认", 200, -1, 330, 1, true},
+                 {4, "确认", 200, 330, -1, 6, false}, {5, "确认", 70, 200, 330, 6, true}};
+    for (const Case &c : cases) {
+        // Enter, then the yes, no, cancel and close controls, each on a fresh box.
+        auto run = [&](const std::function<void(TFrmMessageBox *)> &act) {
+            auto *box = new TFrmMessageBox;
+            box->setTag(c.kind);
+            box->ViewCaption = QStringLiteral("内容");
+            int result = -1;
+            QObject::connect(box, &QDialog::finished, [&](int r) { result = r; });
+            box->show();
+            act(box);
+            QCoreApplication::processEvents();
+            if (result == -1)
+                box->deleteLater();
+            return result;
+        };
+        run([&](TFrmMessageBox *box) {
+            EXPECT_EQ(box->lblCaption->text(), QString::fromUtf8(c.caption));
+            EXPECT_EQ(box->size(), QSize(477, 292));
+            const std::pair<QWidget *, int> buttons[] = {{box->imgYes, c.yes}, {box->imgNo, c.no}, {box->imgCancel, c.cancel}};
+            for (auto [b, left] : buttons) {
+                EXPECT_EQ(b->isVisible(), left >= 0) << c.kind << " " << b->objectName().toStdString();
+                if (left >= 0)
+                    EXPECT_EQ(b->geometry(), QRect(left, 222, 120, 35)) << c.kind;
+            }
+            EXPECT_EQ(box->imgClose->isVisible(), c.closeShown);
+            EXPECT_EQ(box->YesReturn, c.yesReturn);
+            key(box, Qt::Key_Escape);
+            key(box, Qt::Key_A);
+            EXPECT_TRUE(box->isVisible()) << "Escape closed kind " << c.kind;
+        });
+        EXPECT_EQ(run([](TFrmMessageBox *b) { key(b, Qt::Key_Return); }), c.yesReturn) << c.kind;
+        EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgYes); }), c.yesReturn) << c.kind;
+        if (c.no >= 0)
+            EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgNo); }), 7) << c.kind;
+        if (c.cancel >= 0)
+            EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgCancel); }), 2) << c.kind;
+        if (c.closeShown)
+            EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgClose); }), 2) << c.kind;
+    }
+    setAppPathOverride(QString());
+}
+
+TEST(MessageBox, LongTextWrapsInsideTheLabelAndButtonsMoveWhilePressed) {
+    TFrmMessageBox::setFadeMs(0);
+    auto *box = new TFrmMessageBox;
+    box->setTag(3);
+    box->ViewCaption = QString(12, QChar(0x957f)) + QStringLiteral("，") + QString(60, QChar(0x6587));
+    box->show();
+    EXPECT_EQ(box->size(), QSize(477, 292));
+    EXPECT_EQ(box->lblText->size(), QSize(375, 204));
+    EXPECT_TRUE(box->lblText->wordWrap());
+    EXPECT_GT(box->lblText->heightForWidth(375), box->lblText->fontMetrics().height() * 2);
+    const QPoint at = box->imgYes->pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), box->imgYes->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box->imgYes, &press);
+    EXPECT_EQ(box->imgYes->pos(), at + QPoint(1, 1));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(500, 500), box->imgYes->mapToGlobal(QPointF(500, 500)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box->imgYes, &release); // released outside: no click
+    EXPECT_EQ(box->imgYes->pos(), at);
+    EXPECT_TRUE(box->isVisible());
+    box->close();
+}
+
+TEST(Dialogs, FailuresAreLoggedAndCountAsCancelled) {
+    testsupport::Install install;
+    setAppPathOverride(install.root());
+    setDialogHook([](int, const QString &) -> int { throw std::runtime_error("boom"); });
+    EXPECT_EQ(OKCancelDlg(QStringLiteral("x")), 2);
+    InfoDlg(QStringLiteral("y"));
+    setDialogHook({});
+    const QString log = readLog(install);
+    EXPECT_TRUE(log.contains(QStringLiteral("  ---->  [boom] \"OKCancelDlg调用错误\" ----> 错误单元： [std::runtime_error]\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  ---->  [boom] \"InfoDlg调用错误\" ----> 错误单元： [std::runtime_error]")));
+    setAppPathOverride(QString());
+}
+
+TEST(GeneralError, TextRuleAndDisplayOfUncaughtErrors) {
+    EXPECT_EQ(generalErrorText(QStringLiteral("abc")), QStringLiteral("abc."));
+    EXPECT_EQ(generalErrorText(QStringLiteral("abc.")), QStringLiteral("abc."));
+    EXPECT_EQ(generalErrorText(QStringLiteral("abc-")), QStringLiteral("abc-")); // '-' is below '.'
+    EXPECT_EQ(generalErrorText(QStringLiteral("abc ")), QStringLiteral("abc "));
+    EXPECT_EQ(generalErrorText(QStringLiteral("无此表")), QStringLiteral("无此表."));
+    try {
+        try {
+            throw std::runtime_error("inner");
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("outer"));
+        }
+    } catch (const std::exception &e) {
+        EXPECT_EQ(generalErrorText(e), QStringLiteral("inner."));
+    }
+    // An error in an event handler ends it, shows the box, and the next event runs.
+    Hooks hooks;
+    bool later = false;
+    QTimer::singleShot(0, [] { throw std::runtime_error("handler failed"); });
+    QTimer::singleShot(10, [&] { later = true; });
+    ASSERT_TRUE(waitFor([&] { return later; }));
+    EXPECT_EQ(hooks.systemBoxes, QStringList{QStringLiteral("Quelvo|handler failed.")});
+}
+
+TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    QFile ini(install.root() + "Quelvo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Startup]\nSplashIntervalMs=700\n");
+    ini.close();
+    setAppPathOverride(install.root());
+    Hooks hooks;
+    db::Dm_Sqlite = new db::TDm_Sqlite;
+    QElapsedTimer clock;
+    clock.start();
+    frmSplash = new TfrmSplash;
+    Frm_Main = new TFrm_Main;
+    db::Dm_Sqlite->DataModuleCreate();
+    frmSplash->show();
+    EXPECT_TRUE(readLog(install).contains(QStringLiteral("  Load Image\\Splash.png failed!\r\n")));
+    EXPECT_TRUE(frmSplash->Image1->pixmap().isNull());
+    EXPECT_EQ(frmSplash->size(), QSize(523, 285));
+    // The main window is shown modally: look at it from inside its modal loop, then end it.
+    qint64 shownAt = -1;
+    bool splashHidden = false;
+    QString functionType;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (Frm_Main->isVisible() && shownAt < 0) {
+            shownAt = clock.elapsed();
+            splashHidden = !frmSplash->isVisible();
+            functionType = Frm_Main->main_function_type;
+            Frm_Main->hide(); // the modal showing ends; the splash closes and the run ends
+        }
+    });
+    probe.start(20);
+    bool finished = false;
+    QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_GE(shownAt, 700);
+    EXPECT_TRUE(splashHidden);
+    EXPECT_EQ(functionType, QStringLiteral("99"));
+    EXPECT_FALSE(frmSplash->isVisible());
+    delete Frm_Main;
+    delete frmSplash;
+    frmSplash = nullptr;
+    delete db::Dm_Sqlite;
+    db::Dm_Sqlite = nullptr;
+    setAppPathOverride(QString());
+}
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<Hooks> hooks;
+    void SetUp() override {
+        install.buildBank(testsupport::tinySource());
+        install.copyPictures();
+        setAppPathOverride(install.root());
+        hooks = std::make_unique<Hooks>();
+    }
+    void start() {
+        db::Dm_Sqlite = new db::TDm_Sqlite;
+        db::Dm_Sqlite->DataModuleCreate();
+        Frm_Main = new TFrm_Main;
+        Frm_SetDate = new TFrm_SetDate;
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        delete Frm_SetDate;
+        Frm_SetDate = nullptr;
+        delete Frm_Main;
+        delete db::Dm_Sqlite;
+        db::Dm_Sqlite = nullptr;
+        hooks.reset();
+        setAppPathOverride(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
+    start();
+    EXPECT_EQ(Frm_Main->Label1->text(), QStringLiteral("内科学（测试）"));
+    EXPECT_EQ(kemu, QStringLiteral("内科学（测试）"));
+    EXPECT_TRUE(sChkURL.endsWith(QStringLiteral("yiyao/nkx/Predate.ini")));
+    EXPECT_EQ(Frm_Main->statusPanels[0]->text(), QStringLiteral("正式版试题量：15"));
+    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
+    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
+    EXPECT_TRUE(Frm_Main->Timer2.isActive());
+    EXPECT_TRUE(Frm_Main->rzpnlMain_Home->isVisible());
+    EXPECT_EQ(Frm_Main->size(), QSize(1033, 706));
+
+    click(Frm_Main->imgMax);
+    EXPECT_EQ(hooks->dialogs, QStringList{QStringLiteral("0:首页不允许最大化！")});
+    EXPECT_FALSE(Frm_Main->isMaximized());
+    // Away from home the window maximises and restores, the image following.
+    Frm_Main->main_function_type = QStringLiteral("9");
+    Frm_Main->imgMaxClick();
+    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install.root() + "Images/max2.png").toImage());
+    Frm_Main->Img_HomePageClick();
+    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
+    EXPECT_TRUE(Frm_Main->rzpnlMain_Home->isVisible());
+}
+
+TEST_F(MainWindow, CloseConfirmationCancelKeepsRunningAndLinksOpen) {
+    start();
+    bool quit = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    hooks->answer = 2;
+    click(Frm_Main->imgClose);
+    EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
+    EXPECT_TRUE(Frm_Main->isVisible());
+    click(Frm_Main->Image15);
+    EXPECT_TRUE(hooks->dialogs.last().startsWith(QStringLiteral("shell:xdg-open https://")));
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
+    start();
+    QFile::remove(install.root() + "Images/Img_KaoSTK_2.jpg");
+    const QImage before = Frm_Main->Img_KaoSTK->pixmap().toImage();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(Frm_Main->Img_KaoSTK, &enter);
+    ASSERT_EQ(hooks->systemBoxes.size(), 1);
+    EXPECT_TRUE(hooks->systemBoxes[0].contains(QStringLiteral("Img_KaoSTK_2.jpg")));
+    EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(), before);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Frm_Main->Img_KaoSTK, &leave);
+    EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(), QPixmap(install.root() + "Images/Img_KaoSTK_1.jpg").toImage());
+}
+
+TEST_F(MainWindow, MissingKemuTableStopsFormShowWithTheError) {
+    {
+        db::Connection c;
+        c.setDatabase(install.bankFile());
+        c.setKey(testsupport::kKey);
+        c.execute(QStringLiteral("drop table kemu"));
+    }
+    start();
+    ASSERT_EQ(hooks->systemBoxes.size(), 1);
+    EXPECT_EQ(hooks->systemBoxes[0], QStringLiteral("Quelvo|no such table: kemu."));
+    EXPECT_TRUE(Frm_Main->main_function_type.isEmpty());
+    EXPECT_FALSE(Frm_Main->Timer2.isActive());
+}
+
+TEST_F(MainWindow, SavingTheExamDateTwiceKeepsOneRow) {
+    start();
+    Frm_SetDate->show();
+    EXPECT_EQ(Frm_SetDate->windowTitle(), QStringLiteral("设置考试日期"));
+    EXPECT_EQ(Frm_SetDate->Dk_SetDate->date(), QDate::currentDate());
+    Frm_SetDate->Dk_SetDate->setDate(QDate::currentDate().addDays(2));
+    click(Frm_SetDate->AeroButton1);
+    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("1"));
+    EXPECT_EQ(hooks->systemBoxes, QStringList{QStringLiteral("Quelvo|考试时间设定成功！！！")});
+    EXPECT_FALSE(Frm_SetDate->isVisible());
+
+    Frm_SetDate->show();
+    EXPECT_EQ(Frm_SetDate->Dk_SetDate->date(), QDate::currentDate().addDays(2));
+    // Typing does not change the date.
+    key(Frm_SetDate->Dk_SetDate, Qt::Key_1);
+    EXPECT_EQ(Frm_SetDate->Dk_SetDate->date(), QDate::currentDate().addDays(2));
+    Frm_SetDate->Dk_SetDate->setDate(QDate::currentDate().addDays(-1));
+    click(Frm_SetDate->AeroButton1);
+    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
+
+    db::Query &q = db::Dm_Sqlite->Qry_Temp;
+    q.close();
+    q.setSql(QStringLiteral("select count(*), max(id) from TBL_SETDATE"));
+    q.open();
+    EXPECT_EQ(q.field0Integer(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 1);
+
+    // Cancelling stores nothing.
+    Frm_SetDate->show();
+    Frm_SetDate->Dk_SetDate->setDate(QDate::currentDate().addDays(30));
+    click(Frm_SetDate->AeroButton2);
+    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
+}
+
+TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
+    start();
+    pages::TWebBrowser wb(Frm_Main->rzpnlCommon);
+    Frm_Main->showPanel(Frm_Main->rzpnlCommon);
+    wb.resize(600, 400);
+    wb.show();
+    pages::WBLoadHTML(&wb, QStringLiteral("<div style=\"height:400px\"></div><script>window.__r=0;"
+                                          "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
+                                          "document.addEventListener('contextmenu',function(){window.__r++;},true);</script>"));
+    ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
+    QWidget *target = wb.view()->focusProxy() ? wb.view()->focusProxy() : wb.view();
+    const QPoint at(50, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(wb.evaluate(QStringLiteral("window.__r")).toInt(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
