@@ -4,6 +4,10 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Lets test messages and failures print Qt strings.
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
 
 namespace testsupport {
 
