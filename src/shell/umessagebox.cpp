@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
 
@@ -13,7 +14,23 @@ namespace quelvo {
 
 namespace {
 int gFadeMs = 300;
-}
+
+// A thin frame over everything, so the borderless box stands out from a white window behind it.
+class Frame : public QWidget {
+public:
+    explicit Frame(QWidget *parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setPen(QColor(0x0d, 0x47, 0xa1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+} // namespace
 
 void TFrmMessageBox::setFadeMs(int ms) { gFadeMs = ms; }
 
@@ -115,6 +132,10 @@ void TFrmMessageBox::FormShow() {
     for (QWidget *b : {static_cast<QWidget *>(imgYes), static_cast<QWidget *>(imgNo),
                        static_cast<QWidget *>(imgCancel), static_cast<QWidget *>(imgClose)})
         b->raise();
+    if (!frame_)
+        frame_ = new Frame(this);
+    frame_->show();
+    frame_->raise();
 
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry();

@@ -38,6 +38,7 @@ protected:
 
 private:
     void FormShow();
+    QWidget *frame_ = nullptr;
     int tag_ = 0;
     bool closing_ = false;
     QPoint dragOffset_;

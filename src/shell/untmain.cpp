@@ -4,6 +4,8 @@
 #include "database/dm_sqlite.h"
 #include "maintenance/countdown.h"
 #include "maintenance/untsetdate.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
 #include "shell/apppath.h"
 #include "shell/pictures.h"
 #include "shell/publicunit.h"
@@ -260,6 +262,22 @@ void TFrm_Main::showPanel(QWidget *panel) {
     hideAllPanel();
     panel->setGeometry(0, 147, width(), height() - 147 - 33);
     panel->setVisible(true);
+}
+
+pages::TWebBrowser *TFrm_Main::wb2() {
+    if (!wb2_) {
+        wb2_ = new pages::TWebBrowser(rzpnlCommon);
+        wb2_->setObjectName(QStringLiteral("wb2"));
+        auto *layout = new QHBoxLayout(rzpnlCommon);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(wb2_);
+    }
+    return wb2_;
+}
+
+void TFrm_Main::initPanel() {
+    db::Dm_Sqlite->Qry_Temp.close();
+    pages::WBLoadHTML(wb2(), QString());
 }
 
 void TFrm_Main::ShowModal() {

@@ -8,6 +8,9 @@
 namespace quelvo {
 
 class TPictureButton;
+namespace pages {
+class TWebBrowser;
+}
 
 // Globals of the main window's unit.
 extern QString sExePath; // installation folder
@@ -32,6 +35,8 @@ public:
 
     void hideAllPanel();
     void showPanel(QWidget *panel);
+    // Closes Qry_Temp and clears the collection panel's page.
+    void initPanel();
 
     // Handlers.
     void Img_HomePageClick();
@@ -48,6 +53,8 @@ public:
         *Img_ErrorProblem, *Img_SoftUpdate;
     TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14, *Image15;
     QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
+    // The collection panel's browser, created when first needed.
+    pages::TWebBrowser *wb2();
     QTimer Timer2;
 
 protected:
@@ -63,6 +70,7 @@ private:
     void statePicture(TPictureButton *b, const QString &suffix);
     void wireToolButton(TPictureButton *b);
     void wireHomePicture(TPictureButton *b);
+    pages::TWebBrowser *wb2_ = nullptr;
     bool shown_ = false;
     bool modal_ = false;
     QPoint dragOffset_;

@@ -166,6 +166,10 @@ TEST_F(Browser, EmptyBodyStillCarriesScriptsAndStyles) {
               QStringLiteral("functionfunctionfunction"));
     EXPECT_EQ(js(QStringLiteral("document.styleSheets.length")).toInt(), 1);
     EXPECT_EQ(js(QStringLiteral("document.body.innerHTML.trim()")).toString(), QString());
+    // Selection is suppressed, and the old way of clearing it does no harm.
+    EXPECT_TRUE(js(QStringLiteral("var e=new Event('selectstart',{cancelable:true});document.body.dispatchEvent(e);"
+                                  "e.defaultPrevented")).toBool());
+    EXPECT_EQ(js(QStringLiteral("document.selection.empty(); 'ok'")).toString(), QStringLiteral("ok"));
 }
 
 TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {

@@ -383,10 +383,12 @@ TEST_F(MainWindow, SavingTheExamDateTwiceKeepsOneRow) {
 
 TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
     start();
-    pages::TWebBrowser wb(Frm_Main->rzpnlCommon);
+    // initPanel leaves an empty page in the collection panel's browser.
+    Frm_Main->initPanel();
+    pages::TWebBrowser &wb = *Frm_Main->wb2();
+    ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
+    EXPECT_EQ(wb.evaluate(QStringLiteral("typeof showAnswer")).toString(), QStringLiteral("function"));
     Frm_Main->showPanel(Frm_Main->rzpnlCommon);
-    wb.resize(600, 400);
-    wb.show();
     pages::WBLoadHTML(&wb, QStringLiteral("<div style=\"height:400px\"></div><script>window.__r=0;"
                                           "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
                                           "document.addEventListener('contextmenu',function(){window.__r++;},true);</script>"));
