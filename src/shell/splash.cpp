@@ -24,6 +24,7 @@ TfrmSplash::TfrmSplash() {
     Image1->setScaledContents(true);
     FormCreate();
     Timer1.setSingleShot(false);
+    Timer1.setTimerType(Qt::PreciseTimer); // never sooner than the interval
     Timer1.setInterval(Settings::splashIntervalMs());
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplash::Timer1Timer);
     Timer1.start();
