@@ -38,18 +38,17 @@ TFrm_SetDate::TFrm_SetDate(QWidget *parent) : QDialog(parent) {
     for (QObject *child : Dk_SetDate->children())
         child->installEventFilter(this);
 
-    AeroButton1 = new TPictureButton(QStringLiteral("AeroButton1"), this);
-    AeroButton1->setPicture(embeddedPicture(QStringLiteral("DateOk.png")));
-    AeroButton1->setGeometry(75, 130, 90, 32);
-    AeroButton1->setCursor(Qt::PointingHandCursor);
-    AeroButton1->setPressOffset(true);
-    AeroButton1->setToolTip(QStringLiteral("确定"));
-    AeroButton2 = new TPictureButton(QStringLiteral("AeroButton2"), this);
-    AeroButton2->setPicture(embeddedPicture(QStringLiteral("DateCancel.png")));
-    AeroButton2->setGeometry(195, 130, 90, 32);
-    AeroButton2->setCursor(Qt::PointingHandCursor);
-    AeroButton2->setPressOffset(true);
-    AeroButton2->setToolTip(QStringLiteral("取消"));
+    auto button = [this](const char *name, const char *picture, const char *caption, int left) {
+        auto *b = new TPictureButton(QLatin1String(name), this);
+        b->setPicture(embeddedPicture(QLatin1String(picture)));
+        b->setGeometry(left, 130, 90, 32);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setPressOffset(true);
+        b->setToolTip(QString::fromUtf8(caption));
+        return b;
+    };
+    AeroButton1 = button("AeroButton1", "DateOk.png", "确定", 75);
+    AeroButton2 = button("AeroButton2", "DateCancel.png", "取消", 195);
     connect(AeroButton1, &TPictureButton::clicked, this, [this] {
         try {
             AeroButton1Click();

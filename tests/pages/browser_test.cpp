@@ -17,18 +17,10 @@
 
 using namespace quelvo::pages;
 
+using testsupport::waitFor;
+
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Markup as the question builders produce it.
 QString radioQuestion(const QString &id, const QString &right, bool stat = false) {

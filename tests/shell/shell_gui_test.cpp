@@ -25,18 +25,10 @@
 
 using namespace quelvo;
 
+using testsupport::waitFor;
+
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 void click(QWidget *w) {
     const QPoint c = w->rect().center();

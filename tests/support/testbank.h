@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <ostream>
 
 // Lets test messages and failures print Qt strings.
@@ -32,5 +33,8 @@ struct Install {
 };
 
 QByteArray fileBytes(const QString &path);
+
+// Processes events until `pred` holds; false after `ms` milliseconds.
+bool waitFor(const std::function<bool()> &pred, int ms = 15000);
 
 } // namespace testsupport

@@ -260,6 +260,21 @@ QImage splash() {
     return img;
 }
 
+// The application's emblem: a blue cross on a white rounded square.
+QImage emblem(int size) {
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(s * 0.18, s * 0.18, s * 0.64, s * 0.64), s * 0.15, s * 0.15);
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(s * 0.44, s * 0.27, s * 0.12, s * 0.46));
+    p.drawRect(QRectF(s * 0.27, s * 0.44, s * 0.46, s * 0.12));
+    return img;
+}
+
 QImage gradientStrip(int w, int h, QColor a, QColor b) {
     QImage img = canvas(w, h);
     QPainter p(&img);
@@ -349,44 +364,18 @@ int main(int argc, char **argv) {
         QImage img = titleImage("close", 1);
         return img.scaled(27, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
-    art["MsgLogo.png"] = [] {
-        QImage img = canvas(33, 33);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(6, 6, 21, 21), 5, 5);
-        p.setBrush(kBlue);
-        p.drawRect(QRectF(14.5, 9, 4, 15));
-        p.drawRect(QRectF(9, 14.5, 15, 4));
-        return img;
-    };
+    art["MsgLogo.png"] = [] { return emblem(33); };
     art["TitleBar.jpg"] = [] { return gradientStrip(1033, 34, kDeep, kDeep.darker(110)); };
-    art["Logo.png"] = [] {
-        QImage img = canvas(34, 34);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(6, 6, 22, 22), 5, 5);
-        p.setBrush(kBlue);
-        p.drawRect(QRectF(15, 9, 4, 16));
-        p.drawRect(QRectF(9, 15, 16, 4));
-        return img;
-    };
+    art["Logo.png"] = [] { return emblem(34); };
     for (const char *k : {"Min", "Max", "Close"}) {
         const QString kind = QString::fromLatin1(k).toLower();
         art[QStringLiteral("img%1_1.png").arg(QLatin1String(k))] = [=] { return titleImage(kind, 1); };
-        art[QStringLiteral("img%1_2.jpg").arg(QLatin1String(k))] = [=] {
-            QImage i = canvas(30, 26, kDeep);
-            QPainter(&i).drawImage(0, 0, titleImage(kind, 2));
-            return i;
-        };
-        art[QStringLiteral("img%1_3.jpg").arg(QLatin1String(k))] = [=] {
-            QImage i = canvas(30, 26, kDeep);
-            QPainter(&i).drawImage(0, 0, titleImage(kind, 3));
-            return i;
-        };
+        for (int state : {2, 3})
+            art[QStringLiteral("img%1_%2.jpg").arg(QLatin1String(k)).arg(state)] = [=] {
+                QImage i = canvas(30, 26, kDeep); // JPEG has no transparency: the title bar's colour
+                QPainter(&i).drawImage(0, 0, titleImage(kind, state));
+                return i;
+            };
     }
     art["max1.png"] = [] { return titleImage("max", 1); };
     art["max2.png"] = [] { return titleImage("restore", 1); };
