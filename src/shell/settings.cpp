@@ -75,8 +75,11 @@ bool Settings::writeDefaults(const QString &path) {
     QFile::remove(tmp);
     {
         QSettings s(tmp, QSettings::IniFormat);
+        // Secrets keep their built-in defaults and are not written out in the clear; an
+        // installation that needs other values adds the keys itself.
         for (const auto &e : kEntries)
-            s.setValue(QString::fromLatin1(e.key), QString::fromUtf8(e.defaultValue));
+            if (!e.secret)
+                s.setValue(QString::fromLatin1(e.key), QString::fromUtf8(e.defaultValue));
         s.sync();
         if (s.status() != QSettings::NoError)
             return false;

@@ -24,7 +24,8 @@ public:
     static QString updater();    // separate updater program, relative to the installation folder
     static int splashIntervalMs();
 
-    // Writes a settings file holding every key with its default value (used by the build).
+    // Writes a settings file with the default of every key that is not a secret (used by the
+    // build); Database/Key and ReportServer/Connection may be added to override theirs.
     static bool writeDefaults(const QString &path);
 
     // Raw access for keys not listed above.

@@ -37,6 +37,14 @@ TEST(Settings, DefaultsApplyWithoutFileAndFileOverrides) {
     ASSERT_TRUE(Settings::writeDefaults(dir.path() + QStringLiteral("/Quelvo.ini")));
     EXPECT_EQ(Settings::databaseKey(), QStringLiteral("pavonemKELT@8361^RbQ"));
     EXPECT_TRUE(Settings::reportServerConnection().contains(QStringLiteral("Database=yiyaofk")));
+    const QByteArray written = [&] {
+        QFile f(dir.path() + QStringLiteral("/Quelvo.ini"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    EXPECT_TRUE(written.contains("SplashIntervalMs=5000"));
+    EXPECT_FALSE(written.contains("pavonemKELT")) << "the database key is written in the clear";
+    EXPECT_FALSE(written.contains("PWD=")) << "the report server's password is written in the clear";
     QFile f(dir.path() + QStringLiteral("/quelvo.ini")); // found without regard to case
     ASSERT_TRUE(QFile::rename(dir.path() + QStringLiteral("/Quelvo.ini"), f.fileName()));
     ASSERT_TRUE(f.open(QIODevice::Append));
