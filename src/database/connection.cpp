@@ -35,8 +35,8 @@ FileShape inspect(const QString &path) {
         if (head == QByteArray("SQLite format 3\0", 16))
             return FileShape::PlainSqlite;
     }
-    // An encrypted database is a whole number of pages; anything else cannot be one.
-    if (info.size() % 512 != 0)
+    // An encrypted bank is a whole number of 1024-byte pages; anything else cannot be one.
+    if (info.size() % 1024 != 0)
         return FileShape::NotPages;
     return FileShape::Opaque;
 }

@@ -153,6 +153,7 @@ void Query::close() {
 void Query::first() {
     if (!active())
         return;
+    postPending();
     cursor_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eofFlag_ = rows_.empty();
@@ -162,6 +163,7 @@ void Query::first() {
 void Query::next() {
     if (!active())
         return;
+    postPending();
     if (cursor_ + 1 < int(rows_.size())) {
         ++cursor_;
         bof_ = false;
@@ -174,6 +176,7 @@ void Query::next() {
 void Query::prior() {
     if (!active())
         return;
+    postPending();
     if (cursor_ > 0) {
         --cursor_;
         eofFlag_ = false;
@@ -186,6 +189,7 @@ void Query::prior() {
 void Query::last() {
     if (!active())
         return;
+    postPending();
     cursor_ = int(rows_.size()) - 1;
     eofFlag_ = rows_.empty();
     bof_ = rows_.empty();
@@ -197,6 +201,7 @@ bool Query::eof() const { return !active() || eofFlag_; }
 void Query::setRecNo(int recNo) {
     if (!active() || recNo < 1 || recNo > int(rows_.size()))
         return;
+    postPending();
     cursor_ = recNo - 1;
     bof_ = eofFlag_ = false;
     cursorMoved();
@@ -205,6 +210,7 @@ void Query::setRecNo(int recNo) {
 bool Query::locate(const QString &field, const QVariant &value) {
     if (!active())
         return false;
+    postPending();
     const int idx = fieldIndex(field);
     const QString wanted = toText(value);
     for (int r = 0; r < int(rows_.size()); ++r) {
@@ -426,6 +432,13 @@ void Query::post() {
     bof_ = false;
     eofFlag_ = false;
     cursorMoved();
+}
+
+void Query::postPending() {
+    // Moving away from a row being inserted or edited stores it first, so the change can never
+    // land on the row the cursor moves to.
+    if (state_ == State::Insert || state_ == State::Edit)
+        post();
 }
 
 void Query::cancel() {

@@ -92,6 +92,7 @@ private:
     void requireRow(const char *what) const;
     void run(bool wantRows);
     void cursorMoved();
+    void postPending();
     void refreshFromMaster();
     void syncFromMaster();
 

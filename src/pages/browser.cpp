@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -154,6 +155,7 @@ private:
 class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(TWebBrowser *owner) : QWebEnginePage(owner), owner_(owner) {}
+    void detach() { owner_ = nullptr; }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override {
@@ -190,11 +192,16 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     page_->scripts().insert(compat);
     view_->setPage(page_);
     layout->addWidget(view_);
-    connect(page_, &QWebEnginePage::loadFinished, this, &TWebBrowser::loadFinished);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::loadingChanged);
 }
 
 TWebBrowser::~TWebBrowser() {
     commands_.clear();
+    // Nothing the engine reports during teardown may reach this half-destroyed object.
+    disconnect(page_, nullptr, this, nullptr);
+    page_->detach();
+    delete view_;
+    delete page_;
     if (!pageKey_.isEmpty())
         PageStore::instance().drop(pageKey_);
 }
@@ -217,21 +224,19 @@ void TWebBrowser::LoadFromBytes(const QByteArray &bytes) {
 
 QString TWebBrowser::LocationURL() const { return page_->url().toString(); }
 
-void TWebBrowser::loadFinished(bool ok) {
-    if (!ok && cancelledPending_ > 0) {
-        // A cancelled page command also ends in a failed "load": not a document change.
-        --cancelledPending_;
-        if (readyState_ == 4)
-            return;
-    }
-    if (readyState_ == 4)
+void TWebBrowser::loadingChanged(const QWebEngineLoadingInfo &info) {
+    // Only the end of the load we started counts: a cancelled page command, or a load that a
+    // newer one replaced, ends with another address or as stopped.
+    if (readyState_ == 4 || info.url() != loading_)
         return;
-    // Only the load we started counts; a finish of an earlier, replaced load is ignored.
-    if (page_->url() != loading_ && page_->requestedUrl() != loading_)
+    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus &&
+        info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     readyState_ = 4;
     hasDocument_ = true;
-    emit DocumentComplete(page_->url().toString());
+    // Announced from the event loop, not from inside the engine's own task.
+    const QString url = info.url().toString();
+    QMetaObject::invokeMethod(this, [this, url] { emit DocumentComplete(url); }, Qt::QueuedConnection);
 }
 
 bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
@@ -252,12 +257,10 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
             bare.adjusted(QUrl::StripTrailingSlash) == base.adjusted(QUrl::StripTrailingSlash)) {
             if (bare == page_->url().adjusted(QUrl::RemoveFragment))
                 return true;
-            ++cancelledPending_;
             page_->runJavaScript(QStringLiteral("window.location.hash = %1;").arg(jsString(url.fragment())));
             return false;
         }
     }
-    ++cancelledPending_;
     commands_.push_back(text);
     if (!processScheduled_) {
         processScheduled_ = true;
@@ -271,6 +274,19 @@ void TWebBrowser::processCommands() {
     if (processing_)
         return; // the running handler's loop picks up the rest
     QPointer<TWebBrowser> self(this);
+    // Also when a handler fails: the next command must still be delivered.
+    struct Done {
+        QPointer<TWebBrowser> &self;
+        ~Done() {
+            if (!self)
+                return;
+            self->processing_ = false;
+            if (!self->commands_.empty() && !self->processScheduled_) {
+                self->processScheduled_ = true;
+                QMetaObject::invokeMethod(self.data(), &TWebBrowser::processCommands, Qt::QueuedConnection);
+            }
+        }
+    } done{self};
     processing_ = true;
     while (self && !commands_.empty()) {
         const QString url = commands_.front();
@@ -284,8 +300,6 @@ void TWebBrowser::processCommands() {
             startLoad(QUrl(url));
         }
     }
-    if (self)
-        processing_ = false;
 }
 
 QString TWebBrowser::jsString(const QString &text) {

@@ -11,6 +11,7 @@
 #include <deque>
 
 class QWebEngineView;
+class QWebEngineLoadingInfo;
 
 namespace quelvo::pages {
 
@@ -69,7 +70,7 @@ signals:
 private:
     friend class BrowserPage;
     bool acceptNavigation(const QUrl &url, bool isMainFrame);
-    void loadFinished(bool ok);
+    void loadingChanged(const QWebEngineLoadingInfo &info);
     void processCommands();
     void startLoad(const QUrl &url);
 
@@ -82,7 +83,6 @@ private:
     std::deque<QString> commands_;
     bool processing_ = false;
     bool processScheduled_ = false;
-    int cancelledPending_ = 0;
     QSet<QString> allowOnce_;
 };
 

@@ -5,7 +5,9 @@
 #include "shell/apppath.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 namespace quelvo::pages {
 
@@ -16,8 +18,16 @@ void load(TWebBrowser *browser, const QString &body, Shell shell) {
     const QString head = header(shell, AppPath());
     QPointer<TWebBrowser> guard(browser);
     browser->Navigate(QStringLiteral("about:blank"));
-    while (guard && guard->ReadyState() < 3)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    while (guard && guard->ReadyState() < 3) {
+        // Sleep until something happens (the load ends, the browser goes, or 50 ms pass).
+        QEventLoop wait;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &wait, &QEventLoop::quit);
+        QObject::connect(guard.data(), &TWebBrowser::DocumentComplete, &wait, &QEventLoop::quit);
+        QObject::connect(guard.data(), &QObject::destroyed, &wait, &QEventLoop::quit);
+        tick.start(50);
+        wait.exec();
+    }
     if (!guard || !guard->HasDocument())
         return;
     guard->LoadFromBytes(pageBytes(head + wrapBody(body)));

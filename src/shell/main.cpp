@@ -7,6 +7,8 @@
 #include "shell/tapplication.h"
 #include "shell/untmain.h"
 
+#include <QTimer>
+
 using namespace quelvo;
 
 int main(int argc, char **argv) {
@@ -26,7 +28,9 @@ int main(int argc, char **argv) {
     try {
         db::Dm_Sqlite->DataModuleCreate();
     } catch (const std::exception &e) {
-        ShowGeneralError(e);
+        // Shown once the event loop runs, like any other error, so the splash timer is served.
+        const QString text = generalErrorText(e);
+        QTimer::singleShot(0, [text] { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error); });
     }
     Frm_SetDate = new TFrm_SetDate;
     frmSplash->show();

@@ -67,7 +67,7 @@ TFrmMessageBox::TFrmMessageBox(QWidget *parent) : QDialog(parent) {
     imgWorkCap->setGeometry(20, 80, 64, 64);
     lblText = new QLabel(this);
     lblText->setObjectName(QStringLiteral("lblText"));
-    lblText->setGeometry(92, 10, 375, 204);
+    lblText->setGeometry(92, 33, 375, 204); // below the title strip; the buttons lie above it
     lblText->setWordWrap(true);
     lblText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblText->setStyleSheet(QStringLiteral("color:black; font-size:19px;"));

@@ -136,6 +136,17 @@ TEST(Query, InsertEditAndPostChangeTheRowThatWasRead) {
     q.next();
     EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("它's changed"));
 
+    // Moving away from an edited row stores it; the row moved to is untouched.
+    run(q, QStringLiteral("select * from tbl_collect where LEVEL_ID=5 order by rowid"));
+    q.edit();
+    q.setValue(QStringLiteral("notes"), QStringLiteral("first"));
+    q.next();
+    q.post();
+    run(q, QStringLiteral("select notes from tbl_collect where LEVEL_ID=5 order by rowid"));
+    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("first"));
+    q.next();
+    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("它's changed"));
+
     // A result of a join cannot be edited.
     run(q, QStringLiteral("select * from tbl_collect a, ICOM_RADIO_LEVEL_TABLE b where a.LEVEL_ID=b.LEVEL_ID"));
     EXPECT_THROW(q.edit(), DbError);

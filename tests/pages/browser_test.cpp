@@ -2,6 +2,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "shell/apppath.h"
+#include "shell/publicunit.h"
 #include "support/testbank.h"
 
 #include <QApplication>
@@ -231,6 +232,23 @@ TEST_F(Browser, CommandsComeOneAtATimeInOrderEvenAcrossAModalHandler) {
     ASSERT_TRUE(waitCommands(3));
     EXPECT_EQ(commands, (QStringList{"http://ctfk1/", "http://ctfk2/", "http://ctfk3/"}));
     EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(Browser, AHandlerThatFailsDoesNotStopLaterCommands) {
+    load(fourButtons("1") + fourButtons("2"));
+    QStringList shown;
+    quelvo::setSystemBoxHook([&](const QString &, const QString &text, quelvo::SystemIcon) { shown << text; });
+    handler = [&](const QString &url, bool &) {
+        if (url == QStringLiteral("http://ctfk1/"))
+            throw std::runtime_error("database error");
+    };
+    click(QStringLiteral("scbt_1"));
+    ASSERT_TRUE(waitCommands(1));
+    click(QStringLiteral("scbt_2"));
+    ASSERT_TRUE(waitCommands(2));
+    EXPECT_EQ(commands[1], QStringLiteral("http://ctfk2/"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("database error.")}); // the general error display
+    quelvo::setSystemBoxHook({});
 }
 
 TEST_F(Browser, LoadInterruptedByAnotherEndsWithTheInterruptedPage) {

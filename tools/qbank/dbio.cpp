@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
+#include <cstdio>
 #include <stdexcept>
 
 namespace qbank {
@@ -80,7 +81,7 @@ void key(Db &db, const QString &k) {
 void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
     const QString tmp = path + QStringLiteral(".part");
     QFile::remove(tmp);
-    {
+    try {
         Db db;
         if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &db.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
@@ -176,10 +177,15 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
             }
         }
         db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
     }
-    QFile::remove(path);
-    if (!QFile::rename(tmp, path))
+    // One step: the old bank stays until the new one replaces it.
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
         throw std::runtime_error(QStringLiteral("cannot move %1 to %2").arg(tmp, path).toStdString());
+    }
 }
 
 Bank readBank(const QString &path, const QString &keyText) {
