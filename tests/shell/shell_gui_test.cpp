@@ -293,7 +293,14 @@ TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     Frm_Main->main_function_type = QStringLiteral("9");
     Frm_Main->imgMaxClick();
     EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install.root() + "Images/max2.png").toImage());
+    EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMaximized);
+    Frm_Main->imgMaxClick();
+    EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install.root() + "Images/max1.png").toImage());
+    // The home button restores a maximised window before showing the home panel.
+    Frm_Main->imgMaxClick();
     Frm_Main->Img_HomePageClick();
+    EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
     EXPECT_TRUE(Frm_Main->rzpnlMain_Home->isVisible());
 }
