@@ -30,10 +30,13 @@ TFrm_SetDate::TFrm_SetDate(QWidget *parent) : QDialog(parent) {
     Dk_SetDate = new QDateEdit(this);
     Dk_SetDate->setObjectName(QStringLiteral("Dk_SetDate"));
     Dk_SetDate->setGeometry(130, 52, 180, 30);
+    Dk_SetDate->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     Dk_SetDate->setCalendarPopup(true);
     Dk_SetDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Dk_SetDate->setStyleSheet(QStringLiteral("font-size:15px;"));
-    // The date is chosen from the calendar only: typing and the wheel do nothing.
+    // The date is chosen from the calendar only: typing and the wheel do nothing, and the field
+    // never shows a text cursor or selection.
+    Dk_SetDate->setFocusPolicy(Qt::NoFocus);
     Dk_SetDate->installEventFilter(this);
     for (QObject *child : Dk_SetDate->children())
         child->installEventFilter(this);

@@ -2,10 +2,14 @@
 
 #include "shell/publicunit.h"
 
+#include <QLocale>
+
 namespace quelvo {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Quelvo"));
+    // The application speaks Chinese whatever the system's locale (calendars, dates).
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event) {
