@@ -8,9 +8,15 @@
 namespace quelvo {
 
 namespace {
+struct Entry {
+    const char *key;
+    const char *defaultValue;
+    bool secret; // never written out, logged or shown
+};
+
 // Defaults: the values the application was designed with. Addresses the design leaves to
 // configuration carry the project's own placeholders.
-const Settings::Entry kEntries[] = {
+const Entry kEntries[] = {
     {"Database/Key", "pavonemKELT@8361^RbQ", true},
     {"ReportServer/Connection",
      "Driver={ODBC Driver 18 for SQL Server};Server=localhost;Database=yiyaofk;UID=sa;"
@@ -35,10 +41,6 @@ QString text(const char *key) {
 }
 } // namespace
 
-const Settings::Entry *Settings::entries(int *count) {
-    *count = int(std::size(kEntries));
-    return kEntries;
-}
 
 QString Settings::fileName() { return resolvePath(QStringLiteral("Quelvo.ini")); }
 

@@ -30,13 +30,6 @@ public:
 
     // Raw access for keys not listed above.
     static QVariant value(const QString &key, const QVariant &fallback);
-
-    struct Entry {
-        const char *key;
-        const char *defaultValue;
-        bool secret;
-    };
-    static const Entry *entries(int *count);
 };
 
 } // namespace quelvo

@@ -397,8 +397,6 @@ void TFrm_Main::Label2Click() {
         Frm_SetDate->exec();
 }
 
-void TFrm_Main::closeEvent(QCloseEvent *e) { QWidget::closeEvent(e); }
-
 bool TFrm_Main::eventFilter(QObject *o, QEvent *e) {
     if (o == Label2 && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
