@@ -1,5 +1,8 @@
 #include "pages/pageshell.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace quelvo::pages;
@@ -47,6 +50,33 @@ TEST(PageShell, HeaderPiecesAreExact) {
     EXPECT_TRUE(header(Shell::Answer, "/x/").endsWith(QStringLiteral("}   </script></head>")));
     EXPECT_FALSE(header(Shell::Answer, "/x/").contains(QStringLiteral("B_radio_select")));
     EXPECT_FALSE(header(Shell::Standard, "/x/").contains('\n'));
+}
+
+// Pieces 3-94 transcribed separately, one JSON string a line; both shells are checked against
+// them byte for byte.
+TEST(PageShell, EveryPieceMatchesTheTranscription) {
+    QFile f(QStringLiteral(QUELVO_SOURCE_DIR "/tests/pages/header_pieces.jsonl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList expected;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            expected << QJsonDocument::fromJson("[" + line + "]").array().at(0).toString();
+    ASSERT_EQ(expected.size(), 92);
+    const QStringList std = headerPieces(Shell::Standard, QStringLiteral("/srv/q/"));
+    for (int n = 3; n <= 94; ++n)
+        EXPECT_EQ(std[n - 1].toUtf8(), expected[n - 3].toUtf8()) << "piece " << n;
+
+    QStringList answer = {std[0], std[1]};
+    for (int n = 3; n <= 94; ++n) {
+        if ((n >= 76 && n <= 86) || (n >= 88 && n <= 93))
+            continue;
+        answer << expected[n - 3];
+        if (n == 50 || n == 74)
+            answer << QStringLiteral(
+                "     document.getElementById(\"useranswer_\" + problemId).setAttribute(\"value\",client_answer);");
+    }
+    EXPECT_EQ(headerPieces(Shell::Answer, QStringLiteral("/srv/q/")), answer);
+    EXPECT_EQ(header(Shell::Standard, QStringLiteral("/srv/q/")), std.join(QString()));
 }
 
 TEST(PageShell, BodyWrapperAndLineBreaks) {
