@@ -1,0 +1,66 @@
+// Data layer figures on a synthetic bank of 100,000 questions over 2,000 chapters: opening the
+// keyed file, and the question total the main window computes at start-up.
+#include "database/counts.h"
+#include "database/dm_sqlite.h"
+#include "model.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("pavonemKELT@8361^RbQ");
+
+const QString &bankFile() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/big.db3");
+        qbank::writeBank(qbank::synthesize(100000, 2000), p, kKey);
+        return p;
+    }();
+    return path;
+}
+
+void BM_OpenBank(benchmark::State &state) {
+    const QString path = bankFile();
+    for (auto _ : state) {
+        quelvo::db::Connection c;
+        c.setDatabase(path);
+        c.setKey(kKey);
+        c.open();
+    }
+}
+BENCHMARK(BM_OpenBank)->Unit(benchmark::kMillisecond);
+
+void BM_QuestionTotal(benchmark::State &state) {
+    quelvo::db::Connection c;
+    c.setDatabase(bankFile());
+    c.setKey(kKey);
+    c.open();
+    quelvo::db::Query list(c, QStringLiteral("Qry_Temp")), detail(c, QStringLiteral("Qry_Temp_Detail"));
+    qint64 total = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(total = quelvo::db::totalQuestionCount(list, detail));
+    state.counters["questions"] = double(total);
+}
+BENCHMARK(BM_QuestionTotal)->Unit(benchmark::kMillisecond);
+
+void BM_ChapterRows(benchmark::State &state) {
+    quelvo::db::Connection c;
+    c.setDatabase(bankFile());
+    c.setKey(kKey);
+    c.open();
+    quelvo::db::Query q(c, QStringLiteral("Qry_Detail_Content"));
+    for (auto _ : state) {
+        q.close();
+        q.setSql(QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 order by config_id,LEVEL_CODE"));
+        q.open();
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+BENCHMARK(BM_ChapterRows)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
