@@ -22,22 +22,24 @@ const QString &bankFile() {
     return path;
 }
 
+void openBig(quelvo::db::Connection &c) {
+    c.setDatabase(bankFile());
+    c.setKey(kKey);
+    c.open();
+}
+
 void BM_OpenBank(benchmark::State &state) {
-    const QString path = bankFile();
+    bankFile();
     for (auto _ : state) {
         quelvo::db::Connection c;
-        c.setDatabase(path);
-        c.setKey(kKey);
-        c.open();
+        openBig(c);
     }
 }
 BENCHMARK(BM_OpenBank)->Unit(benchmark::kMillisecond);
 
 void BM_QuestionTotal(benchmark::State &state) {
     quelvo::db::Connection c;
-    c.setDatabase(bankFile());
-    c.setKey(kKey);
-    c.open();
+    openBig(c);
     quelvo::db::Query list(c, QStringLiteral("Qry_Temp")), detail(c, QStringLiteral("Qry_Temp_Detail"));
     qint64 total = 0;
     for (auto _ : state)
@@ -48,9 +50,7 @@ BENCHMARK(BM_QuestionTotal)->Unit(benchmark::kMillisecond);
 
 void BM_ChapterRows(benchmark::State &state) {
     quelvo::db::Connection c;
-    c.setDatabase(bankFile());
-    c.setKey(kKey);
-    c.open();
+    openBig(c);
     quelvo::db::Query q(c, QStringLiteral("Qry_Detail_Content"));
     for (auto _ : state) {
         q.close();
