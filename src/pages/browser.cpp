@@ -249,14 +249,12 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
     if (allowOnce_.remove(text))
         return true;
     if (url.hasFragment()) {
+        const QUrl bare = url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+        if (bare == page_->url().adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash))
+            return true; // an anchor of the page itself
         // "document.location.href = '#x'" resolves against the page's base folder; keep the
         // user on the page and move to the anchor instead.
-        const QUrl bare = url.adjusted(QUrl::RemoveFragment);
-        const QUrl base = QUrl::fromLocalFile(AppPath());
-        if (bare == page_->url().adjusted(QUrl::RemoveFragment) || bare == base ||
-            bare.adjusted(QUrl::StripTrailingSlash) == base.adjusted(QUrl::StripTrailingSlash)) {
-            if (bare == page_->url().adjusted(QUrl::RemoveFragment))
-                return true;
+        if (bare == QUrl::fromLocalFile(AppPath()).adjusted(QUrl::StripTrailingSlash)) {
             page_->runJavaScript(QStringLiteral("window.location.hash = %1;").arg(jsString(url.fragment())));
             return false;
         }
