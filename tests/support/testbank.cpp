@@ -175,3 +175,35 @@ bool waitFor(const std::function<bool()> &pred, int ms) {
 }
 
 } // namespace testsupport
+
+#include "database/dm_sqlite.h"
+#include "shell/apppath.h"
+
+namespace testsupport {
+
+DataModule::DataModule(const Install &install) : dm(*new quelvo::db::TDm_Sqlite) {
+    quelvo::setAppPathOverride(install.root());
+    dm.UniConnection_Vx.setDatabase(install.bankFile());
+    dm.UniConnection_Vx.setKey(kKey);
+    dm.UniConnection_Vx.open();
+    quelvo::db::Dm_Sqlite = &dm;
+}
+
+DataModule::~DataModule() {
+    if (quelvo::db::Dm_Sqlite == &dm)
+        quelvo::db::Dm_Sqlite = nullptr;
+    dm.DataModuleDestroy();
+    delete &dm;
+    quelvo::setAppPathOverride(QString());
+}
+
+void DataModule::exec(const QString &sql) { dm.UniConnection_Vx.execute(sql); }
+
+qint64 DataModule::count(const QString &sql) {
+    quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("count"));
+    q.setSql(sql);
+    q.open();
+    return q.field0Integer();
+}
+
+} // namespace testsupport

@@ -38,3 +38,19 @@ QByteArray fileBytes(const QString &path);
 bool waitFor(const std::function<bool()> &pred, int ms = 15000);
 
 } // namespace testsupport
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace testsupport {
+// Points the global data module at `install`'s bank (opened under kKey) for the scope of the
+// object; the module and its connection are closed and deleted at the end.
+struct DataModule {
+    explicit DataModule(const Install &install);
+    ~DataModule();
+    quelvo::db::TDm_Sqlite &dm;
+    void exec(const QString &sql);
+    qint64 count(const QString &sql);
+};
+} // namespace testsupport

@@ -1,0 +1,46 @@
+#pragma once
+// The pieces every question page is made of: the element-id scheme and the fixed templates of
+// question heads, option inputs, answer blocks and the four buttons under a question. Values are
+// inserted as stored: the bank's texts are markup by design.
+#include <QString>
+
+namespace quelvo::pages {
+
+// The four-button block under a question: show answer, collect toggle ("ctfk"), error report
+// ("ctsc") and notes ("note"), each command followed by the question id.
+QString PublicFourButton(const QString &id, const QString &collectCaption, const QString &notesCaption);
+
+// An explanation that reads "略" or contains "null" is not shown with the answer.
+bool explanationHidden(const QString &explain);
+
+// The hidden answer block of a choice question: its value is the right letters, in option order.
+QString choiceAnswerBlock(const QString &id, const QString &letters, const QString &explain);
+// The answer block of a free-answer question (no letters, always the explanation).
+QString subjectiveAnswerBlock(const QString &id, const QString &explain);
+// The answer block of a B-type item: the right letter and the explanation.
+QString bTypeAnswerBlock(const QString &id, const QString &answer, const QString &explain);
+
+// The hidden result element the grading scripts set to "right" or "error".
+QString resultElement(const QString &id);
+
+// Option inputs. Plain inputs only grade; practice inputs then send "stat" + number + "_" + id.
+enum class Input { Radio, Check };
+QString optionInput(Input kind, const QString &id, const QString &optionId, const QString &letter,
+                    const QString &text);
+// `tightName` selects the form with one blank before name (the single/multiple-choice pages);
+// the others have two.
+QString practiceOptionInput(Input kind, bool tightName, const QString &code, const QString &id,
+                            const QString &optionId, const QString &letter, const QString &text);
+
+// The B-type choice list for `count` letters: "<option value="A">A " … (at most 15 letters).
+QString bTypeOptions(qint64 count);
+
+// Captions of the collect and notes buttons for a given mark count.
+inline QString collectCaption(qint64 favourites) {
+    return favourites > 0 ? QStringLiteral("取消收藏") : QStringLiteral("收藏本题");
+}
+inline QString notesCaption(qint64 notes) {
+    return notes > 0 ? QStringLiteral("查看笔记") : QStringLiteral("添加笔记");
+}
+
+} // namespace quelvo::pages

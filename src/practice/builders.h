@@ -1,0 +1,33 @@
+#pragma once
+// Builders of practice pages: each turns the questions of one chapter into the HTML body of the
+// chapter's page. The body goes into the page shell and the practice window's browser; the same
+// functions serve the bank tool's preview.
+#include "practice/context.h"
+
+#include <QString>
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace quelvo::practice {
+
+// Single choice ("1", radio buttons) or multiple choice ("2", check boxes); any other type gives
+// an empty body.
+QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+// Case analysis: stems with their sub-questions ("3" only).
+QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+// Free-answer questions ("6" only).
+QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+// B-type stems whose items share one list of letters ("8" only).
+QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+// Exercise chapters mixing every kind ("4").
+QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+
+// True when the chapter type has a page builder (1, 2, 3, 4, 6, 8).
+bool hasBuilder(qint64 levelType);
+// The body of the chapter's practice page, by the chapter's type; empty for types without a
+// builder.
+QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx);
+
+} // namespace quelvo::practice

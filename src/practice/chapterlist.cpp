@@ -1,0 +1,53 @@
+#include "practice/chapterlist.h"
+
+#include "database/counts.h"
+#include "database/dm_sqlite.h"
+
+namespace quelvo::practice {
+
+void rebuildChapterList(db::TDm_Sqlite &dm, qint64 sectionId) {
+    db::Connection &c = dm.UniConnection_Vx;
+    // Emptied first, on its own: the list never shows another section's chapters.
+    dm.Qry_Three_Tree.close();
+    c.execute(QStringLiteral("delete from tbl_temp_threetree"));
+    c.startTransaction();
+    try {
+        db::Query &chapters = dm.Qry_Three_Level;
+        chapters.close();
+        chapters.clearSql();
+        chapters.addSql(QStringLiteral("select ORDERNUMBER,tree_id,tree_title,level_type from "
+                                       "ICOM_QUESTION_TREE_TABLE a where a.ico_tree_id=") +
+                        QString::number(sectionId) + QStringLiteral(" order by ORDERNUMBER"));
+        chapters.open();
+        db::Query &list = dm.Qry_Temp;
+        list.close();
+        list.clearSql();
+        list.addSql(QStringLiteral("select * from tbl_temp_threetree"));
+        list.open();
+        int n = 1;
+        for (chapters.first(); !chapters.eof(); chapters.next(), ++n) {
+            const qint64 type = chapters.asInteger(QStringLiteral("level_type"));
+            const QString tree = chapters.asString(QStringLiteral("tree_id"));
+            // A type without a count statement counts 0.
+            const qint64 count = db::chapterQuestionCount(dm.Qry_Temp_Detail, type, tree);
+            list.insert();
+            list.setValue(QStringLiteral("TREE_ID"), chapters.value(QStringLiteral("tree_id")));
+            list.setValue(QStringLiteral("tree_title"), chapters.value(QStringLiteral("tree_title")));
+            list.setValue(QStringLiteral("level_type"), chapters.value(QStringLiteral("level_type")));
+            list.setValue(QStringLiteral("problem_count"), count);
+            list.setValue(QStringLiteral("chapters"), QStringLiteral("第") + QString::number(n) + QStringLiteral("章"));
+            list.setValue(QStringLiteral("ORDERNUMBER"), chapters.value(QStringLiteral("ORDERNUMBER")));
+            list.post();
+        }
+        list.close();
+        c.commit();
+    } catch (...) {
+        if (c.inTransaction())
+            c.rollback();
+        throw;
+    }
+    dm.Qry_Three_Tree.close();
+    dm.Qry_Three_Tree.open();
+}
+
+} // namespace quelvo::practice
