@@ -1,0 +1,226 @@
+// Chapter list, answer card and the practice page's commands, on fixture banks and a plain
+// in-memory page.
+#include "database/dm_sqlite.h"
+#include "pages/pageaccess.h"
+#include "practice/answercard.h"
+#include "practice/chapterlist.h"
+#include "practice/commands.h"
+#include "support/testbank.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using QS = QString;
+
+namespace {
+
+class MemoryPage : public pages::PageAccess {
+public:
+    QHash<QS, QS> values;
+    QStringList scripts;
+    QS getValue(const QS &id) override { return values.value(id); }
+    void setValue(const QS &id, const QS &v) override { values[id] = v; }
+    void execScript(const QS &code) override { scripts << code; }
+};
+
+class PracticeCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install.buildBank(testsupport::tinySource());
+        data = std::make_unique<testsupport::DataModule>(install);
+    }
+    db::TDm_Sqlite &dm() { return data->dm; }
+    qint64 count(const QS &sql) { return data->count(sql); }
+    QStringList chapterRows() {
+        QStringList rows;
+        db::Query &q = dm().Qry_Three_Tree;
+        for (q.first(); !q.eof(); q.next())
+            rows << q.asString("chapters") + "|" + q.asString("TREE_TITLE") + "|" + q.asString("problem_count") + "|" +
+                        q.asString("level_type");
+        return rows;
+    }
+    testsupport::Install install;
+    std::unique_ptr<testsupport::DataModule> data;
+};
+
+} // namespace
+
+TEST_F(PracticeCore, ChapterListLabelsAndCounts) {
+    // Gaps in ORDERNUMBER do not skip labels; a type without a count statement counts 0 and does
+    // not disturb the chapter after it.
+    data->exec("update ICOM_QUESTION_TREE_TABLE set ORDERNUMBER = ORDERNUMBER * 10 where ICO_TREE_ID = 10");
+    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+               "(104, 10, '代码5', 5, 100000), (105, 10, '空章', 1, 100001)");
+    practice::rebuildChapterList(dm(), 10);
+    EXPECT_EQ(chapterRows(), QStringList({"第1章|高血压|2|1", "第2章|冠心病|1|2", "第3章|病例|3|3", "第4章|代码5|0|5",
+                                          "第5章|空章|0|1"}));
+    practice::rebuildChapterList(dm(), 20);
+    EXPECT_EQ(chapterRows(), QStringList({"第1章|练习|5|4", "第2章|简答|2|6", "第3章|配伍|2|8"}));
+    practice::rebuildChapterList(dm(), 101); // a chapter has no chapters below it
+    EXPECT_TRUE(chapterRows().isEmpty());
+}
+
+TEST_F(PracticeCore, FailedChapterListRebuildIsRolledBack) {
+    practice::rebuildChapterList(dm(), 20);
+    // A chapter without an id makes its count statement fail after two rows were written.
+    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+               "(NULL, 10, '坏', 1, 2147483000)");
+    EXPECT_THROW(practice::rebuildChapterList(dm(), 10), std::exception);
+    EXPECT_FALSE(dm().UniConnection_Vx.inTransaction());
+    EXPECT_EQ(count("select count(*) from tbl_temp_threetree"), 0);
+    practice::rebuildChapterList(dm(), 20); // the connection is usable afterwards
+    EXPECT_EQ(count("select count(*) from tbl_temp_threetree"), 3);
+}
+
+TEST(AnswerCardLayout, RowsByCardSize) {
+    struct Case {
+        int total, first, gap;
+    } cases[] = {{20, 111, 35}, {21, 110, 26}, {30, 110, 35}, {45, 110, 45}, {55, 110, 35},
+                 {100, 120, 40}, {110, 110, 40}, {111, 110, 40}, {1000, 110, 40}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(practice::cardButtonPlace(1, c.total).top, c.first) << c.total;
+        EXPECT_EQ(practice::cardButtonPlace(7, c.total).top - practice::cardButtonPlace(1, c.total).top, c.gap)
+            << c.total;
+    }
+    // Six columns 30 pixels apart: 6 ends the first row, 7 starts the second.
+    EXPECT_EQ(practice::cardButtonPlace(1, 20).left, 10);
+    EXPECT_EQ(practice::cardButtonPlace(6, 20).left, 160);
+    EXPECT_EQ(practice::cardButtonPlace(6, 20).top, 111);
+    EXPECT_EQ(practice::cardButtonPlace(7, 20).left, 10);
+    EXPECT_EQ(practice::cardButtonPlace(20, 20).top, 111 + 3 * 35);
+    EXPECT_EQ(practice::cardButtonPlace(20, 20).left, 40);
+}
+
+TEST(AnswerCardState, ColoursAndCounters) {
+    practice::AnswerCard card(3);
+    EXPECT_EQ(card.openText(), QS("未完成：3题"));
+    EXPECT_TRUE(card.mark(1, true));
+    EXPECT_TRUE(card.mark(1, false)); // right, then wrong: counted once
+    EXPECT_EQ(card.state(1), practice::AnswerCard::Wrong);
+    EXPECT_EQ(card.doneText(), QS("已完成：1题"));
+    EXPECT_EQ(card.openText(), QS("未完成：2题"));
+    EXPECT_FALSE(card.mark(4, true));
+    EXPECT_FALSE(card.mark(0, true));
+    EXPECT_EQ(practice::AnswerCard(0).openText(), QS("未完成：0题"));
+}
+
+TEST(PageCommands, Parsing) {
+    struct Case {
+        const char *url, *word, *arg;
+    } cases[] = {
+        {"http://ctfk12/", "ctfk", "12"},
+        {"http://ctsc7/", "ctsc", "7"},
+        {"http://note3/", "note", "3"},
+        {"http://stat4_1001/", "stat", "4_1001"},
+        // The first word in dispatch order wins, wherever it stands.
+        {"http://note5/ctfk", "ctfk", "5/ctf"},
+    };
+    for (const Case &c : cases) {
+        const auto cmd = practice::parsePracticeCommand(QS(c.url));
+        ASSERT_TRUE(cmd) << c.url;
+        EXPECT_EQ(cmd->word, QS(c.word));
+        EXPECT_EQ(cmd->argument, QS(c.arg));
+    }
+    EXPECT_FALSE(practice::parsePracticeCommand("about:blank"));
+    EXPECT_FALSE(practice::parsePracticeCommand("quelvo://page/1#point_7"));
+}
+
+namespace {
+struct Commands {
+    Commands(db::TDm_Sqlite &dm, practice::PracticeContext ctx, int cards = 10)
+        : card(cards), run(dm, ctx, page, card, {[this](const QS &m) { messages << m; }, {}, {}}) {}
+    void send(const QS &url) { run.run(*practice::parsePracticeCommand(url)); }
+    MemoryPage page;
+    practice::AnswerCard card;
+    QStringList messages;
+    practice::PracticeCommands run;
+};
+} // namespace
+
+TEST_F(PracticeCore, StatColoursTheCard) {
+    Commands c(dm(), {101, "高血压", 1, 10});
+    c.page.values["result_55"] = "right";
+    c.send("http://stat2_55/");
+    EXPECT_EQ(c.card.state(2), practice::AnswerCard::Right);
+    c.page.values["result_55"] = "error";
+    c.send("http://stat2_55/");
+    EXPECT_EQ(c.card.state(2), practice::AnswerCard::Wrong);
+    c.page.values["result_56"] = "maybe";
+    c.send("http://stat3_56/");
+    EXPECT_EQ(c.card.state(3), practice::AnswerCard::Open);
+    // No button of that number, or arguments that are not numbers: nothing changes.
+    c.page.values["result_57"] = "right";
+    for (const char *url : {"http://stat11_57/", "http://stat0_57/", "http://stat1_5x/", "http://stat1/"})
+        c.send(url);
+    EXPECT_EQ(c.card.done(), 1);
+}
+
+TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
+    auto nodes = [&] {
+        QStringList list;
+        db::Query q(dm().UniConnection_Vx, "nodes");
+        q.setSql("select * from COLLECT_TREE where FUNCTION_TYPE=1 order by TREE_ID");
+        q.open();
+        for (; !q.eof(); q.next())
+            list << q.asString("TREE_ID") + ">" + q.asString("ICO_TREE_ID") + ":" + q.asString("TREE_TITLE") + ":" +
+                        q.asString("LEVEL_TYPE");
+        return list;
+    };
+    auto favourites = [&] { return count("select count(*) from tbl_collect where FUNCTION_TYPE=1"); };
+    // Nodes of another mark kind do not count as favourite nodes.
+    data->exec("insert into COLLECT_TREE (TREE_ID, ICO_TREE_ID, TREE_TITLE, FUNCTION_TYPE) values (101, 10, 'x', 2)");
+
+    Commands hyp(dm(), {101, "高血压", 1, 2});
+    Commands cad(dm(), {102, "冠心病", 2, 1});
+    for (const char *id : {"1", "2"})
+        hyp.page.values[QS("scbt_") + id] = "收藏本题";
+    cad.page.values["scbt_3"] = "收藏本题";
+
+    hyp.send("http://ctfk1/"); // first favourite of the subject: chapter, section, subject
+    EXPECT_EQ(hyp.page.values["scbt_1"], QS("取消收藏"));
+    EXPECT_EQ(hyp.messages, QStringList{"收藏成功"});
+    EXPECT_EQ(nodes(), QStringList({"1>-1:内科学:0", "10>1:心血管:0", "101>10:高血压:1"}));
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID=1 and LEVEL_TYPE=1 and "
+                    "TREE_ID=101"),
+              1);
+    hyp.send("http://ctfk2/"); // the chapter has a node already: only the mark
+    EXPECT_EQ(favourites(), 2);
+    EXPECT_EQ(nodes().size(), 3);
+    cad.send("http://ctfk3/"); // section and subject present: only the chapter node
+    EXPECT_EQ(nodes().size(), 4);
+
+    hyp.send("http://ctfk1/"); // one of two: no node goes
+    EXPECT_EQ(hyp.page.values["scbt_1"], QS("收藏本题"));
+    EXPECT_EQ(hyp.messages.last(), QS("取消收藏成功！"));
+    EXPECT_EQ(nodes().size(), 4);
+    hyp.send("http://ctfk2/"); // the last of the chapter: its node goes, the section stays
+    EXPECT_EQ(nodes(), QStringList({"1>-1:内科学:0", "10>1:心血管:0", "102>10:冠心病:2"}));
+    cad.send("http://ctfk3/"); // the last favourite of all: every node goes
+    EXPECT_TRUE(nodes().isEmpty());
+    EXPECT_EQ(favourites(), 0);
+    EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=2"), 1);
+}
+
+TEST_F(PracticeCore, UncollectRemovesMarksOfEveryTypeAndOddArgumentsDoNothing) {
+    data->exec("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 3, 103, 1), "
+               "(1, 1, 101, 1), (1, 1, 101, 2)");
+    Commands c(dm(), {101, "高血压", 1, 2});
+    c.page.values["scbt_1"] = "取消收藏";
+    c.send("http://ctfk1/");
+    EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1 and FUNCTION_TYPE=1"), 0);
+    EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1 and FUNCTION_TYPE=2"), 1);
+    // Arguments go into statements: anything but digits is refused.
+    c.page.values["scbt_1 or 1=1"] = "收藏本题";
+    c.send("http://ctfk1%20or%201=1/");
+    c.send("http://ctfk1 or 1=1/");
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 0);
+    // Notes: the caption follows the note marks once the notes window is closed.
+    c.send("http://note1/");
+    EXPECT_EQ(c.run.Error_Problem_Id, QS("1"));
+    EXPECT_EQ(c.page.values["notes_1"], QS("查看笔记"));
+    c.send("http://note2/");
+    EXPECT_EQ(c.page.values["notes_2"], QS("添加笔记"));
+    c.send("http://ctsc7/");
+    EXPECT_EQ(c.run.Error_Problem_Id, QS("7"));
+}
