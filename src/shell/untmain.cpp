@@ -128,6 +128,7 @@ TFrm_Main::TFrm_Main() {
         x += 111;
     }
     connect(Img_HomePage, &TPictureButton::clicked, this, &TFrm_Main::Img_HomePageClick);
+    connect(Img_KaoSTK, &TPictureButton::clicked, this, &TFrm_Main::Img_KaoSTKClick);
 
     // Feature panels.
     rzpnlMain_Home = new QWidget(this);
@@ -139,6 +140,7 @@ TFrm_Main::TFrm_Main() {
     rzpnlKaoSProblem->setObjectName(QStringLiteral("rzpnlKaoSProblem"));
     rzpnlCommon = new QWidget(this);
     rzpnlCommon->setObjectName(QStringLiteral("rzpnlCommon"));
+    buildQuestionBankPanel();
 
     // Home panel: the countdown card, tiles, and the shop and service lines.
     auto still = [this](const char *file, QRect r) {
@@ -170,6 +172,7 @@ TFrm_Main::TFrm_Main() {
         return b;
     };
     Img_Mnks = home("Img_Mnks", QRect(58, 112, 160, 44));
+    connect(Img_Mnks, &TPictureButton::clicked, this, &TFrm_Main::Img_MnksClick);
     img_study_notes = home("img_study_notes", QRect(60, 215, 150, 110));
     Img_phone = home("Img_phone", QRect(245, 215, 150, 110));
     on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));

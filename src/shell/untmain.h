@@ -5,9 +5,14 @@
 #include <QWidget>
 #include <functional>
 
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTableWidget;
+
 namespace quelvo {
 
 class TPictureButton;
+class TFrm_Problem;
 namespace pages {
 class TWebBrowser;
 }
@@ -45,6 +50,15 @@ public:
     void imgCloseClick();
     void Label2Click();
 
+    // Question-bank panel: the subject tree and the chapter list of the selected section.
+    void Img_KaoSTKClick();
+    void Img_MnksClick();
+    void dxDBTreeView2Click();
+    void CRDBGrid1DblClick();
+    void dxDBTreeView2RefreshNode(QTreeWidgetItem *node);
+    QTreeWidget *dxDBTreeView2 = nullptr;
+    QTableWidget *CRDBGrid1 = nullptr;
+
     QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
     QLabel *Label1, *lbl_showDate, *Label2;
     QLabel *statusPanels[4];
@@ -69,6 +83,10 @@ private:
     void statePicture(TPictureButton *b, const QString &suffix);
     void wireToolButton(TPictureButton *b);
     void wireHomePicture(TPictureButton *b);
+    void buildQuestionBankPanel();
+    void openQuestionBankPanel();
+    void loadSubjectTree();
+    void showChapterList();
     pages::TWebBrowser *wb2_ = nullptr;
     bool shown_ = false;
     bool modal_ = false;

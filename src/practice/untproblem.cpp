@@ -1,0 +1,320 @@
+#include "practice/untproblem.h"
+
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "practice/builders.h"
+#include "shell/apppath.h"
+#include "shell/pictures.h"
+#include "shell/publicunit.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+
+namespace quelvo {
+
+TFrm_Problem *Frm_Problem = nullptr;
+
+namespace {
+
+constexpr int kCardWidth = 220;
+
+QString buttonStyle(practice::AnswerCard::State s) {
+    const char *fill = s == practice::AnswerCard::Right   ? "#43a047"
+                       : s == practice::AnswerCard::Wrong ? "#e53935"
+                                                          : "#f0f0f0";
+    return QStringLiteral("QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
+                          " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
+        .arg(QLatin1String(fill));
+}
+
+QWidget *square(QWidget *parent, const char *name, const char *colour, int x, int y) {
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(x, y, 14, 14);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("background:%1; border:1px solid #8a9bb0;").arg(QLatin1String(colour)));
+    return w;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QString &style, QRect r) {
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setStyleSheet(style);
+    l->setGeometry(r);
+    return l;
+}
+
+} // namespace
+
+TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(int(std::max<qint64>(0, ctx.problemCount))), ctx_(ctx) {
+    setObjectName(QStringLiteral("Frm_Problem"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(ctx.treeTitle);
+    resize(1050, 712);
+    Frm_Problem = this;
+
+    // Title bar.
+    rzpnlTop = new QWidget(this);
+    rzpnlTop->setObjectName(QStringLiteral("rzpnlTop"));
+    auto *bg = new QLabel(rzpnlTop);
+    bg->setObjectName(QStringLiteral("imgTop"));
+    bg->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
+    bg->setScaledContents(true);
+    bg->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Lbl_Title = new QLabel(rzpnlTop);
+    Lbl_Title->setObjectName(QStringLiteral("Lbl_Title"));
+    Lbl_Title->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
+    Lbl_Title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto titleImage = [this](const char *name) {
+        auto *b = new TPictureButton(QLatin1String(name), rzpnlTop);
+        b->resize(30, 26);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.png")));
+        b->setCursor(Qt::PointingHandCursor);
+        return b;
+    };
+    imgMin = titleImage("imgMin");
+    imgMax = titleImage("imgMax");
+    imgClose = titleImage("imgClose");
+    connect(imgMin, &TPictureButton::clicked, this, &TFrm_Problem::imgMinClick);
+    connect(imgMax, &TPictureButton::clicked, this, [this] {
+        try {
+            imgMaxClick();
+        } catch (const std::exception &e) {
+            ShowGeneralError(e);
+        }
+    });
+    connect(imgClose, &TPictureButton::clicked, this, &TFrm_Problem::imgCloseClick);
+
+    // Page.
+    pnl6 = new QWidget(this);
+    pnl6->setObjectName(QStringLiteral("pnl6"));
+    wb1 = new pages::TWebBrowser(pnl6);
+    wb1->setObjectName(QStringLiteral("wb1"));
+    auto *pageLayout = new QHBoxLayout(pnl6);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(wb1);
+    connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_Problem::wb1BeforeNavigate2);
+
+    // Answer card: counters, legend, then the buttons.
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setStyleSheet(QStringLiteral("#ScrollBox1{background:#e3eef8; border-left:1px solid #b7cde3;}"
+                                             "#ScrollBox1 > QWidget{background:#e3eef8;}"));
+    cardArea_ = new QWidget;
+    cardArea_->setObjectName(QStringLiteral("ScrollBox1Card"));
+    cardArea_->setAttribute(Qt::WA_StyledBackground);
+    cardArea_->setStyleSheet(QStringLiteral("#ScrollBox1Card{background:#e3eef8;}"));
+    const QString counter = QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;");
+    Lbl_Result = label(cardArea_, "Lbl_Result", QStringLiteral("已完成： 0 题"), counter.arg("#2e7d32"), QRect(12, 8, 131, 22));
+    Lbl_Not_Result = label(cardArea_, "Lbl_Not_Result", QString(), counter.arg("#c62828"), QRect(12, 32, 131, 22));
+    LblTotal = label(cardArea_, "LblTotal", QString(), counter.arg("black"), QRect(12, 56, 131, 22));
+    const QString legend = QStringLiteral("font-size:13px; color:#37474f; background:transparent;");
+    square(cardArea_, "pnl3", "#43a047", 12, 86);
+    label(cardArea_, "label1", QStringLiteral("正确"), legend, QRect(30, 83, 34, 20));
+    square(cardArea_, "pnl4", "#e53935", 72, 86);
+    label(cardArea_, "label2", QStringLiteral("错误"), legend, QRect(90, 83, 34, 20));
+    square(cardArea_, "pnl5", "#f0f0f0", 132, 86);
+    label(cardArea_, "label3", QStringLiteral("未答"), legend, QRect(150, 83, 34, 20));
+    cardArea_->resize(kCardWidth - 20, 120);
+    ScrollBox1->setWidget(cardArea_);
+    connect(&card, &practice::AnswerCard::marked, this, &TFrm_Problem::cardMarked);
+
+    // Bottom bar.
+    Pnl_Bottom = new QWidget(this);
+    Pnl_Bottom->setObjectName(QStringLiteral("Pnl_Bottom"));
+    Pnl_Bottom->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#e8f1fa; border-top:1px solid #b7cde3;}"));
+    Pnl_Bottom->setAttribute(Qt::WA_StyledBackground);
+    StatusBar1 = new QWidget(Pnl_Bottom);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto *row = new QHBoxLayout(StatusBar1);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(2);
+    const int widths[4] = {180, 300, 200, 50};
+    const char *texts[4] = {"正式版试题量：", "题型最全、最新            市场口碑最好", "Quelvo-职称考试首选品牌",
+                            "通关率第一的职考辅助软件"};
+    for (int i = 0; i < 4; ++i) {
+        statusPanels[i] = new QLabel(QString::fromUtf8(texts[i]), StatusBar1);
+        statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels[i]->setMinimumWidth(widths[i]);
+        if (i < 3)
+            statusPanels[i]->setFixedWidth(widths[i]);
+        statusPanels[i]->setAlignment((i == 1 || i == 3 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        statusPanels[i]->setStyleSheet(QStringLiteral("color:#37474f; font-size:13px;"));
+        row->addWidget(statusPanels[i], i == 3 ? 1 : 0);
+    }
+    for (QWidget *w : {rzpnlTop, Pnl_Bottom})
+        w->installEventFilter(this);
+
+    commands_ = std::make_unique<practice::PracticeCommands>(
+        *db::Dm_Sqlite, ctx_, *wb1, card,
+        practice::CommandHooks{
+            [](const QString &text) { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information); },
+            // The error report and notes windows read the question from Error_Problem_Id.
+            [this](const QString &id) { Error_Problem_Id = id; },
+            [this](const QString &id) { Error_Problem_Id = id; }});
+    layoutFrame();
+}
+
+TFrm_Problem::~TFrm_Problem() {
+    if (Frm_Problem == this)
+        Frm_Problem = nullptr;
+}
+
+void TFrm_Problem::layoutFrame() {
+    const int w = width(), h = height();
+    rzpnlTop->setGeometry(0, 0, w, 34);
+    rzpnlTop->findChild<QLabel *>(QStringLiteral("imgTop"))->setGeometry(0, 0, w, 34);
+    Lbl_Title->setGeometry(12, 0, w - 140, 34);
+    imgClose->move(w - 34, 4);
+    imgMax->move(w - 66, 4);
+    imgMin->move(w - 98, 4);
+    pnl6->setGeometry(0, 34, w - kCardWidth, h - 34 - 33);
+    ScrollBox1->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
+    cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), ScrollBox1->height()));
+    Pnl_Bottom->setGeometry(0, h - 33, w, 33);
+    StatusBar1->setGeometry(0, 0, w, 33);
+}
+
+void TFrm_Problem::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    layoutFrame();
+}
+
+void TFrm_Problem::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (const QScreen *s = screen()) {
+        const QRect g = s->availableGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    // Built from the event loop: the page load waits for the browser, and the window may be
+    // closed meanwhile.
+    QPointer<TFrm_Problem> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            try {
+                self->FormShow();
+            } catch (const std::exception &ex) {
+                ShowGeneralError(ex);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrm_Problem::FormShow() {
+    const QString count = QString::number(ctx_.problemCount);
+    generalPanel(int(ctx_.problemCount));
+    setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
+    setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
+    setCounter(Lbl_Result, Lbl_Result->text());
+    // A chapter type without a builder keeps the blank page.
+    if (!practice::hasBuilder(ctx_.levelType))
+        return;
+    const QString body = practice::practicePageBody(*db::Dm_Sqlite, ctx_);
+    pages::WBLoadHTML(wb1, body);
+}
+
+void TFrm_Problem::setCounter(QLabel *l, const QString &text) {
+    l->setText(text);
+    l->resize(131, l->height());
+}
+
+void TFrm_Problem::generalPanel(int total) {
+    int bottom = 120;
+    for (int i = 1; i <= total; ++i) {
+        auto *b = new QPushButton(QString::number(i), cardArea_);
+        b->setObjectName(QStringLiteral("Dy_panel") + QString::number(i));
+        const practice::CardPlace at = practice::cardButtonPlace(i, total);
+        b->setGeometry(at.left, at.top, 27, 27);
+        b->setStyleSheet(buttonStyle(practice::AnswerCard::Open));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, [this, b] { BtnOnclick(b); });
+        b->show();
+        bottom = std::max(bottom, at.top + 27 + 12);
+    }
+    cardArea_->resize(kCardWidth - 20, std::max(bottom, ScrollBox1->height()));
+}
+
+void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
+    if (auto *b = cardArea_->findChild<QPushButton *>(QStringLiteral("Dy_panel") + QString::number(number)))
+        b->setStyleSheet(buttonStyle(state));
+    setCounter(Lbl_Result, card.doneText());
+    setCounter(Lbl_Not_Result, card.openText());
+}
+
+void TFrm_Problem::BtnOnclick(QPushButton *button) {
+    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") + QStringLiteral("point_") +
+                    button->text() + QStringLiteral("';}showpoint();"));
+}
+
+void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
+    const auto cmd = practice::parsePracticeCommand(url);
+    if (!cmd)
+        return;
+    // Cancelled whatever happens next, so the page and the user's answers on it stay.
+    cancel = true;
+    try {
+        commands_->run(*cmd);
+    } catch (const std::exception &e) {
+        ShowGeneralError(e);
+    }
+}
+
+void TFrm_Problem::imgCloseClick() { close(); }
+
+void TFrm_Problem::imgMaxClick() {
+    const bool normal = !isMaximized() && !isMinimized() && !isFullScreen();
+    const QString name = normal ? QStringLiteral("max2.png") : QStringLiteral("Max1.png");
+    QPixmap p;
+    const bool loaded = loadPictureFile(QStringLiteral("/images/") + name, p);
+    if (normal)
+        showMaximized();
+    else
+        showNormal();
+    if (!loaded)
+        throw std::runtime_error(
+            QStringLiteral("无法打开图片文件“%1”").arg(resolvePath(QStringLiteral("images/") + name)).toStdString());
+    imgMax->setPicture(p);
+}
+
+void TFrm_Problem::imgMinClick() {
+    // The whole application goes to the task bar, not only this window.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow())
+            w->showMinimized();
+}
+
+bool TFrm_Problem::eventFilter(QObject *o, QEvent *e) {
+    if (o == rzpnlTop || o == Pnl_Bottom) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && !isMaximized()) {
+            dragSource_ = o;
+            dragOffset_ = m->globalPosition().toPoint() - frameGeometry().topLeft();
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && dragSource_ == o) {
+            move(m->globalPosition().toPoint() - dragOffset_);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease && dragSource_ == o) {
+            dragSource_ = nullptr;
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+} // namespace quelvo

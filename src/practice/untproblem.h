@@ -1,0 +1,71 @@
+#pragma once
+#include "practice/answercard.h"
+#include "practice/commands.h"
+#include "practice/context.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWidget>
+#include <memory>
+
+namespace quelvo {
+
+class TPictureButton;
+namespace pages {
+class TWebBrowser;
+}
+
+// The practice window: one chapter as one page in the browser wb1, and beside it the answer card
+// with one numbered button per question, coloured as the user answers. Not modal; several can
+// be open at once, each with its own chapter, page and card. Freed when closed.
+class TFrm_Problem : public QWidget {
+    Q_OBJECT
+public:
+    // `ctx` is this window's own copy of the chapter it opens.
+    explicit TFrm_Problem(const practice::PracticeContext &ctx);
+    ~TFrm_Problem() override;
+
+    const practice::PracticeContext &context() const { return ctx_; }
+    // The question whose notes or error report was last asked for from this window.
+    QString Error_Problem_Id;
+
+    // Creates card buttons 1…total ("Dy_panel" + n) in the card's grid.
+    void generalPanel(int total);
+    void BtnOnclick(QPushButton *button);
+    void imgCloseClick();
+    void imgMaxClick();
+    void imgMinClick();
+    void wb1BeforeNavigate2(const QString &url, bool &cancel);
+
+    QWidget *rzpnlTop, *pnl6, *Pnl_Bottom, *StatusBar1;
+    QLabel *Lbl_Title, *Lbl_Result, *Lbl_Not_Result, *LblTotal;
+    QLabel *statusPanels[4];
+    TPictureButton *imgMin, *imgMax, *imgClose;
+    QScrollArea *ScrollBox1;
+    pages::TWebBrowser *wb1;
+    practice::AnswerCard card;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void FormShow();
+    void layoutFrame();
+    void setCounter(QLabel *label, const QString &text);
+    void cardMarked(int number, practice::AnswerCard::State state);
+
+    practice::PracticeContext ctx_;
+    QWidget *cardArea_;
+    std::unique_ptr<practice::PracticeCommands> commands_;
+    bool shown_ = false;
+    QPoint dragOffset_;
+    QObject *dragSource_ = nullptr;
+};
+
+// The newest practice window (null when it has been closed).
+extern TFrm_Problem *Frm_Problem;
+
+} // namespace quelvo
