@@ -10,6 +10,7 @@
 #include "shell/splash.h"
 #include "shell/umessagebox.h"
 #include "shell/untmain.h"
+#include "support/guihelpers.h"
 #include "support/testbank.h"
 
 #include <QApplication>
@@ -25,19 +26,12 @@
 
 using namespace quelvo;
 
+using testsupport::click;
+using testsupport::Hooks;
 using testsupport::waitFor;
 
 namespace {
 
-
-void click(QWidget *w) {
-    const QPoint c = w->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
 
 void key(QWidget *w, int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -53,27 +47,6 @@ QString readLog(const testsupport::Install &install) {
     }
     return all;
 }
-
-// Dialog answers and system boxes, recorded instead of shown.
-struct Hooks {
-    QStringList dialogs, systemBoxes;
-    int answer = 2;
-    Hooks() {
-        setDialogHook([this](int kind, const QString &text) {
-            dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
-            return kind == 0 ? 1 : answer;
-        });
-        setSystemBoxHook([this](const QString &caption, const QString &text, SystemIcon) {
-            systemBoxes << caption + "|" + text;
-        });
-        setShellHook([this](const QString &program, const QString &arg) { dialogs << "shell:" + program + " " + arg; });
-    }
-    ~Hooks() {
-        setDialogHook({});
-        setSystemBoxHook({});
-        setShellHook({});
-    }
-};
 
 } // namespace
 

@@ -1,0 +1,206 @@
+// The practice road end to end on a copy of the shipped bank, in the real browser engine:
+// question bank -> chapter -> answers on the answer card, favourites, card jumps.
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "practice/untproblem.h"
+#include "shell/apppath.h"
+#include "shell/pictures.h"
+#include "shell/untmain.h"
+#include "support/guihelpers.h"
+#include "support/testbank.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::waitFor;
+
+namespace {
+
+class Practice : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    void SetUp() override {
+        QFile::remove(install.bankFile());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
+        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        install.copyPictures();
+        setAppPathOverride(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        db::Dm_Sqlite = new db::TDm_Sqlite;
+        db::Dm_Sqlite->DataModuleCreate();
+        Frm_Main = new TFrm_Main;
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFrm_Problem *>(w))
+                delete w;
+        delete Frm_Main;
+        delete db::Dm_Sqlite;
+        db::Dm_Sqlite = nullptr;
+        hooks.reset();
+        setAppPathOverride(QString());
+    }
+
+    // Double-clicks chapter row `row` of the list and waits for its page.
+    TFrm_Problem *openChapter(int row) {
+        QTableWidget *grid = Frm_Main->CRDBGrid1;
+        const QRect r = grid->visualItemRect(grid->item(row, 1));
+        TFrm_Problem *before = Frm_Problem;
+        testsupport::doubleClick(grid->viewport(), r.center());
+        if (Frm_Problem == before)
+            return nullptr;
+        TFrm_Problem *w = Frm_Problem;
+        const bool ready = waitFor([w] {
+            return w->wb1->ReadyState() == 4 &&
+                   w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
+        });
+        return ready ? w : nullptr;
+    }
+    static QString js(TFrm_Problem *w, const QString &code) { return w->wb1->evaluate(code).toString(); }
+    // The answer letters and the id of question `n` of a choice page.
+    static QString rightLetters(TFrm_Problem *w, int n) {
+        return js(w, QStringLiteral("document.getElementById('point_%1').querySelector('.Answer')"
+                                    ".getAttribute('value')")
+                         .arg(n));
+    }
+    static QString questionId(TFrm_Problem *w, int n) {
+        return js(w, QStringLiteral("document.getElementById('point_%1').querySelector('span').id.substring(8)")
+                         .arg(n));
+    }
+    static void tick(TFrm_Problem *w, int n, const QString &letter) {
+        w->wb1->execScript(QStringLiteral("document.getElementById('point_%1').querySelector('input[value=\"%2\"]')"
+                                          ".click();")
+                               .arg(n)
+                               .arg(letter));
+    }
+    static QString buttonStyle(TFrm_Problem *w, int n) {
+        return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->styleSheet();
+    }
+    qint64 count(const QString &sql) {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
+        q.setSql(sql);
+        q.open();
+        return q.field0Integer();
+    }
+};
+
+} // namespace
+
+TEST_F(Practice, QuestionBankToAnswerCard) {
+    testsupport::click(Frm_Main->Img_KaoSTK);
+    EXPECT_EQ(Frm_Main->main_function_type, QString("9"));
+    ASSERT_TRUE(Frm_Main->rzpnlKaoSProblem->isVisible());
+    // The first section of the first subject is selected and its chapters are listed.
+    QTreeWidget *tree = Frm_Main->dxDBTreeView2;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
+    QTableWidget *grid = Frm_Main->CRDBGrid1;
+    ASSERT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QString("总题数"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QString("第1章"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QString("40"));
+
+    TFrm_Problem *single = openChapter(0);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(first_Row1, grid->item(0, 1)->text());
+    EXPECT_EQ(single->Lbl_Title->text(), grid->item(0, 1)->text());
+    EXPECT_EQ(single->statusPanels[0]->text(), Frm_Main->statusPanels[0]->text());
+    EXPECT_EQ(single->LblTotal->text(), QString("共    计：40题"));
+    EXPECT_EQ(single->Lbl_Not_Result->text(), QString("未完成：40题"));
+    EXPECT_EQ(single->findChild<QPushButton *>("Dy_panel7")->geometry(), QRect(10, 150, 27, 27));
+    EXPECT_FALSE(single->findChild<QPushButton *>("Dy_panel41"));
+
+    // Question 1 right, question 2 wrong.
+    tick(single, 1, rightLetters(single, 1));
+    ASSERT_TRUE(waitFor([&] { return single->card.state(1) == practice::AnswerCard::Right; }));
+    EXPECT_TRUE(buttonStyle(single, 1).contains("#43a047"));
+    EXPECT_EQ(single->Lbl_Result->text(), QString("已完成：1题"));
+    EXPECT_EQ(single->Lbl_Not_Result->text(), QString("未完成：39题"));
+    const QString wrong = rightLetters(single, 2) == "A" ? "B" : "A";
+    tick(single, 2, wrong);
+    ASSERT_TRUE(waitFor([&] { return single->card.state(2) == practice::AnswerCard::Wrong; }));
+    EXPECT_TRUE(buttonStyle(single, 2).contains("#e53935"));
+    EXPECT_EQ(single->Lbl_Result->text(), QString("已完成：2题"));
+
+    // Collect and uncollect question 1.
+    const QString id = questionId(single, 1);
+    single->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
+    EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|收藏成功"));
+    EXPECT_EQ(single->wb1->getValue("scbt_" + id), QString("取消收藏"));
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_TYPE=1 and LEVEL_ID=" + id), 1);
+    EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), 3);
+    single->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 2; }));
+    EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|取消收藏成功！"));
+    EXPECT_EQ(single->wb1->getValue("scbt_" + id), QString("收藏本题"));
+    EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
+    EXPECT_EQ(count("select count(*) from COLLECT_TREE"), 0);
+
+    // Card button 7 scrolls the page; the jump is no command and the page stays.
+    QStringList cancelled;
+    QObject::connect(single->wb1, &pages::TWebBrowser::BeforeNavigate2, single,
+                     [&](const QString &url, bool &cancel) {
+                         if (cancel)
+                             cancelled << url;
+                     });
+    testsupport::click(single->findChild<QPushButton *>("Dy_panel7"));
+    ASSERT_TRUE(waitFor([&] { return single->wb1->evaluate("window.scrollY").toDouble() > 100; }));
+    EXPECT_EQ(single->wb1->evaluate("location.hash").toString(), QString("#point_7"));
+    EXPECT_TRUE(cancelled.isEmpty());
+    EXPECT_EQ(single->card.done(), 2);
+
+    // A second window, on the multiple-choice chapter: its own card. Ticking the two right boxes
+    // one after the other gives red, then green.
+    TFrm_Problem *multiple = openChapter(2);
+    ASSERT_TRUE(multiple);
+    ASSERT_NE(multiple, single);
+    QString letters = rightLetters(multiple, 1);
+    ASSERT_GE(letters.size(), 2);
+    tick(multiple, 1, letters.left(1));
+    ASSERT_TRUE(waitFor([&] { return multiple->card.state(1) == practice::AnswerCard::Wrong; }));
+    for (const QChar l : letters.mid(1))
+        tick(multiple, 1, l);
+    ASSERT_TRUE(waitFor([&] { return multiple->card.state(1) == practice::AnswerCard::Right; }));
+    EXPECT_EQ(multiple->Lbl_Result->text(), QString("已完成：1题"));
+    EXPECT_EQ(single->card.done(), 2);
+
+    // Closing frees the window.
+    QPointer<TFrm_Problem> gone(multiple);
+    testsupport::click(multiple->imgClose);
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(Frm_Problem, nullptr);
+}
+
+TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
+    Frm_Main->Img_MnksClick();
+    QTableWidget *grid = Frm_Main->CRDBGrid1;
+    const int rows = grid->rowCount();
+    ASSERT_GT(rows, 0);
+    // Clicking the subject (it has sections) leaves the list as it is.
+    QTreeWidget *tree = Frm_Main->dxDBTreeView2;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    Frm_Main->dxDBTreeView2Click();
+    EXPECT_EQ(grid->rowCount(), rows);
+    // A section without chapters: an empty list, and a double-click opens nothing.
+    db::Dm_Sqlite->UniConnection_Vx.execute(
+        "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+        "(999, 1, '空部分', 0, 99999)");
+    db::Dm_Sqlite->Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
+    Frm_Main->Img_KaoSTKClick();
+    QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
+    ASSERT_EQ(empty->text(0), QString("空部分"));
+    tree->setCurrentItem(empty);
+    Frm_Main->dxDBTreeView2Click();
+    EXPECT_EQ(grid->rowCount(), 0);
+    Frm_Problem = nullptr;
+    Frm_Main->CRDBGrid1DblClick();
+    EXPECT_EQ(Frm_Problem, nullptr);
+}
