@@ -15,7 +15,6 @@ namespace {
 void load(TWebBrowser *browser, const QString &body, Shell shell) {
     if (!browser)
         return;
-    const QString head = header(shell, AppPath());
     QPointer<TWebBrowser> guard(browser);
     browser->Navigate(QStringLiteral("about:blank"));
     while (guard && guard->ReadyState() < 3) {
@@ -30,7 +29,7 @@ void load(TWebBrowser *browser, const QString &body, Shell shell) {
     }
     if (!guard || !guard->HasDocument())
         return;
-    guard->LoadFromBytes(pageBytes(head + wrapBody(body)));
+    guard->LoadFromBytes(pageBytes(pageText(shell, AppPath(), body)));
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "support/testbank.h"
 
+#include "pages/pageshell.h"
+#include "practice/builders.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,4 +127,31 @@ TEST(QbankTool, BuildsValidatesAndRefusesBrokenSources) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("a.qb:46: choice question 3 has no right option"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/out.db3"));
+}
+
+// The preview is the page the practice window loads: same builders, same shell, same bytes.
+TEST(QbankTool, PreviewWritesThePracticePage) {
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    QByteArray expected;
+    {
+        testsupport::DataModule data(install);
+        const auto ctx = quelvo::practice::contextForChapter(data.dm, 201);
+        expected = quelvo::pages::pageBytes(
+            quelvo::pages::pageText(quelvo::pages::Shell::Standard, install.root(),
+                                    quelvo::practice::practicePageBody(data.dm, ctx)));
+    }
+    ASSERT_TRUE(expected.contains("answer_result_"));
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral(QBANK_EXE), QStringList{"preview", install.bankFile(), "--key", testsupport::kKey} + args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    EXPECT_EQ(run({"--tree", "201"}), std::make_pair(0, expected));
+    EXPECT_EQ(run({"--tree", "201", "-o", install.root() + "page.html"}).first, 0);
+    EXPECT_EQ(testsupport::fileBytes(install.root() + "page.html"), expected);
+    const auto missing = run({"--tree", "4242"});
+    EXPECT_EQ(missing.first, 1);
+    EXPECT_TRUE(QString::fromUtf8(missing.second).contains("4242"));
 }

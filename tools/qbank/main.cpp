@@ -1,11 +1,16 @@
 // qbank: builds, validates and describes question bank files.
 #include "model.h"
 
+#include "database/dm_sqlite.h"
+#include "pages/pageshell.h"
+#include "practice/builders.h"
 #include "shell/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -16,8 +21,11 @@ int usage(QTextStream &err) {
            "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank synth --questions N --chapters M -o <bank.db3> [--key KEY]\n"
+           "  qbank preview <bank.db3> --tree TREE_ID [-o page.html] [--home FOLDER] [--key KEY]\n"
            "  qbank write-settings <Quelvo.ini>\n"
-           "The key defaults to the application's configured database key.\n";
+           "The key defaults to the application's configured database key.\n"
+           "preview writes the practice page of one chapter as the application hands it to the browser;\n"
+           "pictures resolve against FOLDER (default: the installation folder holding data/).\n";
     return 2;
 }
 
@@ -25,6 +33,28 @@ qbank::Bank load(const QString &path, const QString &key) {
     if (path.endsWith(QStringLiteral(".db3"), Qt::CaseInsensitive))
         return qbank::readBank(path, key);
     return qbank::parseSource(qbank::sourceFiles(path));
+}
+
+// The practice page of chapter `treeId`, shell and body, in the bytes the browser receives.
+QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeId, QString home) {
+    if (!QFileInfo::exists(bankPath))
+        throw std::runtime_error(QStringLiteral("题库文件“%1”不存在").arg(bankPath).toStdString());
+    if (home.isEmpty()) {
+        QDir dir = QFileInfo(bankPath).absoluteDir();
+        if (dir.dirName().compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0)
+            dir.cdUp();
+        home = dir.absolutePath();
+    }
+    home = QDir(home).absolutePath();
+    if (!home.endsWith('/'))
+        home += '/';
+    quelvo::db::TDm_Sqlite dm;
+    dm.UniConnection_Vx.setDatabase(bankPath);
+    dm.UniConnection_Vx.setKey(key);
+    dm.UniConnection_Vx.open();
+    const auto ctx = quelvo::practice::contextForChapter(dm, treeId);
+    const QString body = quelvo::practice::practicePageBody(dm, ctx);
+    return quelvo::pages::pageBytes(quelvo::pages::pageText(quelvo::pages::Shell::Standard, home, body));
 }
 
 } // namespace
@@ -39,6 +69,8 @@ int main(int argc, char **argv) {
     const QString cmd = args.takeFirst();
     QString outPath, key = quelvo::Settings::databaseKey();
     int questions = 100000, chapters = 2000;
+    qint64 tree = 0;
+    QString home;
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -51,6 +83,10 @@ int main(int argc, char **argv) {
             questions = next().toInt();
         else if (a == "--chapters")
             chapters = next().toInt();
+        else if (a == "--tree")
+            tree = next().toLongLong();
+        else if (a == "--home")
+            home = next();
         else
             rest << a;
     }
@@ -71,6 +107,24 @@ int main(int argc, char **argv) {
         }
         if (rest.size() != 1)
             return usage(err);
+        if (cmd == "preview") {
+            if (tree == 0)
+                return usage(err);
+            const QByteArray page = previewPage(rest[0], key, tree, home);
+            if (outPath.isEmpty() || outPath == "-") {
+                out.flush();
+                QFile stdoutFile;
+                stdoutFile.open(stdout, QIODevice::WriteOnly);
+                stdoutFile.write(page);
+                return 0;
+            }
+            QSaveFile f(outPath);
+            if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size() || !f.commit()) {
+                err << "cannot write " << outPath << "\n";
+                return 1;
+            }
+            return 0;
+        }
         const qbank::Bank bank = load(rest[0], key);
         if (cmd == "stats") {
             out << qbank::statistics(bank);
