@@ -20,7 +20,7 @@ int usage(QTextStream &err) {
            "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY]\n"
            "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
-           "  qbank synth --questions N --chapters M -o <bank.db3> [--key KEY]\n"
+           "  qbank synth --questions N --chapters M [--first-chapter K] -o <bank.db3> [--key KEY]\n"
            "  qbank preview <bank.db3> --tree TREE_ID [-o page.html] [--home FOLDER] [--key KEY]\n"
            "  qbank write-settings <Quelvo.ini>\n"
            "The key defaults to the application's configured database key.\n"
@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
         return usage(err);
     const QString cmd = args.takeFirst();
     QString outPath, key = quelvo::Settings::databaseKey();
-    int questions = 100000, chapters = 2000;
+    int questions = 100000, chapters = 2000, firstChapter = 0;
     qint64 tree = 0;
     QString home;
     QStringList rest;
@@ -83,6 +83,8 @@ int main(int argc, char **argv) {
             questions = next().toInt();
         else if (a == "--chapters")
             chapters = next().toInt();
+        else if (a == "--first-chapter")
+            firstChapter = next().toInt();
         else if (a == "--tree")
             tree = next().toLongLong();
         else if (a == "--home")
@@ -96,7 +98,7 @@ int main(int argc, char **argv) {
         if (cmd == "synth" && !outPath.isEmpty()) {
             QElapsedTimer t;
             t.start();
-            const qbank::Bank bank = qbank::synthesize(questions, chapters);
+            const qbank::Bank bank = qbank::synthesize(questions, chapters, firstChapter);
             qbank::writeBank(bank, outPath, key);
             out << qbank::statistics(bank);
             out << QStringLiteral("built %1 in %2 s, %3 bytes\n")

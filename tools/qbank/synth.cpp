@@ -3,7 +3,7 @@
 
 namespace qbank {
 
-Bank synthesize(int questions, int chapters) {
+Bank synthesize(int questions, int chapters, int firstChapter) {
     Bank b;
     b.hasKemu = true;
     b.mz = QStringLiteral("synth");
@@ -28,7 +28,10 @@ Bank synthesize(int questions, int chapters) {
         b.nodes.push_back({100 + s, 1, 0, 2 + s, 1, QStringLiteral("第%1部分").arg(s + 1), {}});
     const int types[] = {1, 2, 3, 4, 6, 8};
     qint64 levelId = 1, optionId = 1, order = 1000;
-    const int perChapter = std::max(1, questions / std::max(1, chapters));
+    // An optional first chapter of a given size (single choice); the rest share the others.
+    const int perChapter = firstChapter > 0 && chapters > 1
+                               ? std::max(1, (questions - firstChapter) / (chapters - 1))
+                               : std::max(1, questions / std::max(1, chapters));
     int made = 0;
     auto options = [&](Item &it, int n, QString right) {
         for (int k = 0; k < n; ++k) {
@@ -41,7 +44,9 @@ Bank synthesize(int questions, int chapters) {
         const int type = types[c % 6];
         const qint64 tree = 10000 + c;
         b.nodes.push_back({tree, 100 + (c % sections), type, ++order, 1, QStringLiteral("第%1章").arg(c + 1), {}});
-        const int want = c == chapters - 1 ? std::max(perChapter, questions - made) : perChapter;
+        const int want = c == 0 && firstChapter > 0 ? firstChapter
+                         : c == chapters - 1           ? std::max(perChapter, questions - made)
+                                                       : perChapter;
         auto &list = b.items[type];
         const qint64 config = type == 8 ? 6 : type == 6 ? 5 : type;
         auto item = [&](qint64 code, qint64 upper, bool stem, qint64 kind) {

@@ -1,0 +1,120 @@
+// Practice figures on a synthetic bank of 100,000 questions whose first chapter holds 1,000
+// single-choice questions: building that chapter's page, reading the same rows with one plain
+// query (the floor), double-click to page complete, and rebuilding the chapter list of a
+// section of 50 chapters.
+#include "database/dm_sqlite.h"
+#include "model.h"
+#include "pages/browser.h"
+#include "practice/builders.h"
+#include "practice/chapterlist.h"
+#include "practice/untproblem.h"
+#include "shell/apppath.h"
+#include "shell/untmain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quelvo;
+
+namespace {
+
+const QString kKey = QStringLiteral("pavonemKELT@8361^RbQ");
+
+struct Figures {
+    double median, min, max;
+};
+
+Figures measure(int runs, const std::function<void()> &f) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+void print(const char *what, const Figures &f) {
+    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, f.median, f.min, f.max);
+}
+
+void waitUntil(const std::function<bool()> &done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pages::TWebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
+    qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, kKey);
+    setAppPathOverride(home.path() + '/');
+    db::Dm_Sqlite = new db::TDm_Sqlite;
+    db::Dm_Sqlite->UniConnection_Vx.setDatabase(bank);
+    db::Dm_Sqlite->UniConnection_Vx.setKey(kKey);
+    db::Dm_Sqlite->UniConnection_Vx.open();
+    db::Dm_Sqlite->openTreeQueries();
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+
+    const practice::PracticeContext ctx = practice::contextForChapter(dm, 10000);
+    std::printf("chapter %lld: %lld questions, type %lld\n", ctx.treeId, ctx.problemCount, ctx.levelType);
+    qsizetype bytes = 0;
+    print("build the page of the 1,000-question chapter", measure(9, [&] {
+              bytes = practice::practicePageBody(dm, ctx).size();
+          }));
+    std::printf("  body: %.2f M characters\n", double(bytes) / 1e6);
+    db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
+    int rows = 0;
+    print("read the same rows with one plain query (floor)", measure(9, [&] {
+              floor.close();
+              floor.setSql(QStringLiteral(
+                  "select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b on "
+                  "b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=10000 order by a.config_id, a.LEVEL_CODE, b.QUESTION_CODE"));
+              floor.open();
+              rows = floor.recordCount();
+          }));
+    std::printf("  rows: %d (questions with their options)\n", rows);
+
+    Frm_Main = new TFrm_Main;
+    Frm_Main->resize(1033, 706);
+    Frm_Main->show();
+    Frm_Main->Img_KaoSTKClick(); // lists the first section: 50 chapters
+    std::printf("chapters in the first section: %d\n", Frm_Main->CRDBGrid1->rowCount());
+    print("rebuild the chapter list of a 50-chapter section", measure(9, [&] {
+              practice::rebuildChapterList(dm, 100);
+          }));
+    Frm_Main->dxDBTreeView2Click();
+
+    // Warm the engine once, then time double-click to document complete with live scripts.
+    auto open = [&] {
+        Frm_Main->CRDBGrid1->setCurrentCell(0, 1);
+        Frm_Main->CRDBGrid1DblClick();
+        TFrm_Problem *w = Frm_Problem;
+        waitUntil([w] { return w->wb1->ReadyState() == 4 && w->wb1->HasDocument() && w->wb1->LocationURL() != "about:blank"; });
+        w->wb1->evaluate(QStringLiteral("document.getElementsByTagName('input').length"));
+        return w;
+    };
+    delete open();
+    print("double-click to page complete (1,000 questions)", measure(5, [&] { delete open(); }));
+
+    delete Frm_Main;
+    delete db::Dm_Sqlite;
+    return 0;
+}
