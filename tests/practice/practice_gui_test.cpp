@@ -204,3 +204,29 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     Frm_Main->CRDBGrid1DblClick();
     EXPECT_EQ(Frm_Problem, nullptr);
 }
+
+TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
+    Frm_Main->Img_KaoSTKClick();
+    Frm_Main->CRDBGrid1->setCurrentCell(0, 1);
+    Frm_Main->CRDBGrid1DblClick();
+    TFrm_Problem *first = Frm_Problem;
+    Frm_Main->CRDBGrid1DblClick(); // the same chapter again: another window
+    TFrm_Problem *second = Frm_Problem;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->context().treeId, second->context().treeId);
+    EXPECT_EQ(first->size(), QSize(1050, 712));
+
+    const QImage max2 = QPixmap(install.root() + "Images/max2.png").toImage();
+    const QImage max1 = QPixmap(install.root() + "Images/max1.png").toImage();
+    first->imgMaxClick();
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(second->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(first->imgMax->pixmap().toImage(), max2);
+    first->imgMaxClick();
+    EXPECT_FALSE(first->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(first->imgMax->pixmap().toImage(), max1);
+
+    second->imgMinClick();
+    EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(first->windowState() & Qt::WindowMinimized);
+}
