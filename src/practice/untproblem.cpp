@@ -80,6 +80,13 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(int(std:
     imgMin = titleImage("imgMin");
     imgMax = titleImage("imgMax");
     imgClose = titleImage("imgClose");
+    // Minimise and close light up under the pointer; maximise keeps the picture of its state.
+    for (TPictureButton *b : {imgMin, imgClose}) {
+        const QString name = b->objectName();
+        connect(b, &TPictureButton::entered, b, [b, name] { b->setPicture(embeddedPicture(name + "_2.jpg")); });
+        connect(b, &TPictureButton::left, b, [b, name] { b->setPicture(embeddedPicture(name + "_1.png")); });
+        connect(b, &TPictureButton::pressed, b, [b, name] { b->setPicture(embeddedPicture(name + "_3.jpg")); });
+    }
     connect(imgMin, &TPictureButton::clicked, this, &TFrm_Problem::imgMinClick);
     connect(imgMax, &TPictureButton::clicked, this, [this] {
         try {

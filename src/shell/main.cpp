@@ -2,6 +2,7 @@
 #include "database/dm_sqlite.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
+#include "practice/untproblem.h"
 #include "shell/publicunit.h"
 #include "shell/splash.h"
 #include "shell/tapplication.h"
@@ -36,6 +37,11 @@ int main(int argc, char **argv) {
     frmSplash->show();
 
     const int rc = app.exec();
+
+    // Practice windows still open go first: their browsers must not outlive the engine.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFrm_Problem *>(w))
+            delete w;
 
     delete Frm_SetDate;
     delete Frm_Main;
