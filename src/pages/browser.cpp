@@ -321,6 +321,13 @@ QVariant TWebBrowser::evaluate(const QString &code, int timeoutMs) {
     if (!state->done) {
         QTimer::singleShot(timeoutMs, &state->loop, &QEventLoop::quit);
         connect(this, &QObject::destroyed, &state->loop, &QEventLoop::quit);
+        // When this wait starts inside the delivery of posted events (a queued call), the engine's
+        // own work item may already sit in that delivery's queue, and the nested loop would not
+        // be woken for it; the engine then stalls until the wait ends. Delivering posted events
+        // from a timer keeps the engine running.
+        QTimer pump;
+        connect(&pump, &QTimer::timeout, &state->loop, [] { QCoreApplication::sendPostedEvents(); });
+        pump.start(5);
         state->loop.exec();
     }
     if (!self)

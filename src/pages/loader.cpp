@@ -24,6 +24,9 @@ void load(TWebBrowser *browser, const QString &body, Shell shell) {
         QObject::connect(&tick, &QTimer::timeout, &wait, &QEventLoop::quit);
         QObject::connect(guard.data(), &TWebBrowser::DocumentComplete, &wait, &QEventLoop::quit);
         QObject::connect(guard.data(), &QObject::destroyed, &wait, &QEventLoop::quit);
+        // Posted events are delivered on every tick as well: this wait may run inside the
+        // delivery of posted events, where the engine's queued work would not wake it.
+        QObject::connect(&tick, &QTimer::timeout, [] { QCoreApplication::sendPostedEvents(); });
         tick.start(50);
         wait.exec();
     }

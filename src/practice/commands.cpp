@@ -62,13 +62,16 @@ void PracticeCommands::run(const PageCommand &cmd) {
 
 void PracticeCommands::collectToggle(qint64 id, const QString &idText) {
     const QString button = QStringLiteral("scbt_") + idText;
-    if (page_.getValue(button) == pages::collectCaption(0)) {
+    const QString caption = page_.getValue(button);
+    if (caption == pages::collectCaption(0)) {
         records::addMark(dm_, records::kFavourite, id, ctx_.levelType, ctx_.treeId);
         page_.setValue(button, pages::collectCaption(1));
         records::addTreeNodes(dm_, records::kFavourite, ctx_.treeId);
         if (hooks_.message)
             hooks_.message(QStringLiteral("收藏成功"));
-    } else {
+    } else if (caption == pages::collectCaption(1)) {
+        // Only a button that reads "取消收藏" uncollects: an unreadable caption (no such button, or
+        // a page that did not answer) must not delete the user's favourites.
         records::removeMarks(dm_, records::kFavourite, id);
         if (hooks_.message)
             hooks_.message(QStringLiteral("取消收藏成功！"));

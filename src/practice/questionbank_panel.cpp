@@ -171,7 +171,13 @@ void TFrm_Main::dxDBTreeView2Click() {
     QTreeWidgetItem *node = dxDBTreeView2->currentItem();
     if (!node || node->childCount() > 0)
         return; // a subject with sections: nothing changes
-    practice::rebuildChapterList(*db::Dm_Sqlite, node->data(0, kTreeIdRole).toLongLong());
+    try {
+        practice::rebuildChapterList(*db::Dm_Sqlite, node->data(0, kTreeIdRole).toLongLong());
+    } catch (...) {
+        // The list was emptied: the grid must not keep showing rows that no longer exist.
+        CRDBGrid1->setRowCount(0);
+        throw;
+    }
     showChapterList();
 }
 

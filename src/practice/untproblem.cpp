@@ -9,6 +9,7 @@
 #include "shell/publicunit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -209,28 +210,51 @@ void TFrm_Problem::showEvent(QShowEvent *e) {
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (!self)
-                return;
-            try {
-                self->FormShow();
-            } catch (const std::exception &ex) {
-                ShowGeneralError(ex);
-            }
+            if (self)
+                self->keepAliveWhile([self] { self->FormShow(); });
         },
         Qt::QueuedConnection);
 }
 
+void TFrm_Problem::keepAliveWhile(const std::function<void()> &work) {
+    QPointer<TFrm_Problem> self(this);
+    ++busy_;
+    try {
+        work();
+    } catch (const std::exception &e) {
+        ShowGeneralError(e);
+    }
+    if (!self)
+        return;
+    if (--busy_ == 0 && closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void TFrm_Problem::closeEvent(QCloseEvent *e) {
+    if (busy_ > 0) {
+        // A command or the page load is still at work on this window: free it afterwards.
+        closePending_ = true;
+        hide();
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
 void TFrm_Problem::FormShow() {
+    // The page body first: a failing statement leaves the window without page and card.
+    const bool build = practice::hasBuilder(ctx_.levelType);
+    const QString body = build ? practice::practicePageBody(*db::Dm_Sqlite, ctx_) : QString();
     const QString count = QString::number(ctx_.problemCount);
     generalPanel(int(ctx_.problemCount));
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, Lbl_Result->text());
     // A chapter type without a builder keeps the blank page.
-    if (!practice::hasBuilder(ctx_.levelType))
-        return;
-    const QString body = practice::practicePageBody(*db::Dm_Sqlite, ctx_);
-    pages::WBLoadHTML(wb1, body);
+    if (build)
+        pages::WBLoadHTML(wb1, body);
 }
 
 void TFrm_Problem::setCounter(QLabel *l, const QString &text) {
@@ -273,11 +297,7 @@ void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
         return;
     // Cancelled whatever happens next, so the page and the user's answers on it stay.
     cancel = true;
-    try {
-        commands_->run(*cmd);
-    } catch (const std::exception &e) {
-        ShowGeneralError(e);
-    }
+    keepAliveWhile([this, &cmd] { commands_->run(*cmd); });
 }
 
 void TFrm_Problem::imgCloseClick() { close(); }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace quelvo {
@@ -48,6 +49,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -56,11 +58,16 @@ private:
     void layoutFrame();
     void setCounter(QLabel *label, const QString &text);
     void cardMarked(int number, practice::AnswerCard::State state);
+    // Runs `work` (which may wait in a nested event loop) with the window kept alive: a close
+    // asked for meanwhile hides the window and frees it once the work is done.
+    void keepAliveWhile(const std::function<void()> &work);
 
     practice::PracticeContext ctx_;
     QWidget *cardArea_;
     std::unique_ptr<practice::PracticeCommands> commands_;
     bool shown_ = false;
+    int busy_ = 0;
+    bool closePending_ = false;
     QPoint dragOffset_;
     QObject *dragSource_ = nullptr;
 };

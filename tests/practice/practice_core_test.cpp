@@ -210,6 +210,12 @@ TEST_F(PracticeCore, UncollectRemovesMarksOfEveryTypeAndOddArgumentsDoNothing) {
     c.send("http://ctfk1/");
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1 and FUNCTION_TYPE=1"), 0);
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1 and FUNCTION_TYPE=2"), 1);
+    // A caption that cannot be read (no such button, or no answer from the page) changes nothing.
+    data->exec("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 101, 1)");
+    c.send("http://ctfk2/");
+    EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=2 and FUNCTION_TYPE=1"), 1);
+    EXPECT_TRUE(c.messages.size() == 1);
+    data->exec("delete from tbl_collect where LEVEL_ID=2");
     // Arguments go into statements: anything but digits is refused.
     c.page.values["scbt_1 or 1=1"] = "收藏本题";
     c.send("http://ctfk1%20or%201=1/");

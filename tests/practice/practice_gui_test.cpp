@@ -230,3 +230,40 @@ TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication)
     EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(first->windowState() & Qt::WindowMinimized);
 }
+
+TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
+    Frm_Main->Img_KaoSTKClick();
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    const QString id = questionId(w, 1);
+    w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
+    ASSERT_EQ(count("select count(*) from COLLECT_TREE"), 3);
+    // The user closes the window while the uncollect message is up; the command still sets the
+    // caption and removes the emptied tree nodes, then the window goes.
+    QPointer<TFrm_Problem> alive(w);
+    setSystemBoxHook([&](const QString &, const QString &, SystemIcon) {
+        w->close();
+        waitFor([] { return false; }, 300); // events keep flowing, as under a real message box
+    });
+    w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
+    EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
+    EXPECT_EQ(count("select count(*) from COLLECT_TREE"), 0);
+}
+
+// Collect and uncollect in quick succession: every command reads its button from the page, so
+// the engine must keep answering while a command waits for it.
+TEST_F(Practice, RepeatedCollectClicksAllComplete) {
+    Frm_Main->Img_KaoSTKClick();
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    for (int i = 0; i < 16; ++i) {
+        const QString id = questionId(w, 1 + i % 4);
+        const qsizetype before = hooks->systemBoxes.size();
+        w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+        ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; })) << i;
+        EXPECT_EQ(hooks->systemBoxes.last(), i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));
+    }
+    EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
+}
