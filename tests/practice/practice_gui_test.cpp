@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -266,4 +267,21 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
         EXPECT_EQ(hooks->systemBoxes.last(), i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));
     }
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
+}
+
+TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
+    db::Dm_Sqlite->UniConnection_Vx.execute(
+        "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+        "(998, 10, '空章', 1, 99998)");
+    Frm_Main->Img_KaoSTKClick();
+    QTableWidget *grid = Frm_Main->CRDBGrid1;
+    const int last = grid->rowCount() - 1;
+    ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
+    EXPECT_EQ(grid->item(last, 2)->text(), QString("0"));
+    grid->setCurrentCell(last, 1);
+    Frm_Main->CRDBGrid1DblClick();
+    TFrm_Problem *w = Frm_Problem;
+    ASSERT_TRUE(waitFor([w] { return w->LblTotal->text() == QString("共    计：0题"); }));
+    EXPECT_EQ(w->Lbl_Not_Result->text(), QString("未完成：0题"));
+    EXPECT_TRUE(w->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).isEmpty());
 }
