@@ -51,7 +51,6 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void FormShow();
@@ -68,8 +67,6 @@ private:
     bool shown_ = false;
     int busy_ = 0;
     bool closePending_ = false;
-    QPoint dragOffset_;
-    QObject *dragSource_ = nullptr;
 };
 
 // The newest practice window (null when it has been closed).

@@ -7,6 +7,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "shell/apppath.h"
+#include "shell/chrome.h"
 #include "shell/pictures.h"
 #include "shell/publicunit.h"
 #include "shell/settings.h"
@@ -189,31 +190,12 @@ TFrm_Main::TFrm_Main() {
     connect(on_line_problem, &TPictureButton::clicked, this,
             [] { ShellOpen(Settings::webOpener(), Settings::onlineQuestionsLink()); });
 
-    // Status bar.
-    Pnl_Bottom = new QWidget(this);
-    Pnl_Bottom->setObjectName(QStringLiteral("Pnl_Bottom"));
-    Pnl_Bottom->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#e8f1fa; border-top:1px solid #b7cde3;}"));
-    Pnl_Bottom->setAttribute(Qt::WA_StyledBackground);
-    StatusBar1 = new QWidget(Pnl_Bottom);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    auto *row = new QHBoxLayout(StatusBar1);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(2);
-    const int widths[4] = {180, 300, 200, 50};
-    const char *texts[4] = {"正式版试题量：", "题型最全、最新            市场口碑最好", "Quelvo-职称考试首选品牌",
-                            "通关率第一的职考辅助软件"};
-    for (int i = 0; i < 4; ++i) {
-        statusPanels[i] = new QLabel(QString::fromUtf8(texts[i]), StatusBar1);
-        statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels[i]->setMinimumWidth(widths[i]);
-        if (i < 3)
-            statusPanels[i]->setFixedWidth(widths[i]);
-        statusPanels[i]->setAlignment((i == 1 || i == 3 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-        statusPanels[i]->setStyleSheet(QStringLiteral("color:#37474f; font-size:13px;"));
-        row->addWidget(statusPanels[i], i == 3 ? 1 : 0);
-    }
-    for (QWidget *w : {rzpnlTop, Pnl_Bottom})
-        w->installEventFilter(this);
+    // Status bar; the title and bottom bars move the window.
+    const StatusBar bar = buildStatusBar(this);
+    Pnl_Bottom = bar.Pnl_Bottom;
+    StatusBar1 = bar.StatusBar1;
+    std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
+    new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
     Timer2.setInterval(1000);
     Timer2.setSingleShot(false);
@@ -405,22 +387,6 @@ bool TFrm_Main::eventFilter(QObject *o, QEvent *e) {
         static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
         Label2Click();
         return true;
-    }
-    if (o == rzpnlTop || o == Pnl_Bottom) {
-        auto *m = static_cast<QMouseEvent *>(e);
-        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && !isMaximized()) {
-            dragSource_ = o;
-            dragOffset_ = m->globalPosition().toPoint() - frameGeometry().topLeft();
-            return true;
-        }
-        if (e->type() == QEvent::MouseMove && dragSource_ == o) {
-            move(m->globalPosition().toPoint() - dragOffset_);
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonRelease && dragSource_ == o) {
-            dragSource_ = nullptr;
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -90,8 +90,6 @@ private:
     pages::TWebBrowser *wb2_ = nullptr;
     bool shown_ = false;
     bool modal_ = false;
-    QPoint dragOffset_;
-    QObject *dragSource_ = nullptr;
 };
 
 extern TFrm_Main *Frm_Main;
