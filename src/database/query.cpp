@@ -50,6 +50,18 @@ void Query::open() {
     run(true);
 }
 
+void Query::reopen(const QString &sql) {
+    close();
+    setSql(sql);
+    open();
+}
+
+void Query::executeSql(const QString &sql) {
+    close();
+    setSql(sql);
+    execute();
+}
+
 void Query::execute() {
     close();
     run(false);

@@ -36,6 +36,9 @@ public:
     void setParam(const QString &name, const QVariant &value);
 
     void open();    // runs the text and reads its rows; opening an open query does nothing
+    // The whole protocol in one call: close, replace the text by `sql`, open (rows) or execute.
+    void reopen(const QString &sql);
+    void executeSql(const QString &sql);
     void execute(); // runs the text as a statement
     void close();
     bool active() const { return state_ != State::Inactive; }

@@ -4,7 +4,8 @@
 
 namespace quelvo::practice {
 
-AnswerCard::AnswerCard(int count, QObject *parent) : QObject(parent), states_(size_t(std::max(0, count)), Open) {}
+AnswerCard::AnswerCard(int count, QObject *parent)
+    : QObject(parent), states_(size_t(std::max(0, count)), Open) {}
 
 AnswerCard::State AnswerCard::state(int number) const {
     return number >= 1 && number <= count() ? states_[size_t(number - 1)] : Open;
@@ -18,7 +19,9 @@ bool AnswerCard::mark(int number, bool right) {
     return true;
 }
 
-int AnswerCard::done() const { return int(std::count_if(states_.begin(), states_.end(), [](State s) { return s != Open; })); }
+int AnswerCard::done() const {
+    return int(std::count_if(states_.begin(), states_.end(), [](State s) { return s != Open; }));
+}
 
 CardPlace cardButtonPlace(int i, int total) {
     // Base offset and row gap by the card's size; rows are (total + gap) apart, which keeps them

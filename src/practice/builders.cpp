@@ -22,20 +22,13 @@ const QString kConfig = QStringLiteral("config_id");
 const QString kLevelType = QStringLiteral("level_type");
 const QString kUpper = QStringLiteral("UPPER_LEVEL_ID");
 
-void reopen(Query &q, const QString &sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
-
 // The heads of choice questions: single/multiple-choice chapters, case chapters, exercises.
 enum class Head { Chapter, Case, Exercise };
 
 // Accumulates one page body. Knows the chapter's type (for the button captions) and the last
 // type heading shown.
 class PageWriter {
-public:
+  public:
     PageWriter(db::TDm_Sqlite &dm, QString chapterType) : dm_(dm), chapterType_(std::move(chapterType)) {}
 
     QString body;
@@ -50,13 +43,15 @@ public:
         if (!number.match(configId).hasMatch())
             return;
         Query &q = dm_.Qry_Temp_Detail;
-        reopen(q, QStringLiteral("select SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b,ICOM_SUBJECT_TYPE_TABLE c "
-                                 "where b.CONFIG_ID=") +
-                      configId + QStringLiteral(" and  b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "));
+        q.reopen(QStringLiteral(
+                     "select SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b,ICOM_SUBJECT_TYPE_TABLE c "
+                     "where b.CONFIG_ID=") +
+                 configId + QStringLiteral(" and  b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "));
         if (q.eof())
             return;
         const QString title = Query::toText(q.field0());
-        body += large ? QStringLiteral("<div style=\"font-size:18px\"><p><b>") + title + QStringLiteral("</b></p></div>")
+        body += large ? QStringLiteral("<div style=\"font-size:18px\"><p><b>") + title +
+                            QStringLiteral("</b></p></div>")
                       : QStringLiteral("<p><b>") + title + QStringLiteral("</b></p>");
         lastConfig_ = configId;
         shown_ = true;
@@ -65,11 +60,11 @@ public:
     // Collect and notes captions from the user's marks under the chapter's own type.
     QString buttons(const QString &id) {
         Query &q = dm_.Qry_Temp_Detail;
-        reopen(q, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID=") + id +
-                      QStringLiteral(" and LEVEL_TYPE=") + chapterType_);
+        q.reopen(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID=") + id +
+                 QStringLiteral(" and LEVEL_TYPE=") + chapterType_);
         const qint64 favourites = q.field0Integer();
-        reopen(q, QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=2 and LEVEL_ID=") + id +
-                      QStringLiteral(" and LEVEL_TYPE=") + chapterType_);
+        q.reopen(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=2 and LEVEL_ID=") + id +
+                 QStringLiteral(" and LEVEL_TYPE=") + chapterType_);
         const qint64 notes = q.field0Integer();
         return pages::PublicFourButton(id, pages::collectCaption(favourites), pages::notesCaption(notes));
     }
@@ -91,11 +86,12 @@ public:
             body += QStringLiteral("><span  style=\"font-size:18px\" id=problem_");
             break;
         }
-        body += id + QStringLiteral("><p>") + code + QStringLiteral("、&nbsp&nbsp") + row.asString(kLevelValue) +
-                QStringLiteral("</p>") + pages::resultElement(id) + QStringLiteral("</span>");
+        body += id + QStringLiteral("><p>") + code + QStringLiteral("、&nbsp&nbsp") +
+                row.asString(kLevelValue) + QStringLiteral("</p>") + pages::resultElement(id) +
+                QStringLiteral("</span>");
 
         Query &options = dm_.Qry_Radio_Answer;
-        reopen(options, optionSql + id + QStringLiteral(" order by QUESTION_CODE"));
+        options.reopen(optionSql + id + QStringLiteral(" order by QUESTION_CODE"));
         QString letters;
         for (options.first(); !options.eof(); options.next()) {
             const QString letter = options.asString(QStringLiteral("QUESTION_CODE"));
@@ -108,7 +104,8 @@ public:
         }
         // A question without a right option still gets its own (empty) answer block, so it can
         // never show another question's answer.
-        body += buttons(id) + pages::choiceAnswerBlock(id, letters, row.asString(kExplain)) + QStringLiteral("</div>");
+        body += buttons(id) + pages::choiceAnswerBlock(id, letters, row.asString(kExplain)) +
+                QStringLiteral("</div>");
     }
 
     // The head of a free-answer item (subjective chapters and exercise kind 6).
@@ -125,16 +122,17 @@ public:
     // when a letter is chosen; exercise items do not.
     void bTypeItem(const Query &row, const QString &letterList, bool grades) {
         const QString id = row.asString(kLevelId);
-        body += grades ? QStringLiteral(" <select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_")
-                       : QStringLiteral(" <select name=\"cars\" id=\"problem_");
+        body += grades
+                    ? QStringLiteral(" <select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_")
+                    : QStringLiteral(" <select name=\"cars\" id=\"problem_");
         body += id + QStringLiteral("\"> <option value=\"daan\" selected>答案 ") + letterList +
-                QStringLiteral("</select><span>") + row.asString(kLevelCode) + QStringLiteral("、&nbsp&nbsp") +
-                row.asString(kLevelValue) + QStringLiteral("</span>") + pages::resultElement(id) +
-                QStringLiteral("</span>") + buttons(id) +
+                QStringLiteral("</select><span>") + row.asString(kLevelCode) +
+                QStringLiteral("、&nbsp&nbsp") + row.asString(kLevelValue) + QStringLiteral("</span>") +
+                pages::resultElement(id) + QStringLiteral("</span>") + buttons(id) +
                 pages::bTypeAnswerBlock(id, row.asString(QStringLiteral("ANSWER")), row.asString(kExplain));
     }
 
-private:
+  private:
     db::TDm_Sqlite &dm_;
     QString chapterType_;
     QString lastConfig_;
@@ -148,11 +146,12 @@ QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const
         return QString();
     const bool single = levelType == QStringLiteral("1");
     Query &rows = dm.Qry_Detail_Content;
-    reopen(rows, (single ? QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=")
-                         : QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE where TREE_ID=")) +
-                     treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
-    const QString optionSql = single ? QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=")
-                                     : QStringLiteral("select * from ICOM_CHECK_QUESTION_TABLE where LEVEL_ID=");
+    rows.reopen((single ? QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=")
+                        : QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE where TREE_ID=")) +
+                treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
+    const QString optionSql = single
+                                  ? QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=")
+                                  : QStringLiteral("select * from ICOM_CHECK_QUESTION_TABLE where LEVEL_ID=");
     const Input input = single ? Input::Radio : Input::Check;
     PageWriter w(dm, levelType);
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -166,8 +165,8 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
     if (levelType != QStringLiteral("3"))
         return QString();
     Query &stems = dm.Qry_Detail_Content;
-    reopen(stems, QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID = -1 and TREE_ID=") + treeId +
-                      QStringLiteral(" order by config_id,LEVEL_CODE"));
+    stems.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID = -1 and TREE_ID=") +
+                 treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
     PageWriter w(dm, levelType);
     Query &subs = dm.Qry_Two_Level;
     for (stems.first(); !stems.eof(); stems.next()) {
@@ -184,11 +183,11 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
             input = Input::Check;
             inputs = &input;
         }
-        reopen(subs, QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                         stems.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
+        subs.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=") +
+                    stems.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
         for (subs.first(); !subs.eof(); subs.next())
-            w.choice(subs, Head::Case, QStringLiteral("select * from ICOM_ALL_QUESTION_TABLE where LEVEL_ID="), inputs,
-                     false);
+            w.choice(subs, Head::Case,
+                     QStringLiteral("select * from ICOM_ALL_QUESTION_TABLE where LEVEL_ID="), inputs, false);
     }
     return w.body;
 }
@@ -197,8 +196,8 @@ QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &
     if (levelType != QStringLiteral("6"))
         return QString();
     Query &rows = dm.Qry_Detail_Content;
-    reopen(rows, QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=") + treeId +
-                     QStringLiteral(" order by config_id,LEVEL_CODE"));
+    rows.reopen(QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=") + treeId +
+                QStringLiteral(" order by config_id,LEVEL_CODE"));
     PageWriter w(dm, levelType);
     for (rows.first(); !rows.eof(); rows.next()) {
         w.headingIfDue(rows.asString(kConfig), false);
@@ -211,16 +210,17 @@ QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &tre
     if (levelType != QStringLiteral("8"))
         return QString();
     Query &stems = dm.Qry_Detail_Content;
-    reopen(stems, QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and TREE_ID=") +
-                      treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
+    stems.reopen(
+        QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and TREE_ID=") +
+        treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
     PageWriter w(dm, levelType);
     Query &subs = dm.Qry_Two_Level;
     for (stems.first(); !stems.eof(); stems.next()) {
         w.headingIfDue(stems.asString(kConfig), false);
         w.body += QStringLiteral("<p>") + stems.asString(kLevelValue) + QStringLiteral("</p>");
         const QString letterList = pages::bTypeOptions(stems.asInteger(QStringLiteral("Answer_Count")));
-        reopen(subs, QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                         stems.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
+        subs.reopen(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=") +
+                    stems.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
         for (subs.first(); !subs.eof(); subs.next())
             w.bTypeItem(subs, letterList, true);
     }
@@ -229,15 +229,16 @@ QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &tre
 
 QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
     Query &rows = dm.Qry_Detail_Content;
-    reopen(rows, QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=") + treeId +
-                     QStringLiteral(" order by level_type,LEVEL_CODE"));
+    rows.reopen(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=") + treeId +
+                QStringLiteral(" order by level_type,LEVEL_CODE"));
     PageWriter w(dm, levelType);
     Query &subs = dm.Qry_Two_Level;
     const QString optionSql = QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID=");
-    const QString subOptionSql = QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE  where LEVEL_ID=");
+    const QString subOptionSql =
+        QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE  where LEVEL_ID=");
     auto openSubs = [&] {
-        reopen(subs, QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                         rows.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
+        subs.reopen(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=") +
+                    rows.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
     };
     for (rows.first(); !rows.eof(); rows.next()) {
         w.headingIfDue(rows.asString(kConfig), true);
@@ -271,7 +272,12 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
 
 bool hasBuilder(qint64 levelType) {
     switch (levelType) {
-    case 1: case 2: case 3: case 4: case 6: case 8:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
         return true;
     default:
         return false;
@@ -300,7 +306,8 @@ QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx) {
 
 PracticeContext contextForChapter(db::TDm_Sqlite &dm, qint64 treeId) {
     Query &q = dm.Qry_Temp;
-    reopen(q, QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + QString::number(treeId));
+    q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") +
+             QString::number(treeId));
     if (q.eof())
         throw db::DbError(QStringLiteral("题库中没有编号为 %1 的章节").arg(treeId));
     PracticeContext ctx;

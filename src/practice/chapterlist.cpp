@@ -13,17 +13,11 @@ void rebuildChapterList(db::TDm_Sqlite &dm, qint64 sectionId) {
     c.startTransaction();
     try {
         db::Query &chapters = dm.Qry_Three_Level;
-        chapters.close();
-        chapters.clearSql();
-        chapters.addSql(QStringLiteral("select ORDERNUMBER,tree_id,tree_title,level_type from "
+        chapters.reopen(QStringLiteral("select ORDERNUMBER,tree_id,tree_title,level_type from "
                                        "ICOM_QUESTION_TREE_TABLE a where a.ico_tree_id=") +
                         QString::number(sectionId) + QStringLiteral(" order by ORDERNUMBER"));
-        chapters.open();
         db::Query &list = dm.Qry_Temp;
-        list.close();
-        list.clearSql();
-        list.addSql(QStringLiteral("select * from tbl_temp_threetree"));
-        list.open();
+        list.reopen(QStringLiteral("select * from tbl_temp_threetree"));
         int n = 1;
         for (chapters.first(); !chapters.eof(); chapters.next(), ++n) {
             const qint64 type = chapters.asInteger(QStringLiteral("level_type"));
@@ -35,7 +29,8 @@ void rebuildChapterList(db::TDm_Sqlite &dm, qint64 sectionId) {
             list.setValue(QStringLiteral("tree_title"), chapters.value(QStringLiteral("tree_title")));
             list.setValue(QStringLiteral("level_type"), chapters.value(QStringLiteral("level_type")));
             list.setValue(QStringLiteral("problem_count"), count);
-            list.setValue(QStringLiteral("chapters"), QStringLiteral("第") + QString::number(n) + QStringLiteral("章"));
+            list.setValue(QStringLiteral("chapters"),
+                          QStringLiteral("第") + QString::number(n) + QStringLiteral("章"));
             list.setValue(QStringLiteral("ORDERNUMBER"), chapters.value(QStringLiteral("ORDERNUMBER")));
             list.post();
         }

@@ -80,7 +80,8 @@ void TFrm_Main::buildQuestionBankPanel() {
 
     CRDBGrid1 = new QTableWidget(0, 3, rzpnlKaoSProblem);
     CRDBGrid1->setObjectName(QStringLiteral("CRDBGrid1"));
-    CRDBGrid1->setHorizontalHeaderLabels({QStringLiteral("章节"), QStringLiteral("标题"), QStringLiteral("总题数")});
+    CRDBGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("章节"), QStringLiteral("标题"), QStringLiteral("总题数")});
     CRDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     CRDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     CRDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -107,8 +108,12 @@ void TFrm_Main::buildQuestionBankPanel() {
     layout->addWidget(CRDBGrid1, 1);
 }
 
-void TFrm_Main::Img_KaoSTKClick() { openQuestionBankPanel(); }
-void TFrm_Main::Img_MnksClick() { openQuestionBankPanel(); }
+void TFrm_Main::Img_KaoSTKClick() {
+    openQuestionBankPanel();
+}
+void TFrm_Main::Img_MnksClick() {
+    openQuestionBankPanel();
+}
 
 void TFrm_Main::openQuestionBankPanel() {
     initPanel();

@@ -27,8 +27,9 @@ QString buttonStyle(practice::AnswerCard::State s) {
     const char *fill = s == practice::AnswerCard::Right   ? "#43a047"
                        : s == practice::AnswerCard::Wrong ? "#e53935"
                                                           : "#f0f0f0";
-    return QStringLiteral("QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
-                          " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
+    return QStringLiteral(
+               "QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
+               " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
         .arg(QLatin1String(fill));
 }
 
@@ -51,7 +52,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QStr
 
 } // namespace
 
-TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(int(std::max<qint64>(0, ctx.problemCount))), ctx_(ctx) {
+TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx)
+    : card(int(std::max<qint64>(0, ctx.problemCount))), ctx_(ctx) {
     setObjectName(QStringLiteral("Frm_Problem"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -84,9 +86,11 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(int(std:
     // Minimise and close light up under the pointer; maximise keeps the picture of its state.
     for (TPictureButton *b : {imgMin, imgClose}) {
         const QString name = b->objectName();
-        connect(b, &TPictureButton::entered, b, [b, name] { b->setPicture(embeddedPicture(name + "_2.jpg")); });
+        connect(b, &TPictureButton::entered, b,
+                [b, name] { b->setPicture(embeddedPicture(name + "_2.jpg")); });
         connect(b, &TPictureButton::left, b, [b, name] { b->setPicture(embeddedPicture(name + "_1.png")); });
-        connect(b, &TPictureButton::pressed, b, [b, name] { b->setPicture(embeddedPicture(name + "_3.jpg")); });
+        connect(b, &TPictureButton::pressed, b,
+                [b, name] { b->setPicture(embeddedPicture(name + "_3.jpg")); });
     }
     connect(imgMin, &TPictureButton::clicked, this, &TFrm_Problem::imgMinClick);
     connect(imgMax, &TPictureButton::clicked, this, [this] {
@@ -119,9 +123,12 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(int(std:
     cardArea_->setObjectName(QStringLiteral("ScrollBox1Card"));
     cardArea_->setAttribute(Qt::WA_StyledBackground);
     cardArea_->setStyleSheet(QStringLiteral("#ScrollBox1Card{background:#e3eef8;}"));
-    const QString counter = QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;");
-    Lbl_Result = label(cardArea_, "Lbl_Result", QStringLiteral("已完成： 0 题"), counter.arg("#2e7d32"), QRect(12, 8, 131, 22));
-    Lbl_Not_Result = label(cardArea_, "Lbl_Not_Result", QString(), counter.arg("#c62828"), QRect(12, 32, 131, 22));
+    const QString counter =
+        QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;");
+    Lbl_Result = label(cardArea_, "Lbl_Result", QStringLiteral("已完成： 0 题"), counter.arg("#2e7d32"),
+                       QRect(12, 8, 131, 22));
+    Lbl_Not_Result =
+        label(cardArea_, "Lbl_Not_Result", QString(), counter.arg("#c62828"), QRect(12, 32, 131, 22));
     LblTotal = label(cardArea_, "LblTotal", QString(), counter.arg("black"), QRect(12, 56, 131, 22));
     const QString legend = QStringLiteral("font-size:13px; color:#37474f; background:transparent;");
     square(cardArea_, "pnl3", "#43a047", 12, 86);
@@ -143,11 +150,12 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(int(std:
 
     commands_ = std::make_unique<practice::PracticeCommands>(
         *db::Dm_Sqlite, ctx_, *wb1, card,
-        practice::CommandHooks{
-            [](const QString &text) { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information); },
-            // The error report and notes windows read the question from Error_Problem_Id.
-            [this](const QString &id) { Error_Problem_Id = id; },
-            [this](const QString &id) { Error_Problem_Id = id; }});
+        practice::CommandHooks{[](const QString &text) {
+                                   SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
+                               },
+                               // The error report and notes windows read the question from Error_Problem_Id.
+                               [this](const QString &id) { Error_Problem_Id = id; },
+                               [this](const QString &id) { Error_Problem_Id = id; }});
     layoutFrame();
 }
 
@@ -268,8 +276,8 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
-    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") + QStringLiteral("point_") +
-                    button->text() + QStringLiteral("';}showpoint();"));
+    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
+                    QStringLiteral("point_") + button->text() + QStringLiteral("';}showpoint();"));
 }
 
 void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
@@ -281,7 +289,9 @@ void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
     keepAliveWhile([this, &cmd] { commands_->run(*cmd); });
 }
 
-void TFrm_Problem::imgCloseClick() { close(); }
+void TFrm_Problem::imgCloseClick() {
+    close();
+}
 
 void TFrm_Problem::imgMaxClick() {
     const bool normal = !isMaximized() && !isMinimized() && !isFullScreen();
@@ -293,8 +303,9 @@ void TFrm_Problem::imgMaxClick() {
     else
         showNormal();
     if (!loaded)
-        throw std::runtime_error(
-            QStringLiteral("无法打开图片文件“%1”").arg(resolvePath(QStringLiteral("images/") + name)).toStdString());
+        throw std::runtime_error(QStringLiteral("无法打开图片文件“%1”")
+                                     .arg(resolvePath(QStringLiteral("images/") + name))
+                                     .toStdString());
     imgMax->setPicture(p);
 }
 

@@ -7,23 +7,19 @@ namespace quelvo::records {
 using db::Query;
 
 namespace {
-void reopen(Query &q, const QString &sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
 qint64 count(Query &q, const QString &sql) {
-    reopen(q, sql);
+    q.reopen(sql);
     return q.field0Integer();
 }
-QString num(qint64 v) { return QString::number(v); }
+QString num(qint64 v) {
+    return QString::number(v);
+}
 } // namespace
 
 void addMark(db::TDm_Sqlite &dm, int kind, qint64 levelId, qint64 levelType, qint64 treeId) {
     Query &q = dm.Qry_Collect;
-    reopen(q, QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") + num(kind) +
-                  QStringLiteral(" and LEVEL_ID=") + num(levelId));
+    q.reopen(QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") + num(kind) +
+             QStringLiteral(" and LEVEL_ID=") + num(levelId));
     q.last();
     q.insert();
     q.setValue(QStringLiteral("level_id"), levelId);
@@ -36,16 +32,14 @@ void addMark(db::TDm_Sqlite &dm, int kind, qint64 levelId, qint64 levelType, qin
 
 void removeMarks(db::TDm_Sqlite &dm, int kind, qint64 levelId) {
     Query &q = dm.Qry_Temp_Detail;
-    q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") + num(kind) +
-             QStringLiteral(" and LEVEL_ID=") + num(levelId));
-    q.execute();
+    q.executeSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") + num(kind) +
+                 QStringLiteral(" and LEVEL_ID=") + num(levelId));
 }
 
 qint64 markCount(db::TDm_Sqlite &dm, int kind, qint64 levelId) {
-    return count(dm.Qry_Temp_Detail, QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=") +
-                                         num(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
+    return count(dm.Qry_Temp_Detail,
+                 QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=") + num(kind) +
+                     QStringLiteral(" and LEVEL_ID=") + num(levelId));
 }
 
 void addTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId) {
@@ -55,7 +49,7 @@ void addTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId) {
         if (count(q, QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") + num(kind) +
                          QStringLiteral(" and tree_id=") + num(node)) > 0)
             return; // this level and the ones above it are there already
-        reopen(q, QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
+        q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
         if (q.eof())
             return; // above the top of a shallower tree
         const QVariant parent = q.value(QStringLiteral("ICO_TREE_ID"));
@@ -63,8 +57,8 @@ void addTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId) {
         const QVariant title = q.value(QStringLiteral("TREE_TITLE"));
         const QVariant type = q.value(QStringLiteral("LEVEL_TYPE"));
         Query &t = dm.Qry_Temp;
-        reopen(t, QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") + num(kind) +
-                      QStringLiteral(" and tree_id=") + num(node));
+        t.reopen(QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") + num(kind) +
+                 QStringLiteral(" and tree_id=") + num(node));
         t.insert();
         t.setValue(QStringLiteral("TREE_ID"), node);
         t.setValue(QStringLiteral("ICO_TREE_ID"), parent);
@@ -85,16 +79,13 @@ void removeEmptyTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId) {
         const QString held =
             pass == 1 ? QStringLiteral(" select count(*) from tbl_collect where FUNCTION_TYPE=") + num(kind) +
                             QStringLiteral(" and  tree_id=") + num(node)
-                      : QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") + num(kind) +
-                            QStringLiteral(" and ICO_TREE_ID=") + num(node);
+                      : QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") +
+                            num(kind) + QStringLiteral(" and ICO_TREE_ID=") + num(node);
         if (count(q, held) > 0)
             return;
-        q.close();
-        q.clearSql();
-        q.addSql(QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=") + num(kind) +
-                 QStringLiteral(" and  tree_id=") + num(node));
-        q.execute();
-        reopen(q, QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
+        q.executeSql(QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=") + num(kind) +
+                     QStringLiteral(" and  tree_id=") + num(node));
+        q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
         if (q.eof())
             return;
         node = q.asInteger(QStringLiteral("ICO_TREE_ID"));

@@ -9,7 +9,8 @@ StatusBar buildStatusBar(QWidget *owner) {
     StatusBar bar;
     bar.Pnl_Bottom = new QWidget(owner);
     bar.Pnl_Bottom->setObjectName(QStringLiteral("Pnl_Bottom"));
-    bar.Pnl_Bottom->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:#e8f1fa; border-top:1px solid #b7cde3;}"));
+    bar.Pnl_Bottom->setStyleSheet(
+        QStringLiteral("#Pnl_Bottom{background:#e8f1fa; border-top:1px solid #b7cde3;}"));
     bar.Pnl_Bottom->setAttribute(Qt::WA_StyledBackground);
     bar.StatusBar1 = new QWidget(bar.Pnl_Bottom);
     bar.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -17,8 +18,8 @@ StatusBar buildStatusBar(QWidget *owner) {
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(2);
     const int widths[4] = {180, 300, 200, 50};
-    const char *texts[4] = {"正式版试题量：", "题型最全、最新            市场口碑最好", "Quelvo-职称考试首选品牌",
-                            "通关率第一的职考辅助软件"};
+    const char *texts[4] = {"正式版试题量：", "题型最全、最新            市场口碑最好",
+                            "Quelvo-职称考试首选品牌", "通关率第一的职考辅助软件"};
     for (int i = 0; i < 4; ++i) {
         QLabel *p = bar.panels[i] = new QLabel(QString::fromUtf8(texts[i]), bar.StatusBar1);
         p->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
