@@ -1,5 +1,6 @@
 // Data layer figures on a synthetic bank of 100,000 questions over 2,000 chapters: opening the
 // keyed file, and the question total the main window computes at start-up.
+#include "base/settings.h"
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
 #include "model.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("pavonemKELT@8361^RbQ");
+const QString kKey = quelvo::Settings::databaseKey();
 
 const QString &bankFile() {
     static QTemporaryDir dir;

@@ -2,13 +2,15 @@
 // single-choice questions: building that chapter's page, reading the same rows with one plain
 // query (the floor), double-click to page complete, and rebuilding the chapter list of a
 // section of 50 chapters.
+#include "base/settings.h"
 #include "database/dm_sqlite.h"
 #include "model.h"
 #include "pages/browser.h"
+#include "practice/questionbank_panel.h"
 #include "practice/builders.h"
 #include "practice/chapterlist.h"
 #include "practice/untproblem.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "shell/untmain.h"
 
 #include <QApplication>
@@ -25,7 +27,7 @@ using namespace quelvo;
 
 namespace {
 
-const QString kKey = QStringLiteral("pavonemKELT@8361^RbQ");
+const QString kKey = quelvo::Settings::databaseKey();
 
 struct Figures {
     double median, min, max;
@@ -96,16 +98,16 @@ int main(int argc, char **argv) {
     Frm_Main->resize(1033, 706);
     Frm_Main->show();
     Frm_Main->Img_KaoSTKClick(); // lists the first section: 50 chapters
-    std::printf("chapters in the first section: %d\n", Frm_Main->CRDBGrid1->rowCount());
+    std::printf("chapters in the first section: %d\n", Frm_Main->questionBankPanel()->CRDBGrid1->rowCount());
     print("rebuild the chapter list of a 50-chapter section", measure(9, [&] {
               practice::rebuildChapterList(dm, 100);
           }));
-    Frm_Main->dxDBTreeView2Click();
+    Frm_Main->questionBankPanel()->dxDBTreeView2Click();
 
     // Warm the engine once, then time double-click to document complete with live scripts.
     auto open = [&] {
-        Frm_Main->CRDBGrid1->setCurrentCell(0, 1);
-        Frm_Main->CRDBGrid1DblClick();
+        Frm_Main->questionBankPanel()->CRDBGrid1->setCurrentCell(0, 1);
+        Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
         TFrm_Problem *w = Frm_Problem;
         waitUntil([w] { return w->wb1->ReadyState() == 4 && w->wb1->HasDocument() && w->wb1->LocationURL() != "about:blank"; });
         w->wb1->evaluate(QStringLiteral("document.getElementsByTagName('input').length"));

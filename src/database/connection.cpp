@@ -1,5 +1,7 @@
 #include "database/connection.h"
 
+#include "base/settings.h"
+
 #include "database/query.h"
 
 #include <QDateTime>
@@ -195,6 +197,12 @@ QVariant Connection::column(sqlite3_stmt *stmt, int index) {
     default:
         return QVariant();
     }
+}
+
+void openBank(Connection &c, const QString &path, const QString &key) {
+    c.setDatabase(path);
+    c.setKey(key.isEmpty() ? Settings::databaseKey() : key);
+    c.open();
 }
 
 } // namespace quelvo::db

@@ -59,4 +59,8 @@ private:
     std::vector<Query *> queries_;
 };
 
+// Opens the bank file `path` on `c` under `key`, or under the configured database key when `key`
+// is empty.
+void openBank(Connection &c, const QString &path, const QString &key = QString());
+
 } // namespace quelvo::db

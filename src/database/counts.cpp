@@ -1,28 +1,18 @@
 #include "database/counts.h"
 
+#include "database/questiontype.h"
+
 namespace quelvo::db {
 
 QString questionCountSql(qint64 levelType, const QString &treeId) {
-    switch (levelType) {
-    case 1:
-        return QStringLiteral("select max(LEVEL_CODE) from ICOM_RADIO_LEVEL_TABLE where TREE_ID=") + treeId;
-    case 2:
-        return QStringLiteral("select max(LEVEL_CODE) from ICOM_CHECK_LEVEL_TABLE where TREE_ID=") + treeId;
-    case 3:
-        return QStringLiteral("select max(LEVEL_CODE) from ICOM_ALL_LEVEL_TABLE where TREE_ID=") + treeId;
-    case 4:
-        return QStringLiteral("select max(LEVEL_CODE) from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=") +
-               treeId;
-    case 6:
-        return QStringLiteral(
-                   "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and "
-                   "TREE_ID=") +
-               treeId;
-    case 8:
-        return QStringLiteral("select max(LEVEL_CODE) from ICOM_B_RADIO_LEVEL_TABLE where TREE_ID=") + treeId;
-    default:
+    const QString table = levelTable(levelType);
+    if (table.isEmpty())
         return QString();
-    }
+    // Subjective chapters count their items, not the stems that share the numbering.
+    const QString where = levelType == code(QuestionType::Subjective)
+                              ? QStringLiteral(" where  UPPER_LEVEL_ID <> -1 and TREE_ID=")
+                              : QStringLiteral(" where TREE_ID=");
+    return QStringLiteral("select max(LEVEL_CODE) from ") + table + where + treeId;
 }
 
 qint64 chapterQuestionCount(Query &q, qint64 levelType, const QString &treeId) {

@@ -1,7 +1,6 @@
 #include "database/dm_sqlite.h"
 
-#include "shell/apppath.h"
-#include "shell/settings.h"
+#include "base/apppath.h"
 
 namespace quelvo::db {
 
@@ -55,9 +54,7 @@ TDm_Sqlite::TDm_Sqlite()
 TDm_Sqlite::~TDm_Sqlite() { DataModuleDestroy(); }
 
 void TDm_Sqlite::DataModuleCreate() {
-    UniConnection_Vx.setDatabase(resolvePath(QStringLiteral("data/Vx_Data.db3")));
-    UniConnection_Vx.setKey(Settings::databaseKey());
-    UniConnection_Vx.open();
+    openBank(UniConnection_Vx, resolvePath(QStringLiteral("data/Vx_Data.db3")));
     openTreeQueries();
 }
 

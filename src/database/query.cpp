@@ -62,6 +62,20 @@ void Query::executeSql(const QString &sql) {
     execute();
 }
 
+qint64 Query::scalar(const QString &sql) {
+    reopen(sql);
+    return field0Integer();
+}
+
+void Query::insertRow(const QString &selectSql, const std::vector<std::pair<QString, QVariant>> &fields) {
+    reopen(selectSql);
+    insert();
+    for (const auto &[name, value] : fields)
+        setValue(name, value);
+    post();
+    close();
+}
+
 void Query::execute() {
     close();
     run(false);

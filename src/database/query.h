@@ -40,6 +40,12 @@ public:
     void reopen(const QString &sql);
     void executeSql(const QString &sql);
     void execute(); // runs the text as a statement
+    // Runs a one-number query ("select count(*) …") and returns field 0 of its first row; no row
+    // or NULL reads as 0.
+    qint64 scalar(const QString &sql);
+    // Appends one row in one call: opens `selectSql` (a "select * from <one table>" text, whose
+    // where clause may keep the rows read small), inserts, sets `fields`, posts and closes.
+    void insertRow(const QString &selectSql, const std::vector<std::pair<QString, QVariant>> &fields);
     void close();
     bool active() const { return state_ != State::Inactive; }
     State state() const { return state_; }

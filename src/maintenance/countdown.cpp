@@ -1,6 +1,5 @@
 #include "maintenance/countdown.h"
 
-#include "database/query.h"
 
 namespace quelvo {
 
@@ -11,15 +10,5 @@ qint64 examCountdown(const QDateTime &exam, const QDateTime &now) {
 }
 
 QString countdownText(qint64 days) { return QString::number(days); }
-
-QDateTime storedExamDate(db::Query &q, const QDateTime &now) {
-    q.close();
-    q.open();
-    q.first();
-    if (q.eof() || q.isNull(QStringLiteral("KAOSDATE")))
-        return now;
-    const QDateTime d = q.asDateTime(QStringLiteral("KAOSDATE"));
-    return d.isValid() ? d : now;
-}
 
 } // namespace quelvo

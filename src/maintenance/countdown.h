@@ -2,10 +2,6 @@
 #include <QDateTime>
 #include <QString>
 
-namespace quelvo::db {
-class Query;
-}
-
 namespace quelvo {
 
 // Whole 24-hour periods between now and the exam, negative once the exam has passed: 0 on the
@@ -13,9 +9,5 @@ namespace quelvo {
 qint64 examCountdown(const QDateTime &exam, const QDateTime &now);
 // The countdown as the home panel shows it ("0", never "-0").
 QString countdownText(qint64 days);
-
-// The stored exam date: KAOSDATE of the first row of TBL_SETDATE (opened on `qrySetDate`), or
-// `now` when there is no row.
-QDateTime storedExamDate(db::Query &qrySetDate, const QDateTime &now);
 
 } // namespace quelvo

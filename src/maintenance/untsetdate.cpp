@@ -1,10 +1,10 @@
 #include "maintenance/untsetdate.h"
 
 #include "database/dm_sqlite.h"
-#include "maintenance/countdown.h"
+#include "maintenance/examdate.h"
 #include "shell/pictures.h"
 #include "shell/publicunit.h"
-#include "shell/untmain.h"
+#include "shell/windowkit.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -52,56 +52,20 @@ TFrm_SetDate::TFrm_SetDate(QWidget *parent) : QDialog(parent) {
     };
     AeroButton1 = button("AeroButton1", "DateOk.png", "确定", 75);
     AeroButton2 = button("AeroButton2", "DateCancel.png", "取消", 195);
-    connect(AeroButton1, &TPictureButton::clicked, this, [this] {
-        try {
-            AeroButton1Click();
-        } catch (const std::exception &e) {
-            ShowGeneralError(e); // the window stays open
-        }
-    });
+    // An error keeps the window open.
+    connect(AeroButton1, &TPictureButton::clicked, this, guarded([this] { AeroButton1Click(); }));
     connect(AeroButton2, &TPictureButton::clicked, this, &TFrm_SetDate::AeroButton2Click);
 }
 
 void TFrm_SetDate::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    try {
-        FormShow();
-    } catch (const std::exception &ex) {
-        ShowGeneralError(ex);
-    }
+    runGuarded([this] { FormShow(); });
 }
 
-void TFrm_SetDate::FormShow() {
-    db::Query &q = db::Dm_Sqlite->Qry_SetDate;
-    q.close();
-    q.open();
-    q.first();
-    const bool stored = !q.eof() && !q.asString(QStringLiteral("KAOSDATE")).isEmpty();
-    Dk_SetDate->setDate(stored ? q.asDateTime(QStringLiteral("KAOSDATE")).date() : QDate::currentDate());
-    q.close();
-}
+void TFrm_SetDate::FormShow() { Dk_SetDate->setDate(examDateToShow(*db::Dm_Sqlite)); }
 
 void TFrm_SetDate::AeroButton1Click() {
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
-    db::Query &q = dm.Qry_SetDate;
-    q.close();
-    q.open();
-    dm.Qry_Temp.close();
-    dm.Qry_Temp.clearSql();
-    dm.Qry_Temp.addSql(QStringLiteral("select count(*) from TBL_SETDATE"));
-    dm.Qry_Temp.open();
-    if (dm.Qry_Temp.field0Integer() >= 1) {
-        q.first();
-        q.edit();
-    } else {
-        q.insert();
-    }
-    const QDateTime exam(Dk_SetDate->date(), QTime(0, 0));
-    q.setValue(QStringLiteral("KAOSDATE"), exam);
-    q.setValue(QStringLiteral("id"), 1);
-    q.post();
-    if (Frm_Main)
-        Frm_Main->lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+    emit examDateSaved(saveExamDate(*db::Dm_Sqlite, Dk_SetDate->date()));
     SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("考试时间设定成功！！！"), SystemIcon::Information);
     accept();
 }

@@ -18,6 +18,10 @@ public:
     void AeroButton1Click();
     void AeroButton2Click();
 
+signals:
+    // A new exam date was stored.
+    void examDateSaved(const QDateTime &exam);
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -1,7 +1,7 @@
 #include "pages/browser.h"
 
 #include "pages/pageshell.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 #include <QApplication>
 #include <QBuffer>

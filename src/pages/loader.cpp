@@ -2,7 +2,7 @@
 
 #include "pages/browser.h"
 #include "pages/pageshell.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "practice/builders.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "shell/chrome.h"
 #include "shell/pictures.h"
 #include "shell/publicunit.h"
@@ -22,16 +22,6 @@ TFrm_Problem *Frm_Problem = nullptr;
 namespace {
 
 constexpr int kCardWidth = 220;
-
-QString buttonStyle(practice::AnswerCard::State s) {
-    const char *fill = s == practice::AnswerCard::Right   ? "#43a047"
-                       : s == practice::AnswerCard::Wrong ? "#e53935"
-                                                          : "#f0f0f0";
-    return QStringLiteral(
-               "QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
-               " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
-        .arg(QLatin1String(fill));
-}
 
 QWidget *square(QWidget *parent, const char *name, const char *colour, int x, int y) {
     auto *w = new QWidget(parent);
@@ -62,45 +52,15 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx)
     Frm_Problem = this;
 
     // Title bar.
-    rzpnlTop = new QWidget(this);
-    rzpnlTop->setObjectName(QStringLiteral("rzpnlTop"));
-    auto *bg = new QLabel(rzpnlTop);
-    bg->setObjectName(QStringLiteral("imgTop"));
-    bg->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
-    bg->setScaledContents(true);
-    bg->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Lbl_Title = new QLabel(rzpnlTop);
-    Lbl_Title->setObjectName(QStringLiteral("Lbl_Title"));
-    Lbl_Title->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
-    Lbl_Title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto titleImage = [this](const char *name) {
-        auto *b = new TPictureButton(QLatin1String(name), rzpnlTop);
-        b->resize(30, 26);
-        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.png")));
-        b->setCursor(Qt::PointingHandCursor);
-        return b;
-    };
-    imgMin = titleImage("imgMin");
-    imgMax = titleImage("imgMax");
-    imgClose = titleImage("imgClose");
-    // Minimise and close light up under the pointer; maximise keeps the picture of its state.
-    for (TPictureButton *b : {imgMin, imgClose}) {
-        const QString name = b->objectName();
-        connect(b, &TPictureButton::entered, b,
-                [b, name] { b->setPicture(embeddedPicture(name + "_2.jpg")); });
-        connect(b, &TPictureButton::left, b, [b, name] { b->setPicture(embeddedPicture(name + "_1.png")); });
-        connect(b, &TPictureButton::pressed, b,
-                [b, name] { b->setPicture(embeddedPicture(name + "_3.jpg")); });
-    }
-    connect(imgMin, &TPictureButton::clicked, this, &TFrm_Problem::imgMinClick);
-    connect(imgMax, &TPictureButton::clicked, this, [this] {
-        try {
-            imgMaxClick();
-        } catch (const std::exception &e) {
-            ShowGeneralError(e);
-        }
-    });
-    connect(imgClose, &TPictureButton::clicked, this, &TFrm_Problem::imgCloseClick);
+    titleBar_ = new TitleBar(this, TitleBar::Hover::EmbeddedStates, QStringLiteral("Lbl_Title"), 12);
+    rzpnlTop = titleBar_;
+    Lbl_Title = titleBar_->title;
+    imgMin = titleBar_->imgMin;
+    imgMax = titleBar_->imgMax;
+    imgClose = titleBar_->imgClose;
+    connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
+    connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
+    connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
 
     // Page.
     pnl6 = new QWidget(this);
@@ -139,6 +99,9 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx)
     label(cardArea_, "label3", QStringLiteral("未答"), legend, QRect(150, 83, 34, 20));
     cardArea_->resize(kCardWidth - 20, 120);
     ScrollBox1->setWidget(cardArea_);
+    cardView_ = new AnswerCardView(cardArea_);
+    connect(cardView_, &AnswerCardView::buttonClicked, this,
+            [this](int number) { BtnOnclick(cardView_->button(number)); });
     connect(&card, &practice::AnswerCard::marked, this, &TFrm_Problem::cardMarked);
 
     // Bottom bar; the title and bottom bars move the window.
@@ -150,12 +113,11 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx)
 
     commands_ = std::make_unique<practice::PracticeCommands>(
         *db::Dm_Sqlite, ctx_, *wb1, card,
-        practice::CommandHooks{[](const QString &text) {
-                                   SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
-                               },
-                               // The error report and notes windows read the question from Error_Problem_Id.
-                               [this](const QString &id) { Error_Problem_Id = id; },
-                               [this](const QString &id) { Error_Problem_Id = id; }});
+        records::MarkHooks{[](const QString &text) {
+                               SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
+                           },
+                           {},
+                           {}});
     layoutFrame();
 }
 
@@ -166,12 +128,7 @@ TFrm_Problem::~TFrm_Problem() {
 
 void TFrm_Problem::layoutFrame() {
     const int w = width(), h = height();
-    rzpnlTop->setGeometry(0, 0, w, 34);
-    rzpnlTop->findChild<QLabel *>(QStringLiteral("imgTop"))->setGeometry(0, 0, w, 34);
-    Lbl_Title->setGeometry(12, 0, w - 140, 34);
-    imgClose->move(w - 34, 4);
-    imgMax->move(w - 66, 4);
-    imgMin->move(w - 98, 4);
+    titleBar_->layoutTo(w);
     pnl6->setGeometry(0, 34, w - kCardWidth, h - 34 - 33);
     ScrollBox1->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
     cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), ScrollBox1->height()));
@@ -189,10 +146,7 @@ void TFrm_Problem::showEvent(QShowEvent *e) {
     if (shown_)
         return;
     shown_ = true;
-    if (const QScreen *s = screen()) {
-        const QRect g = s->availableGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    centreOnScreen(this);
     // Built from the event loop: the page load waits for the browser, and the window may be
     // closed meanwhile.
     QPointer<TFrm_Problem> self(this);
@@ -200,35 +154,14 @@ void TFrm_Problem::showEvent(QShowEvent *e) {
         this,
         [self] {
             if (self)
-                self->keepAliveWhile([self] { self->FormShow(); });
+                self->keepAlive_.run([self] { self->FormShow(); });
         },
         Qt::QueuedConnection);
 }
 
-void TFrm_Problem::keepAliveWhile(const std::function<void()> &work) {
-    QPointer<TFrm_Problem> self(this);
-    ++busy_;
-    try {
-        work();
-    } catch (const std::exception &e) {
-        ShowGeneralError(e);
-    }
-    if (!self)
-        return;
-    if (--busy_ == 0 && closePending_) {
-        closePending_ = false;
-        close();
-    }
-}
-
 void TFrm_Problem::closeEvent(QCloseEvent *e) {
-    if (busy_ > 0) {
-        // A command or the page load is still at work on this window: free it afterwards.
-        closePending_ = true;
-        hide();
-        e->ignore();
+    if (keepAlive_.deferClose(e))
         return;
-    }
     QWidget::closeEvent(e);
 }
 
@@ -254,30 +187,24 @@ void TFrm_Problem::setCounter(QLabel *l, const QString &text) {
 void TFrm_Problem::generalPanel(int total) {
     int bottom = 120;
     for (int i = 1; i <= total; ++i) {
-        auto *b = new QPushButton(QString::number(i), cardArea_);
-        b->setObjectName(QStringLiteral("Dy_panel") + QString::number(i));
         const practice::CardPlace at = practice::cardButtonPlace(i, total);
-        b->setGeometry(at.left, at.top, 27, 27);
-        b->setStyleSheet(buttonStyle(practice::AnswerCard::Open));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QPushButton::clicked, this, [this, b] { BtnOnclick(b); });
-        b->show();
+        cardView_->addButton(i, QString::number(i), QRect(at.left, at.top, 27, 27));
         bottom = std::max(bottom, at.top + 27 + 12);
     }
     cardArea_->resize(kCardWidth - 20, std::max(bottom, ScrollBox1->height()));
 }
 
 void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
-    if (auto *b = cardArea_->findChild<QPushButton *>(QStringLiteral("Dy_panel") + QString::number(number)))
-        b->setStyleSheet(buttonStyle(state));
+    cardView_->setColour(number, state == practice::AnswerCard::Right   ? AnswerCardView::Green
+                                 : state == practice::AnswerCard::Wrong ? AnswerCardView::Red
+                                                                        : AnswerCardView::Plain);
     setCounter(Lbl_Result, card.doneText());
     setCounter(Lbl_Not_Result, card.openText());
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
-    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
-                    QStringLiteral("point_") + button->text() + QStringLiteral("';}showpoint();"));
+    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") + QStringLiteral("point_") +
+                    QString::number(AnswerCardView::numberOf(button)) + QStringLiteral("';}showpoint();"));
 }
 
 void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
@@ -286,34 +213,16 @@ void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
         return;
     // Cancelled whatever happens next, so the page and the user's answers on it stay.
     cancel = true;
-    keepAliveWhile([this, &cmd] { commands_->run(*cmd); });
+    const pages::PageCommand command = *cmd;
+    keepAlive_.run([this, command] { commands_->run(command); });
 }
 
 void TFrm_Problem::imgCloseClick() {
     close();
 }
 
-void TFrm_Problem::imgMaxClick() {
-    const bool normal = !isMaximized() && !isMinimized() && !isFullScreen();
-    const QString name = normal ? QStringLiteral("max2.png") : QStringLiteral("Max1.png");
-    QPixmap p;
-    const bool loaded = loadPictureFile(QStringLiteral("/images/") + name, p);
-    if (normal)
-        showMaximized();
-    else
-        showNormal();
-    if (!loaded)
-        throw std::runtime_error(QStringLiteral("无法打开图片文件“%1”")
-                                     .arg(resolvePath(QStringLiteral("images/") + name))
-                                     .toStdString());
-    imgMax->setPicture(p);
-}
+void TFrm_Problem::imgMaxClick() { toggleMaximised(this, imgMax); }
 
-void TFrm_Problem::imgMinClick() {
-    // The whole application goes to the task bar, not only this window.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->isWindow())
-            w->showMinimized();
-}
+void TFrm_Problem::imgMinClick() { minimiseAll(); }
 
 } // namespace quelvo

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "shell/windowkit.h"
+
 namespace quelvo {
 
 class TPictureButton;
@@ -29,11 +31,13 @@ public:
 
     const practice::PracticeContext &context() const { return ctx_; }
     // The question whose notes or error report was last asked for from this window.
-    QString Error_Problem_Id;
+    QString Error_Problem_Id() const { return commands_->Error_Problem_Id(); }
 
     // Creates card buttons 1…total ("Dy_panel" + n) in the card's grid.
     void generalPanel(int total);
     void BtnOnclick(QPushButton *button);
+    // The answer card's buttons (each knows its question number).
+    AnswerCardView *cardView() const { return cardView_; }
     void imgCloseClick();
     void imgMaxClick();
     void imgMinClick();
@@ -57,16 +61,14 @@ private:
     void layoutFrame();
     void setCounter(QLabel *label, const QString &text);
     void cardMarked(int number, practice::AnswerCard::State state);
-    // Runs `work` (which may wait in a nested event loop) with the window kept alive: a close
-    // asked for meanwhile hides the window and frees it once the work is done.
-    void keepAliveWhile(const std::function<void()> &work);
-
     practice::PracticeContext ctx_;
     QWidget *cardArea_;
+    AnswerCardView *cardView_;
+    TitleBar *titleBar_;
     std::unique_ptr<practice::PracticeCommands> commands_;
+    // Commands and the page load may wait for the page: the window stays alive through them.
+    KeepAlive keepAlive_{this};
     bool shown_ = false;
-    int busy_ = 0;
-    bool closePending_ = false;
 };
 
 // The newest practice window (null when it has been closed).

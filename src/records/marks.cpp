@@ -7,84 +7,94 @@ namespace quelvo::records {
 using db::Query;
 
 namespace {
-qint64 count(Query &q, const QString &sql) {
-    q.reopen(sql);
-    return q.field0Integer();
-}
-QString num(qint64 v) {
-    return QString::number(v);
+QString num(qint64 v) { return QString::number(v); }
+// The walks run from page commands, which can interleave with other work during a nested wait;
+// each call therefore reads through queries of its own, never the shared ones.
+struct WalkQuery : Query {
+    explicit WalkQuery(db::TDm_Sqlite &dm) : Query(dm.UniConnection_Vx, QStringLiteral("MarkWalk")) {}
+};
+QString fill(const QString &sql, MarkKind kind, qint64 node) {
+    QString s = sql;
+    return s.replace(QStringLiteral("%K"), kindText(kind)).replace(QStringLiteral("%N"), num(node));
 }
 } // namespace
 
-void addMark(db::TDm_Sqlite &dm, int kind, qint64 levelId, qint64 levelType, qint64 treeId) {
-    Query &q = dm.Qry_Collect;
-    q.reopen(QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") + num(kind) +
-             QStringLiteral(" and LEVEL_ID=") + num(levelId));
-    q.last();
-    q.insert();
-    q.setValue(QStringLiteral("level_id"), levelId);
-    q.setValue(QStringLiteral("LEVEL_TYPE"), levelType);
-    q.setValue(QStringLiteral("tree_id"), treeId);
-    q.setValue(QStringLiteral("FUNCTION_TYPE"), kind);
-    q.post();
-    q.close();
+const RemoveWalkSql &practiceRemoveWalk() {
+    static const RemoveWalkSql sql{
+        QStringLiteral(" select count(*) from tbl_collect where FUNCTION_TYPE=%K and  tree_id=%N"),
+        QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=%K and ICO_TREE_ID=%N"),
+        QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=%K and  tree_id=%N")};
+    return sql;
 }
 
-void removeMarks(db::TDm_Sqlite &dm, int kind, qint64 levelId) {
-    Query &q = dm.Qry_Temp_Detail;
-    q.executeSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") + num(kind) +
-                 QStringLiteral(" and LEVEL_ID=") + num(levelId));
+const RemoveWalkSql &panelRemoveWalk() {
+    static const RemoveWalkSql sql{
+        QStringLiteral(" select count(*) from tbl_collect where  FUNCTION_TYPE=%K and tree_id=%N"),
+        QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=%K and  ICO_TREE_ID=%N"),
+        QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=%K and tree_id=%N")};
+    return sql;
 }
 
-qint64 markCount(db::TDm_Sqlite &dm, int kind, qint64 levelId) {
-    return count(dm.Qry_Temp_Detail,
-                 QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=") + num(kind) +
-                     QStringLiteral(" and LEVEL_ID=") + num(levelId));
+void addMark(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId, qint64 levelType, qint64 treeId,
+             const QString &noteText) {
+    std::vector<std::pair<QString, QVariant>> fields{{QStringLiteral("level_id"), levelId},
+                                                     {QStringLiteral("LEVEL_TYPE"), levelType},
+                                                     {QStringLiteral("tree_id"), treeId},
+                                                     {QStringLiteral("FUNCTION_TYPE"), int(kind)}};
+    if (!noteText.isNull())
+        fields.emplace_back(QStringLiteral("notes"), noteText);
+    // Only the question's own marks are read: the table holds every mark of the user.
+    WalkQuery(dm).insertRow(QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") + kindText(kind) +
+                                 QStringLiteral(" and LEVEL_ID=") + num(levelId),
+                             fields);
 }
 
-void addTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId) {
-    Query &q = dm.Qry_Temp_Detail;
+void removeMarks(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId) {
+    WalkQuery(dm).executeSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") + kindText(kind) +
+                                  QStringLiteral(" and LEVEL_ID=") + num(levelId));
+}
+
+qint64 markCount(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId) {
+    return WalkQuery(dm).scalar(QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=") +
+                                     kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
+}
+
+void removeAllOfKind(db::TDm_Sqlite &dm, MarkKind kind) {
+    WalkQuery q(dm);
+    q.executeSql(QStringLiteral("delete from tbl_collect where FUNCTION_TYPE=") + kindText(kind));
+    q.executeSql(QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=") + kindText(kind));
+}
+
+void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId) {
+    WalkQuery q(dm);
     qint64 node = chapterId;
     for (int pass = 0; pass < 3; ++pass) {
-        if (count(q, QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") + num(kind) +
-                         QStringLiteral(" and tree_id=") + num(node)) > 0)
+        if (q.scalar(QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") + kindText(kind) +
+                     QStringLiteral(" and tree_id=") + num(node)) > 0)
             return; // this level and the ones above it are there already
         q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
         if (q.eof())
             return; // above the top of a shallower tree
         const QVariant parent = q.value(QStringLiteral("ICO_TREE_ID"));
-        const QVariant subject = q.value(QStringLiteral("SUBJECT_ID"));
-        const QVariant title = q.value(QStringLiteral("TREE_TITLE"));
-        const QVariant type = q.value(QStringLiteral("LEVEL_TYPE"));
-        Query &t = dm.Qry_Temp;
-        t.reopen(QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") + num(kind) +
-                 QStringLiteral(" and tree_id=") + num(node));
-        t.insert();
-        t.setValue(QStringLiteral("TREE_ID"), node);
-        t.setValue(QStringLiteral("ICO_TREE_ID"), parent);
-        t.setValue(QStringLiteral("SUBJECT_ID"), subject);
-        t.setValue(QStringLiteral("TREE_TITLE"), title);
-        t.setValue(QStringLiteral("LEVEL_TYPE"), type);
-        t.setValue(QStringLiteral("FUNCTION_TYPE"), kind);
-        t.post();
-        t.close();
+        WalkQuery(dm).insertRow(QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") + kindText(kind) +
+                                  QStringLiteral(" and tree_id=") + num(node),
+                              {{QStringLiteral("TREE_ID"), node},
+                               {QStringLiteral("ICO_TREE_ID"), parent},
+                               {QStringLiteral("SUBJECT_ID"), q.value(QStringLiteral("SUBJECT_ID"))},
+                               {QStringLiteral("TREE_TITLE"), q.value(QStringLiteral("TREE_TITLE"))},
+                               {QStringLiteral("LEVEL_TYPE"), q.value(QStringLiteral("LEVEL_TYPE"))},
+                               {QStringLiteral("FUNCTION_TYPE"), int(kind)}});
         node = Query::toInteger(parent, QStringLiteral("ICO_TREE_ID"));
     }
 }
 
-void removeEmptyTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId) {
-    Query &q = dm.Qry_Temp_Detail;
+void removeEmptyTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId, const RemoveWalkSql &sql) {
+    WalkQuery q(dm);
     qint64 node = chapterId;
     for (int pass = 1; pass <= 3; ++pass) {
-        const QString held =
-            pass == 1 ? QStringLiteral(" select count(*) from tbl_collect where FUNCTION_TYPE=") + num(kind) +
-                            QStringLiteral(" and  tree_id=") + num(node)
-                      : QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") +
-                            num(kind) + QStringLiteral(" and ICO_TREE_ID=") + num(node);
-        if (count(q, held) > 0)
+        if (q.scalar(fill(pass == 1 ? sql.heldMarks : sql.heldNodes, kind, node)) > 0)
             return;
-        q.executeSql(QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=") + num(kind) +
-                     QStringLiteral(" and  tree_id=") + num(node));
+        q.executeSql(fill(sql.deleteNode, kind, node));
         q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
         if (q.eof())
             return;

@@ -9,22 +9,44 @@ class TDm_Sqlite;
 
 namespace quelvo::records {
 
-// Mark kinds (FUNCTION_TYPE).
-inline constexpr int kFavourite = 1;
-inline constexpr int kNote = 2;
+// Mark kinds (FUNCTION_TYPE); each makes up one of the user's collections.
+enum class MarkKind {
+    Favourite = 1,
+    Note = 2,
+    WrongInExam = 3, // the error book, written by the exam's hand-in
+    SearchResult = 4,
+};
+inline QString kindText(MarkKind k) { return QString::number(int(k)); }
 
-// Appends a mark of `kind` for the question, stored under the chapter's type and tree id.
-void addMark(db::TDm_Sqlite &dm, int kind, qint64 levelId, qint64 levelType, qint64 treeId);
+// The statements of the emptied-node walk. Callers keep the exact texts of their own feature, so
+// each holds its own spelling; "%K" stands for the kind, "%N" for the node.
+struct RemoveWalkSql {
+    QString heldMarks;  // marks left in the chapter (pass 1)
+    QString heldNodes;  // child nodes left (passes 2 and 3)
+    QString deleteNode; // removes the node
+};
+// The practice window's spelling.
+const RemoveWalkSql &practiceRemoveWalk();
+// The collection panel's spelling.
+const RemoveWalkSql &panelRemoveWalk();
+
+// Appends a mark of `kind` for the question, stored under the chapter's type and tree id, with
+// an optional note text.
+void addMark(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId, qint64 levelType, qint64 treeId,
+             const QString &noteText = QString());
 // Removes every mark of `kind` of the question, whatever type it was stored under.
-void removeMarks(db::TDm_Sqlite &dm, int kind, qint64 levelId);
+void removeMarks(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId);
 // Number of marks of `kind` of the question (any type).
-qint64 markCount(db::TDm_Sqlite &dm, int kind, qint64 levelId);
+qint64 markCount(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId);
+// Removes every mark and every collection-tree node of `kind`.
+void removeAllOfKind(db::TDm_Sqlite &dm, MarkKind kind);
 
 // Makes sure the chapter and its ancestors (up to three levels) are nodes of the kind's
 // collection tree; a level already present ends the walk.
-void addTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId);
+void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId);
 // Removes the chapter's node when no mark of the kind is left in it, then each ancestor that
 // has no child node left; the first level still in use ends the walk.
-void removeEmptyTreeNodes(db::TDm_Sqlite &dm, int kind, qint64 chapterId);
+void removeEmptyTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId,
+                          const RemoveWalkSql &sql = practiceRemoveWalk());
 
 } // namespace quelvo::records

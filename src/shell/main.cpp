@@ -2,11 +2,11 @@
 #include "database/dm_sqlite.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
-#include "practice/untproblem.h"
 #include "shell/publicunit.h"
 #include "shell/splash.h"
 #include "shell/tapplication.h"
 #include "shell/untmain.h"
+#include "shell/windowkit.h"
 
 #include <QTimer>
 
@@ -34,14 +34,14 @@ int main(int argc, char **argv) {
         QTimer::singleShot(0, [text] { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error); });
     }
     Frm_SetDate = new TFrm_SetDate;
+    QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
     frmSplash->show();
 
     const int rc = app.exec();
 
-    // Practice windows still open go first: their browsers must not outlive the engine.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<TFrm_Problem *>(w))
-            delete w;
+    // Windows made per use (practice, exam, notes …) that are still open go first: their
+    // browsers must not outlive the engine.
+    closePerUseWindows();
 
     delete Frm_SetDate;
     delete Frm_Main;

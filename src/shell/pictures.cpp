@@ -1,6 +1,6 @@
 #include "shell/pictures.h"
 
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>

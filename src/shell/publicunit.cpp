@@ -1,6 +1,6 @@
 #include "shell/publicunit.h"
 
-#include "shell/processlog.h"
+#include "base/processlog.h"
 #include "shell/umessagebox.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "shell/splash.h"
 
 #include "shell/pictures.h"
-#include "shell/processlog.h"
-#include "shell/settings.h"
+#include "base/processlog.h"
+#include "base/settings.h"
 #include "shell/untmain.h"
 
 #include <QGuiApplication>

@@ -3,14 +3,17 @@
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
 #include "maintenance/countdown.h"
+#include "maintenance/examdate.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
-#include "shell/apppath.h"
+#include "practice/questionbank_panel.h"
+#include "base/apppath.h"
 #include "shell/chrome.h"
+#include "shell/windowkit.h"
 #include "shell/pictures.h"
 #include "shell/publicunit.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -74,34 +77,19 @@ TFrm_Main::TFrm_Main() {
     setMinimumSize(1033, 706);
 
     // Title bar.
-    rzpnlTop = new QWidget(this);
-    rzpnlTop->setObjectName(QStringLiteral("rzpnlTop"));
-    backdrop(rzpnlTop, "TitleBar.jpg")->setObjectName(QStringLiteral("rzpnlTopBg"));
+    titleBar_ = new TitleBar(this, TitleBar::Hover::FolderStates, QStringLiteral("Label1"), 44);
+    rzpnlTop = titleBar_;
     auto *logo = new QLabel(rzpnlTop);
     logo->setPixmap(embeddedPicture(QStringLiteral("Logo.png")));
     logo->setGeometry(4, 0, 34, 34);
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label1 = new QLabel(rzpnlTop);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(44, 0, 700, 34);
-    Label1->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
-    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto titleImage = [this](const char *name) {
-        auto *b = new TPictureButton(QLatin1String(name), rzpnlTop);
-        b->resize(30, 26);
-        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.png")));
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &TPictureButton::entered, this, [this, b] { statePicture(b, QStringLiteral("_2.jpg")); });
-        connect(b, &TPictureButton::left, this, [this, b] { statePicture(b, QStringLiteral("_1.png")); });
-        connect(b, &TPictureButton::pressed, this, [this, b] { statePicture(b, QStringLiteral("_3.jpg")); });
-        return b;
-    };
-    imgMin = titleImage("imgMin");
-    imgMax = titleImage("imgMax");
-    imgClose = titleImage("imgClose");
-    connect(imgMin, &TPictureButton::clicked, this, &TFrm_Main::imgMinClick);
-    connect(imgMax, &TPictureButton::clicked, this, &TFrm_Main::imgMaxClick);
-    connect(imgClose, &TPictureButton::clicked, this, &TFrm_Main::imgCloseClick);
+    Label1 = titleBar_->title;
+    imgMin = titleBar_->imgMin;
+    imgMax = titleBar_->imgMax;
+    imgClose = titleBar_->imgClose;
+    connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
+    connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
+    connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
 
     // Toolbar.
     pnlTool = new QWidget(this);
@@ -128,8 +116,8 @@ TFrm_Main::TFrm_Main() {
         b->setGeometry(x, 0, 111, 113);
         x += 111;
     }
-    connect(Img_HomePage, &TPictureButton::clicked, this, &TFrm_Main::Img_HomePageClick);
-    connect(Img_KaoSTK, &TPictureButton::clicked, this, &TFrm_Main::Img_KaoSTKClick);
+    connect(Img_HomePage, &TPictureButton::clicked, this, guarded([this] { Img_HomePageClick(); }));
+    connect(Img_KaoSTK, &TPictureButton::clicked, this, guarded([this] { Img_KaoSTKClick(); }));
 
     // Feature panels.
     rzpnlMain_Home = new QWidget(this);
@@ -137,11 +125,11 @@ TFrm_Main::TFrm_Main() {
     backdrop(rzpnlMain_Home, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
     rzpnlKaoSDG = new QWidget(this);
     rzpnlKaoSDG->setObjectName(QStringLiteral("rzpnlKaoSDG"));
-    rzpnlKaoSProblem = new QWidget(this);
-    rzpnlKaoSProblem->setObjectName(QStringLiteral("rzpnlKaoSProblem"));
+    questionBankPanel_ = new TQuestionBankPanel(this);
+    questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
+    rzpnlKaoSProblem = questionBankPanel_;
     rzpnlCommon = new QWidget(this);
     rzpnlCommon->setObjectName(QStringLiteral("rzpnlCommon"));
-    buildQuestionBankPanel();
 
     // Home panel: the countdown card, tiles, and the shop and service lines.
     auto still = [this](const char *file, QRect r) {
@@ -173,7 +161,7 @@ TFrm_Main::TFrm_Main() {
         return b;
     };
     Img_Mnks = home("Img_Mnks", QRect(58, 112, 160, 44));
-    connect(Img_Mnks, &TPictureButton::clicked, this, &TFrm_Main::Img_MnksClick);
+    connect(Img_Mnks, &TPictureButton::clicked, this, guarded([this] { Img_MnksClick(); }));
     img_study_notes = home("img_study_notes", QRect(60, 215, 150, 110));
     Img_phone = home("Img_phone", QRect(245, 215, 150, 110));
     on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));
@@ -218,11 +206,7 @@ void TFrm_Main::FormCreate() {
 
 void TFrm_Main::layoutFrame() {
     const int w = width(), h = height();
-    rzpnlTop->setGeometry(0, 0, w, 34);
-    rzpnlTop->findChild<QLabel *>(QStringLiteral("rzpnlTopBg"))->setGeometry(0, 0, w, 34);
-    imgClose->move(w - 34, 4);
-    imgMax->move(w - 66, 4);
-    imgMin->move(w - 98, 4);
+    titleBar_->layoutTo(w);
     pnlTool->setGeometry(0, 34, w, 113);
     pnlTool->findChild<QLabel *>(QStringLiteral("pnlToolBg"))->setGeometry(0, 0, w, 113);
     const QRect area(0, 147, w, h - 147 - 33);
@@ -268,8 +252,9 @@ void TFrm_Main::initPanel() {
 void TFrm_Main::ShowModal() {
     if (modal_)
         return;
+    // The run lasts as long as this window is shown. It is not application-modal: windows shown
+    // after it (exam login, notes, search, practice) must take input.
     QPointer<TFrm_Main> self(this);
-    setWindowModality(Qt::ApplicationModal);
     modal_ = true;
     show();
     QEventLoop loop;
@@ -284,10 +269,7 @@ void TFrm_Main::showEvent(QShowEvent *e) {
     if (shown_)
         return;
     shown_ = true;
-    if (const QScreen *s = screen()) {
-        const QRect g = s->availableGeometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
-    }
+    centreOnScreen(this);
     try {
         FormShow();
     } catch (const std::exception &ex) {
@@ -314,7 +296,7 @@ void TFrm_Main::FormShow() {
     dm.UniQuery3.first();
 
     const QDateTime now = QDateTime::currentDateTime();
-    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm.Qry_SetDate, now), now)));
+    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm, now), now)));
 
     const qint64 total = db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
     statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
@@ -326,12 +308,7 @@ void TFrm_Main::FormShow() {
 void TFrm_Main::statePicture(TPictureButton *b, const QString &suffix) {
     // Installation folder + "/images/" + control name + suffix; a missing file is an error for
     // the general error display and the control keeps its picture.
-    const QString name = suffix.startsWith('_') ? b->objectName() + suffix : suffix;
-    QPixmap p;
-    if (!loadPictureFile(QStringLiteral("/images/") + name, p))
-        throw std::runtime_error(
-            QStringLiteral("无法打开图片文件“%1”").arg(resolvePath(QStringLiteral("images/") + name)).toStdString());
-    b->setPicture(p);
+    folderPicture(b, suffix.startsWith('_') ? b->objectName() + suffix : suffix);
 }
 
 void TFrm_Main::wireToolButton(TPictureButton *b) {
@@ -359,13 +336,7 @@ void TFrm_Main::imgMaxClick() {
         InfoDlg(QStringLiteral("首页不允许最大化！"));
         return;
     }
-    if (!isMaximized() && !isMinimized() && !isFullScreen()) {
-        showMaximized();
-        statePicture(imgMax, QStringLiteral("max2.png"));
-    } else {
-        showNormal();
-        statePicture(imgMax, QStringLiteral("max1.png"));
-    }
+    toggleMaximised(this, imgMax);
 }
 
 void TFrm_Main::imgMinClick() { showMinimized(); }
@@ -380,6 +351,21 @@ void TFrm_Main::imgCloseClick() {
 void TFrm_Main::Label2Click() {
     if (Frm_SetDate)
         Frm_SetDate->exec();
+}
+
+void TFrm_Main::examDateSaved(const QDateTime &exam) {
+    lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+}
+
+void TFrm_Main::Img_KaoSTKClick() { openQuestionBankPanel(); }
+void TFrm_Main::Img_MnksClick() { openQuestionBankPanel(); }
+
+void TFrm_Main::openQuestionBankPanel() {
+    initPanel();
+    main_function_type = QStringLiteral("9");
+    hideAllPanel();
+    showPanel(rzpnlKaoSProblem);
+    questionBankPanel_->open();
 }
 
 bool TFrm_Main::eventFilter(QObject *o, QEvent *e) {

@@ -5,23 +5,16 @@
 #include <QWidget>
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-class QTableWidget;
+#include "shell/globals.h"
 
 namespace quelvo {
 
 class TPictureButton;
-class TFrm_Problem;
+class TQuestionBankPanel;
+class TitleBar;
 namespace pages {
 class TWebBrowser;
 }
-
-// Globals of the main window's unit.
-extern QString sExePath; // installation folder
-extern QString sChkURL;  // address of the update description
-extern QString kemu;     // subject title
-extern QString first_Row1; // title of the chapter last opened for practice
 
 // The window the user works in: a title bar, a toolbar of picture buttons, four feature panels
 // of which one is visible, and a status bar. Its feature state is (visible panel,
@@ -49,15 +42,13 @@ public:
     void imgMinClick();
     void imgCloseClick();
     void Label2Click();
+    // The date window saved a new exam date: the countdown follows it.
+    void examDateSaved(const QDateTime &exam);
 
     // Question-bank panel: the subject tree and the chapter list of the selected section.
     void Img_KaoSTKClick();
     void Img_MnksClick();
-    void dxDBTreeView2Click();
-    void CRDBGrid1DblClick();
-    void dxDBTreeView2RefreshNode(QTreeWidgetItem *node);
-    QTreeWidget *dxDBTreeView2 = nullptr;
-    QTableWidget *CRDBGrid1 = nullptr;
+    TQuestionBankPanel *questionBankPanel() const { return questionBankPanel_; }
 
     QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
     QLabel *Label1, *lbl_showDate, *Label2;
@@ -83,10 +74,9 @@ private:
     void statePicture(TPictureButton *b, const QString &suffix);
     void wireToolButton(TPictureButton *b);
     void wireHomePicture(TPictureButton *b);
-    void buildQuestionBankPanel();
     void openQuestionBankPanel();
-    void loadSubjectTree();
-    void showChapterList();
+    TitleBar *titleBar_;
+    TQuestionBankPanel *questionBankPanel_;
     pages::TWebBrowser *wb2_ = nullptr;
     bool shown_ = false;
     bool modal_ = false;

@@ -1,7 +1,7 @@
 // The bank the application ships with: clean, exam-ready with margin, and its pictures present.
 #include "database/connection.h"
 #include "database/query.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "support/testbank.h"
 
 #include <QFile>
@@ -17,9 +17,7 @@ struct ShippedCopy {
     Connection conn;
     ShippedCopy() {
         QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile());
-        conn.setDatabase(install.bankFile());
-        conn.setKey(testsupport::kKey);
-        conn.open();
+        quelvo::db::openBank(conn, install.bankFile(), testsupport::kKey);
     }
 };
 

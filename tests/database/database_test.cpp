@@ -1,5 +1,5 @@
 #include "database/dm_sqlite.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "support/testbank.h"
 
 #include <QCryptographicHash>
@@ -16,9 +16,7 @@ struct Opened {
     Connection conn;
     explicit Opened(const QString &source = testsupport::tinySource()) {
         install.buildBank(source);
-        conn.setDatabase(install.bankFile());
-        conn.setKey(testsupport::kKey);
-        conn.open();
+        quelvo::db::openBank(conn, install.bankFile(), testsupport::kKey);
     }
 };
 
@@ -92,8 +90,9 @@ TEST(BankFile, BadFilesGiveOneClearErrorAndStayUntouched) {
         }
         EXPECT_FALSE(conn.connected());
         EXPECT_EQ(QFile::exists(path), create) << c.name << ": a missing file must not be created";
-        if (create)
+        if (create) {
             EXPECT_EQ(testsupport::fileBytes(path), c.content) << c.name << " was written to";
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The browser layer and the page shell in the real engine (offscreen).
 #include "pages/browser.h"
 #include "pages/loader.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "shell/publicunit.h"
 #include "support/testbank.h"
 

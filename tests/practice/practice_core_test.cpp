@@ -105,27 +105,6 @@ TEST(AnswerCardState, ColoursAndCounters) {
     EXPECT_EQ(practice::AnswerCard(0).openText(), QS("未完成：0题"));
 }
 
-TEST(PageCommands, Parsing) {
-    struct Case {
-        const char *url, *word, *arg;
-    } cases[] = {
-        {"http://ctfk12/", "ctfk", "12"},
-        {"http://ctsc7/", "ctsc", "7"},
-        {"http://note3/", "note", "3"},
-        {"http://stat4_1001/", "stat", "4_1001"},
-        // The first word in dispatch order wins, wherever it stands.
-        {"http://note5/ctfk", "ctfk", "5/ctf"},
-    };
-    for (const Case &c : cases) {
-        const auto cmd = practice::parsePracticeCommand(QS(c.url));
-        ASSERT_TRUE(cmd) << c.url;
-        EXPECT_EQ(cmd->word, QS(c.word));
-        EXPECT_EQ(cmd->argument, QS(c.arg));
-    }
-    EXPECT_FALSE(practice::parsePracticeCommand("about:blank"));
-    EXPECT_FALSE(practice::parsePracticeCommand("quelvo://page/1#point_7"));
-}
-
 namespace {
 struct Commands {
     Commands(db::TDm_Sqlite &dm, practice::PracticeContext ctx, int cards = 10)
@@ -223,10 +202,10 @@ TEST_F(PracticeCore, UncollectRemovesMarksOfEveryTypeAndOddArgumentsDoNothing) {
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 0);
     // Notes: the caption follows the note marks once the notes window is closed.
     c.send("http://note1/");
-    EXPECT_EQ(c.run.Error_Problem_Id, QS("1"));
+    EXPECT_EQ(c.run.Error_Problem_Id(), QS("1"));
     EXPECT_EQ(c.page.values["notes_1"], QS("查看笔记"));
     c.send("http://note2/");
     EXPECT_EQ(c.page.values["notes_2"], QS("添加笔记"));
     c.send("http://ctsc7/");
-    EXPECT_EQ(c.run.Error_Problem_Id, QS("7"));
+    EXPECT_EQ(c.run.Error_Problem_Id(), QS("7"));
 }

@@ -2,8 +2,9 @@
 // question bank -> chapter -> answers on the answer card, favourites, card jumps.
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
+#include "practice/questionbank_panel.h"
 #include "practice/untproblem.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "shell/pictures.h"
 #include "shell/untmain.h"
 #include "support/guihelpers.h"
@@ -51,7 +52,7 @@ protected:
 
     // Double-clicks chapter row `row` of the list and waits for its page.
     TFrm_Problem *openChapter(int row) {
-        QTableWidget *grid = Frm_Main->CRDBGrid1;
+        QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
         const QRect r = grid->visualItemRect(grid->item(row, 1));
         TFrm_Problem *before = Frm_Problem;
         testsupport::doubleClick(grid->viewport(), r.center());
@@ -99,10 +100,10 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     EXPECT_EQ(Frm_Main->main_function_type, QString("9"));
     ASSERT_TRUE(Frm_Main->rzpnlKaoSProblem->isVisible());
     // The first section of the first subject is selected and its chapters are listed.
-    QTreeWidget *tree = Frm_Main->dxDBTreeView2;
+    QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView2");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
-    QTableWidget *grid = Frm_Main->CRDBGrid1;
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     ASSERT_EQ(grid->rowCount(), 5);
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QString("总题数"));
     EXPECT_EQ(grid->item(0, 0)->text(), QString("第1章"));
@@ -182,13 +183,13 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
 
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     Frm_Main->Img_MnksClick();
-    QTableWidget *grid = Frm_Main->CRDBGrid1;
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int rows = grid->rowCount();
     ASSERT_GT(rows, 0);
     // Clicking the subject (it has sections) leaves the list as it is.
-    QTreeWidget *tree = Frm_Main->dxDBTreeView2;
+    QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView2");
     tree->setCurrentItem(tree->topLevelItem(0));
-    Frm_Main->dxDBTreeView2Click();
+    Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), rows);
     // A section without chapters: an empty list, and a double-click opens nothing.
     db::Dm_Sqlite->UniConnection_Vx.execute(
@@ -199,19 +200,19 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
     ASSERT_EQ(empty->text(0), QString("空部分"));
     tree->setCurrentItem(empty);
-    Frm_Main->dxDBTreeView2Click();
+    Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), 0);
     Frm_Problem = nullptr;
-    Frm_Main->CRDBGrid1DblClick();
+    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
     EXPECT_EQ(Frm_Problem, nullptr);
 }
 
 TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
     Frm_Main->Img_KaoSTKClick();
-    Frm_Main->CRDBGrid1->setCurrentCell(0, 1);
-    Frm_Main->CRDBGrid1DblClick();
+    Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
+    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
     TFrm_Problem *first = Frm_Problem;
-    Frm_Main->CRDBGrid1DblClick(); // the same chapter again: another window
+    Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); // the same chapter again: another window
     TFrm_Problem *second = Frm_Problem;
     ASSERT_NE(first, second);
     EXPECT_EQ(first->context().treeId, second->context().treeId);
@@ -274,12 +275,12 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
         "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
         "(998, 10, '空章', 1, 99998)");
     Frm_Main->Img_KaoSTKClick();
-    QTableWidget *grid = Frm_Main->CRDBGrid1;
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int last = grid->rowCount() - 1;
     ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
     EXPECT_EQ(grid->item(last, 2)->text(), QString("0"));
     grid->setCurrentCell(last, 1);
-    Frm_Main->CRDBGrid1DblClick();
+    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
     TFrm_Problem *w = Frm_Problem;
     ASSERT_TRUE(waitFor([w] { return w->LblTotal->text() == QString("共    计：0题"); }));
     EXPECT_EQ(w->Lbl_Not_Result->text(), QString("未完成：0题"));

@@ -3,9 +3,9 @@
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 #include "shell/pictures.h"
-#include "shell/processlog.h"
+#include "base/processlog.h"
 #include "shell/publicunit.h"
 #include "shell/splash.h"
 #include "shell/umessagebox.h"
@@ -84,8 +84,9 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
             const std::pair<QWidget *, int> buttons[] = {{box->imgYes, c.yes}, {box->imgNo, c.no}, {box->imgCancel, c.cancel}};
             for (auto [b, left] : buttons) {
                 EXPECT_EQ(b->isVisible(), left >= 0) << c.kind << " " << b->objectName().toStdString();
-                if (left >= 0)
+                if (left >= 0) {
                     EXPECT_EQ(b->geometry(), QRect(left, 222, 120, 35)) << c.kind;
+                }
             }
             EXPECT_EQ(box->imgClose->isVisible(), c.closeShown);
             EXPECT_EQ(box->YesReturn, c.yesReturn);
@@ -95,12 +96,15 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
         });
         EXPECT_EQ(run([](TFrmMessageBox *b) { key(b, Qt::Key_Return); }), c.yesReturn) << c.kind;
         EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgYes); }), c.yesReturn) << c.kind;
-        if (c.no >= 0)
+        if (c.no >= 0) {
             EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgNo); }), 7) << c.kind;
-        if (c.cancel >= 0)
+        }
+        if (c.cancel >= 0) {
             EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgCancel); }), 2) << c.kind;
-        if (c.closeShown)
+        }
+        if (c.closeShown) {
             EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgClose); }), 2) << c.kind;
+        }
     }
     setAppPathOverride(QString());
 }
@@ -231,6 +235,7 @@ protected:
         db::Dm_Sqlite->DataModuleCreate();
         Frm_Main = new TFrm_Main;
         Frm_SetDate = new TFrm_SetDate;
+        QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
         Frm_Main->show();
         QCoreApplication::processEvents();
     }

@@ -177,15 +177,13 @@ bool waitFor(const std::function<bool()> &pred, int ms) {
 } // namespace testsupport
 
 #include "database/dm_sqlite.h"
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 namespace testsupport {
 
 DataModule::DataModule(const Install &install) : dm(*new quelvo::db::TDm_Sqlite) {
     quelvo::setAppPathOverride(install.root());
-    dm.UniConnection_Vx.setDatabase(install.bankFile());
-    dm.UniConnection_Vx.setKey(kKey);
-    dm.UniConnection_Vx.open();
+    quelvo::db::openBank(dm.UniConnection_Vx, install.bankFile(), kKey);
     quelvo::db::Dm_Sqlite = &dm;
 }
 

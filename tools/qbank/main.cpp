@@ -4,7 +4,7 @@
 #include "database/dm_sqlite.h"
 #include "pages/pageshell.h"
 #include "practice/builders.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,9 +49,7 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
     if (!home.endsWith('/'))
         home += '/';
     quelvo::db::TDm_Sqlite dm;
-    dm.UniConnection_Vx.setDatabase(bankPath);
-    dm.UniConnection_Vx.setKey(key);
-    dm.UniConnection_Vx.open();
+    quelvo::db::openBank(dm.UniConnection_Vx, bankPath, key);
     const auto ctx = quelvo::practice::contextForChapter(dm, treeId);
     const QString body = quelvo::practice::practicePageBody(dm, ctx);
     return quelvo::pages::pageBytes(quelvo::pages::pageText(quelvo::pages::Shell::Standard, home, body));

@@ -1,6 +1,8 @@
 // Reader of the bank's text source: one record per line, continuation lines start with '|'.
 #include "model.h"
 
+#include "database/questiontype.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,27 +13,9 @@
 
 namespace qbank {
 
-QString levelTable(int code) {
-    switch (code) {
-    case 1: return QStringLiteral("ICOM_RADIO_LEVEL_TABLE");
-    case 2: return QStringLiteral("ICOM_CHECK_LEVEL_TABLE");
-    case 3: return QStringLiteral("ICOM_ALL_LEVEL_TABLE");
-    case 4: return QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
-    case 6: return QStringLiteral("ICOM_MAIN_LEVEL_TABLE");
-    case 8: return QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE");
-    default: return QString();
-    }
-}
+QString levelTable(int code) { return quelvo::db::levelTable(code); }
 
-QString optionTable(int code) {
-    switch (code) {
-    case 1: return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
-    case 2: return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
-    case 3: return QStringLiteral("ICOM_ALL_QUESTION_TABLE");
-    case 4: return QStringLiteral("ICOM_EXERCISE_QUESTION_TABLE");
-    default: return QString();
-    }
-}
+QString optionTable(int code) { return quelvo::db::optionTable(code); }
 
 QStringList sourceFiles(const QString &pathOrFolder) {
     QFileInfo info(pathOrFolder);

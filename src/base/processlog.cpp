@@ -1,6 +1,6 @@
-#include "shell/processlog.h"
+#include "base/processlog.h"
 
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 #include <QFile>
 

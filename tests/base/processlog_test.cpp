@@ -1,5 +1,5 @@
-#include "shell/apppath.h"
-#include "shell/processlog.h"
+#include "base/apppath.h"
+#include "base/processlog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "shell/apppath.h"
-#include "shell/settings.h"
+#include "base/apppath.h"
+#include "base/settings.h"
 
 #include <QDir>
 #include <QFile>

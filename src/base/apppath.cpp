@@ -1,4 +1,4 @@
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
-#include "shell/apppath.h"
+#include "base/apppath.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,0 +1,22 @@
+#pragma once
+// The exam date the user sets (TBL_SETDATE, one row): read for the countdown and the date
+// window, written by the date window.
+#include <QDate>
+#include <QDateTime>
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace quelvo {
+
+// The stored exam date: KAOSDATE of the first row of TBL_SETDATE, or `now` when there is no row
+// or no usable date.
+QDateTime storedExamDate(db::TDm_Sqlite &dm, const QDateTime &now);
+// The date the date window starts from: the stored date, or today.
+QDate examDateToShow(db::TDm_Sqlite &dm);
+// Stores `date` (at midnight) in the one row of TBL_SETDATE, editing it when there is one;
+// returns the stored date and time.
+QDateTime saveExamDate(db::TDm_Sqlite &dm, const QDate &date);
+
+} // namespace quelvo

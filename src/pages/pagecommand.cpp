@@ -1,0 +1,71 @@
+#include "pages/pagecommand.h"
+
+#include <QRegularExpression>
+
+namespace quelvo::pages {
+
+namespace {
+
+// A number that fits a 64-bit id: at most 18 digits, no sign.
+std::optional<qint64> digits(const QString &text) {
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,18}$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    return text.toLongLong();
+}
+
+QString prefix(CommandWord w) {
+    return w == CommandWord::Answer ? QStringLiteral("http://scbt_") : QStringLiteral("http://") + wordText(w);
+}
+
+} // namespace
+
+QString wordText(CommandWord w) {
+    switch (w) {
+    case CommandWord::Collect:
+        return QStringLiteral("ctfk");
+    case CommandWord::Feedback:
+        return QStringLiteral("ctsc");
+    case CommandWord::Note:
+        return QStringLiteral("note");
+    case CommandWord::Stat:
+        return QStringLiteral("stat");
+    case CommandWord::Answer:
+        return QStringLiteral("scbt");
+    }
+    return QString();
+}
+
+std::optional<PageCommand> parsePageCommand(const QString &url, std::initializer_list<CommandWord> accepted) {
+    for (CommandWord w : accepted) {
+        if (!url.contains(wordText(w)))
+            continue;
+        PageCommand cmd;
+        cmd.word = w;
+        const QString head = prefix(w);
+        if (!url.startsWith(head))
+            return cmd; // the word elsewhere in the address: a command without an argument
+        cmd.argument = url.mid(head.size());
+        if (cmd.argument.endsWith(QLatin1Char('/')))
+            cmd.argument.chop(1);
+        if (w == CommandWord::Stat) {
+            const int cut = cmd.argument.indexOf(QLatin1Char('_'));
+            const auto number = cut < 0 ? std::nullopt : digits(cmd.argument.left(cut));
+            const auto id = cut < 0 ? std::nullopt : digits(cmd.argument.mid(cut + 1));
+            if (number && id) {
+                cmd.valid = true;
+                cmd.number = *number;
+                cmd.id = *id;
+                cmd.idText = cmd.argument.mid(cut + 1);
+            }
+        } else if (const auto id = digits(cmd.argument)) {
+            cmd.valid = true;
+            cmd.id = *id;
+            cmd.idText = cmd.argument;
+        }
+        return cmd;
+    }
+    return std::nullopt;
+}
+
+} // namespace quelvo::pages

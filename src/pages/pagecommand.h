@@ -1,0 +1,40 @@
+#pragma once
+// The closed vocabulary of page commands: the pseudo-addresses a question page navigates to so
+// that its window acts. One parser serves every window; each window says which words it accepts.
+#include <QString>
+#include <initializer_list>
+#include <optional>
+
+namespace quelvo::pages {
+
+enum class CommandWord {
+    Collect,  // "ctfk" + id: collect or uncollect the question
+    Feedback, // "ctsc" + id: report an error in the question
+    Note,     // "note" + id: the question's note
+    Stat,     // "stat" + number + "_" + id: a practice answer was graded
+    Answer,   // "scbt_" + serial number: an exam answer was given
+};
+
+QString wordText(CommandWord w); // "ctfk", "ctsc", "note", "stat", "scbt"
+
+struct PageCommand {
+    CommandWord word;
+    // The address after "http://" + word (for "scbt" after "http://scbt_"), without the "/" the
+    // browser appends.
+    QString argument;
+    // True when the argument has the command's form: a question id (digits), "number_id" for
+    // "stat", a serial number for "scbt". Arguments go into statements, so nothing else is
+    // acted on.
+    bool valid = false;
+    qint64 id = 0;     // the question id; for "scbt" the serial number
+    QString idText;    // the id as the page wrote it
+    qint64 number = 0; // "stat" only: the question number
+};
+
+// The command of a navigation address: the first of `accepted` whose word the address contains
+// (anywhere, case-sensitive), in the order given. Other addresses (card jumps, page loads) are
+// no command and pass. A command whose argument is malformed comes back with `valid` false: it
+// is still a command (its navigation is cancelled) but nothing is done.
+std::optional<PageCommand> parsePageCommand(const QString &url, std::initializer_list<CommandWord> accepted);
+
+} // namespace quelvo::pages

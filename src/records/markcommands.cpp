@@ -1,0 +1,62 @@
+#include "records/markcommands.h"
+
+#include "pages/markup.h"
+#include "pages/pageaccess.h"
+
+namespace quelvo::records {
+
+using pages::CommandWord;
+
+MarkCommands::MarkCommands(db::TDm_Sqlite &dm, pages::PageAccess &page, const RemoveWalkSql &walk,
+                           MarkHooks hooks)
+    : dm_(dm), page_(page), walk_(walk), hooks_(std::move(hooks)) {}
+
+bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context) {
+    if (cmd.word != CommandWord::Collect && cmd.word != CommandWord::Feedback && cmd.word != CommandWord::Note)
+        return false;
+    if (!cmd.valid)
+        return true;
+    const QString &idText = cmd.idText;
+    switch (cmd.word) {
+    case CommandWord::Collect:
+        collectToggle(cmd.id, idText, context);
+        break;
+    case CommandWord::Feedback:
+        Error_Problem_Id = idText;
+        if (hooks_.openFeedback)
+            hooks_.openFeedback(cmd.id, context);
+        break;
+    case CommandWord::Note:
+        Error_Problem_Id = idText;
+        if (hooks_.openNotes)
+            hooks_.openNotes(cmd.id, context);
+        page_.setValue(QStringLiteral("notes_") + idText,
+                       pages::notesCaption(markCount(dm_, MarkKind::Note, cmd.id)));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void MarkCommands::collectToggle(qint64 id, const QString &idText, const MarkContext &context) {
+    const QString button = QStringLiteral("scbt_") + idText;
+    const QString caption = page_.getValue(button);
+    if (caption == pages::collectCaption(0)) {
+        addMark(dm_, MarkKind::Favourite, id, context.levelType, context.treeId);
+        page_.setValue(button, pages::collectCaption(1));
+        addTreeNodes(dm_, MarkKind::Favourite, context.treeId);
+        if (hooks_.message)
+            hooks_.message(QStringLiteral("收藏成功"));
+    } else if (caption == pages::collectCaption(1)) {
+        // Only a button that reads "取消收藏" uncollects: an unreadable caption (no such button, or
+        // a page that did not answer) must not delete the user's favourites.
+        removeMarks(dm_, MarkKind::Favourite, id);
+        if (hooks_.message)
+            hooks_.message(QStringLiteral("取消收藏成功！"));
+        page_.setValue(button, pages::collectCaption(0));
+        removeEmptyTreeNodes(dm_, MarkKind::Favourite, context.treeId, walk_);
+    }
+}
+
+} // namespace quelvo::records

@@ -1,0 +1,166 @@
+#include "shell/windowkit.h"
+
+#include "base/apppath.h"
+#include "shell/pictures.h"
+#include "shell/publicunit.h"
+
+#include <QApplication>
+#include <QScreen>
+
+namespace quelvo {
+
+TitleBar::TitleBar(QWidget *window, Hover hover, const QString &titleName, int titleLeft)
+    : QWidget(window), titleLeft_(titleLeft) {
+    setObjectName(QStringLiteral("rzpnlTop"));
+    background_ = new QLabel(this);
+    background_->setObjectName(QStringLiteral("rzpnlTopBg"));
+    background_->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
+    background_->setScaledContents(true);
+    background_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    title = new QLabel(this);
+    title->setObjectName(titleName);
+    title->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto image = [&](const char *name) {
+        auto *b = new TPictureButton(QLatin1String(name), this);
+        b->resize(30, 26);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.png")));
+        b->setCursor(Qt::PointingHandCursor);
+        const QString n = b->objectName();
+        // Maximise keeps the picture of its state unless the folder's states are used.
+        const bool lights = n != QStringLiteral("imgMax");
+        if (hover == Hover::FolderStates) {
+            connect(b, &TPictureButton::entered, b, guarded([b, n] { folderPicture(b, n + "_2.jpg"); }));
+            connect(b, &TPictureButton::left, b, guarded([b, n] { folderPicture(b, n + "_1.png"); }));
+            connect(b, &TPictureButton::pressed, b, guarded([b, n] { folderPicture(b, n + "_3.jpg"); }));
+        } else if (lights) {
+            connect(b, &TPictureButton::entered, b, [b, n] { b->setPicture(embeddedPicture(n + "_2.jpg")); });
+            connect(b, &TPictureButton::left, b, [b, n] { b->setPicture(embeddedPicture(n + "_1.png")); });
+            connect(b, &TPictureButton::pressed, b, [b, n] { b->setPicture(embeddedPicture(n + "_3.jpg")); });
+        }
+        return b;
+    };
+    imgMin = image("imgMin");
+    imgMax = image("imgMax");
+    imgClose = image("imgClose");
+    connect(imgMin, &TPictureButton::clicked, this, &TitleBar::minimiseClicked);
+    connect(imgMax, &TPictureButton::clicked, this, &TitleBar::maximiseClicked);
+    connect(imgClose, &TPictureButton::clicked, this, &TitleBar::closeClicked);
+}
+
+void TitleBar::layoutTo(int width) {
+    setGeometry(0, 0, width, 34);
+    background_->setGeometry(0, 0, width, 34);
+    title->setGeometry(titleLeft_, 0, width - titleLeft_ - 128, 34);
+    imgClose->move(width - 34, 4);
+    imgMax->move(width - 66, 4);
+    imgMin->move(width - 98, 4);
+}
+
+void folderPicture(TPictureButton *button, const QString &fileName) {
+    QPixmap p;
+    if (!loadPictureFile(QStringLiteral("/images/") + fileName, p))
+        throw std::runtime_error(QStringLiteral("无法打开图片文件“%1”")
+                                     .arg(resolvePath(QStringLiteral("images/") + fileName))
+                                     .toStdString());
+    button->setPicture(p);
+}
+
+void centreOnScreen(QWidget *window) {
+    if (const QScreen *s = window->screen()) {
+        const QRect g = s->availableGeometry();
+        window->move(g.left() + (g.width() - window->width()) / 2, g.top() + (g.height() - window->height()) / 2);
+    }
+}
+
+void toggleMaximised(QWidget *window, TPictureButton *imgMax) {
+    const bool normal = !window->isMaximized() && !window->isMinimized() && !window->isFullScreen();
+    if (normal)
+        window->showMaximized();
+    else
+        window->showNormal();
+    folderPicture(imgMax, normal ? QStringLiteral("max2.png") : QStringLiteral("max1.png"));
+}
+
+void closePerUseWindows() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->testAttribute(Qt::WA_DeleteOnClose))
+            delete w;
+}
+
+void minimiseAll() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow())
+            w->showMinimized();
+}
+
+void KeepAlive::run(const std::function<void()> &work) {
+    if (busy_ > 0) {
+        waiting_.push_back(work);
+        return;
+    }
+    QPointer<QWidget> window = window_;
+    ++busy_;
+    runGuarded(work);
+    while (window && !waiting_.empty()) {
+        const auto next = std::move(waiting_.front());
+        waiting_.pop_front();
+        runGuarded(next);
+    }
+    if (!window)
+        return; // the window went with its owner meanwhile
+    if (--busy_ == 0 && closePending_) {
+        closePending_ = false;
+        window->close();
+    }
+}
+
+bool KeepAlive::deferClose(QCloseEvent *e) {
+    if (busy_ == 0)
+        return false;
+    // Work is still running on this window: close it afterwards.
+    closePending_ = true;
+    if (window_)
+        window_->hide();
+    e->ignore();
+    return true;
+}
+
+void runGuarded(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const std::exception &e) {
+        ShowGeneralError(e);
+    }
+}
+
+QPushButton *AnswerCardView::addButton(int number, const QString &caption, const QRect &geometry) {
+    auto *b = new QPushButton(caption, area_);
+    b->setObjectName(QStringLiteral("Dy_panel") + QString::number(number));
+    b->setProperty("number", number);
+    b->setGeometry(geometry);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    connect(b, &QPushButton::clicked, this, [this, number] { emit buttonClicked(number); });
+    setColour(number, Plain);
+    b->show();
+    return b;
+}
+
+QPushButton *AnswerCardView::button(int number) const {
+    return area_->findChild<QPushButton *>(QStringLiteral("Dy_panel") + QString::number(number));
+}
+
+int AnswerCardView::numberOf(const QObject *button) { return button ? button->property("number").toInt() : 0; }
+
+void AnswerCardView::setColour(int number, Colour c) {
+    QPushButton *b = button(number);
+    if (!b)
+        return;
+    const char *fill = c == Green ? "#43a047" : c == Red ? "#e53935" : "#f0f0f0";
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
+                                    " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
+                         .arg(QLatin1String(fill)));
+}
+
+} // namespace quelvo

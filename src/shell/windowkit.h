@@ -1,0 +1,125 @@
+#pragma once
+// The pieces every borderless window of the application is built from: the title bar with its
+// minimise / maximise / close pictures, centring, maximising, the guard that keeps a window
+// alive through nested waits, the slot guard, and the answer card.
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace quelvo {
+
+class TPictureButton;
+
+// The title bar "rzpnlTop": the stretched title-bar picture, a title label and the three title
+// images "imgMin", "imgMax", "imgClose" at the right edge.
+class TitleBar : public QWidget {
+    Q_OBJECT
+public:
+    // How the title images answer the pointer:
+    //  - FolderStates: all three load control name + "_2.jpg" / "_1.png" / "_3.jpg" from the
+    //    installation folder's images on enter / leave / press; a missing file is an error;
+    //  - EmbeddedStates: minimise and close light up with the built-in pictures; maximise keeps
+    //    the picture of its state.
+    enum class Hover { FolderStates, EmbeddedStates };
+
+    TitleBar(QWidget *window, Hover hover, const QString &titleName, int titleLeft);
+
+    QLabel *title;
+    TPictureButton *imgMin, *imgMax, *imgClose;
+
+    // Places the bar and its parts for a window `width` pixels wide.
+    void layoutTo(int width);
+
+signals:
+    void minimiseClicked();
+    void maximiseClicked();
+    void closeClicked();
+
+private:
+    QLabel *background_;
+    int titleLeft_;
+};
+
+// Loads a picture of the installation folder's images onto `button`; throws (for the general
+// error display) when the file is missing, and the button keeps its picture.
+void folderPicture(TPictureButton *button, const QString &fileName);
+
+// Centres `window` on its screen's available area.
+void centreOnScreen(QWidget *window);
+
+// Maximises a normal window or restores any other, and shows "max2.png" or "max1.png" from the
+// installation folder on `imgMax` (a missing picture is an error after the state has changed).
+void toggleMaximised(QWidget *window, TPictureButton *imgMax);
+
+// Frees every window made per use (the ones freed on closing) that is still there: at the end of
+// the run their browsers must go before the engine.
+void closePerUseWindows();
+
+// Minimises every visible window of the application (it goes to the task bar as a whole).
+void minimiseAll();
+
+// Keeps a window alive and consistent while work that may wait in a nested event loop runs on
+// it (a page command reading the page, a page load): a close asked for meanwhile hides the
+// window and closes it once the outermost work has finished, and work asked for meanwhile
+// (a timer, another command) waits until then.
+class KeepAlive {
+public:
+    explicit KeepAlive(QWidget *window) : window_(window) {}
+
+    // Runs `work` now, or after the running work when busy. Errors reach the general error
+    // display.
+    void run(const std::function<void()> &work);
+    bool busy() const { return busy_ > 0; }
+    // From closeEvent: true when the close was deferred (the window is hidden meanwhile).
+    bool deferClose(QCloseEvent *e);
+
+private:
+    QPointer<QWidget> window_;
+    int busy_ = 0;
+    bool closePending_ = false;
+    std::deque<std::function<void()>> waiting_;
+};
+
+// Runs `f`; an error that escapes reaches the general error display instead of leaving the slot.
+void runGuarded(const std::function<void()> &f);
+// A slot that runs `f` guarded.
+// A slot that runs `f` guarded; the signal's arguments are passed on when `f` takes them.
+template <class F> auto guarded(F f) {
+    return [f = std::move(f)](auto &&...args) {
+        runGuarded([&] {
+            if constexpr (std::is_invocable_v<const F &, decltype(args)...>)
+                f(std::forward<decltype(args)>(args)...);
+            else
+                f();
+        });
+    };
+}
+
+// A column of numbered answer-card buttons "Dy_panel" + n. Each button carries its number in the
+// property "number", whatever its caption says.
+class AnswerCardView : public QObject {
+    Q_OBJECT
+public:
+    enum Colour { Plain, Green, Red };
+    explicit AnswerCardView(QWidget *area) : QObject(area), area_(area) {}
+
+    // Adds button `number` with `caption` at `geometry`.
+    QPushButton *addButton(int number, const QString &caption, const QRect &geometry);
+    QPushButton *button(int number) const;
+    void setColour(int number, Colour c);
+    static int numberOf(const QObject *button);
+
+signals:
+    void buttonClicked(int number);
+
+private:
+    QWidget *area_;
+};
+
+} // namespace quelvo
