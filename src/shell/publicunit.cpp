@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <cxxabi.h>
@@ -29,6 +30,10 @@ SystemBoxHook &systemBoxHook() {
 }
 ShellHook &shellHook() {
     static ShellHook h;
+    return h;
+}
+FileDialogHook &fileDialogHook() {
+    static FileDialogHook h;
     return h;
 }
 
@@ -77,6 +82,14 @@ void logFailure(const std::exception &e, const char *which) {
 void setDialogHook(DialogHook hook) { dialogHook() = std::move(hook); }
 void setSystemBoxHook(SystemBoxHook hook) { systemBoxHook() = std::move(hook); }
 void setShellHook(ShellHook hook) { shellHook() = std::move(hook); }
+void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
+
+QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath, const QString &filter) {
+    if (fileDialogHook())
+        return fileDialogHook()(kind, caption, startPath, filter);
+    return kind == FileDialogKind::Open ? QFileDialog::getOpenFileName(nullptr, caption, startPath, filter)
+                                        : QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
+}
 
 bool IsOneInstance() {
     QString dir = qEnvironmentVariable("QUELVO_INSTANCE_DIR");

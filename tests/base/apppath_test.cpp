@@ -1,4 +1,5 @@
 #include "base/apppath.h"
+#include "support/guards.h"
 #include "base/settings.h"
 
 #include <QDir>
@@ -10,9 +11,8 @@ using namespace quelvo;
 
 TEST(AppPath, OverrideGivesFolderWithTrailingSeparator) {
     QTemporaryDir dir;
-    setAppPathOverride(dir.path());
+    const testsupport::AppPathGuard appPath(dir.path());
     EXPECT_EQ(AppPath(), QDir(dir.path()).absolutePath() + '/');
-    setAppPathOverride(QString());
 }
 
 TEST(ResolvePath, MatchesNamesWithoutRegardToCaseOrSeparator) {
@@ -31,7 +31,7 @@ TEST(ResolvePath, MatchesNamesWithoutRegardToCaseOrSeparator) {
 
 TEST(Settings, DefaultsApplyWithoutFileAndFileOverrides) {
     QTemporaryDir dir;
-    setAppPathOverride(dir.path());
+    const testsupport::AppPathGuard appPath(dir.path());
     EXPECT_EQ(Settings::databaseKey(), QStringLiteral("pavonemKELT@8361^RbQ"));
     EXPECT_EQ(Settings::splashIntervalMs(), 5000);
     ASSERT_TRUE(Settings::writeDefaults(dir.path() + QStringLiteral("/Quelvo.ini")));
@@ -51,5 +51,4 @@ TEST(Settings, DefaultsApplyWithoutFileAndFileOverrides) {
     f.write("\n[Startup]\nSplashIntervalMs=250\n");
     f.close();
     EXPECT_EQ(Settings::splashIntervalMs(), 250);
-    setAppPathOverride(QString());
 }

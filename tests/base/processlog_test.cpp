@@ -1,4 +1,5 @@
 #include "base/apppath.h"
+#include "support/guards.h"
 #include "base/processlog.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ QByteArray read(const QString &path) {
 TEST(ProcessLog, AppendsLinesToOneFilePerDay) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("log"));
-    setAppPathOverride(dir.path());
+    const testsupport::AppPathGuard appPath(dir.path());
     QDateTime now(QDate(2026, 12, 13), QTime(9, 5, 7));
     setLogClock([&] { return now; });
 
@@ -36,13 +37,11 @@ TEST(ProcessLog, AppendsLinesToOneFilePerDay) {
     EXPECT_EQ(read(day1).count('\n'), 2);
 
     setLogClock({});
-    setAppPathOverride(QString());
 }
 
 TEST(ProcessLog, MissingLogFolderIsAnErrorForTheCaller) {
     QTemporaryDir dir;
-    setAppPathOverride(dir.path());
+    const testsupport::AppPathGuard appPath(dir.path());
     EXPECT_THROW(ProcessLog(QStringLiteral("x")), std::runtime_error);
     EXPECT_FALSE(QDir(dir.path() + QStringLiteral("/log")).exists());
-    setAppPathOverride(QString());
 }

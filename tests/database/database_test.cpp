@@ -1,4 +1,5 @@
 #include "database/dm_sqlite.h"
+#include "support/guards.h"
 #include "base/apppath.h"
 #include "support/testbank.h"
 
@@ -216,7 +217,7 @@ TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
         c.setKey(testsupport::kKey);
         c.execute(QStringLiteral("insert into kemu (mz, ID) values ('second', '不应读取')"));
     }
-    quelvo::setAppPathOverride(install.root());
+    const testsupport::AppPathGuard appPath(install.root());
     {
         TDm_Sqlite dm;
         dm.DataModuleCreate();
@@ -240,5 +241,4 @@ TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
         EXPECT_FALSE(dm.UniConnection_Vx.connected());
         EXPECT_FALSE(dm.UniQuery2.active());
     }
-    quelvo::setAppPathOverride(QString());
 }

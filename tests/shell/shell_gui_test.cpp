@@ -10,6 +10,7 @@
 #include "shell/splash.h"
 #include "shell/umessagebox.h"
 #include "shell/untmain.h"
+#include "support/guards.h"
 #include "support/guihelpers.h"
 #include "support/testbank.h"
 
@@ -20,6 +21,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -52,7 +56,7 @@ QString readLog(const testsupport::Install &install) {
 
 TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
     testsupport::Install install;
-    setAppPathOverride(install.root());
+    const testsupport::AppPathGuard appPath(install.root());
     TFrmMessageBox::setFadeMs(0);
     struct Case {
         int kind;
@@ -106,7 +110,6 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
             EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgClose); }), 2) << c.kind;
         }
     }
-    setAppPathOverride(QString());
 }
 
 TEST(MessageBox, LongTextWrapsInsideTheLabelAndButtonsMoveWhilePressed) {
@@ -134,7 +137,7 @@ TEST(MessageBox, LongTextWrapsInsideTheLabelAndButtonsMoveWhilePressed) {
 
 TEST(Dialogs, FailuresAreLoggedAndCountAsCancelled) {
     testsupport::Install install;
-    setAppPathOverride(install.root());
+    const testsupport::AppPathGuard appPath(install.root());
     setDialogHook([](int, const QString &) -> int { throw std::runtime_error("boom"); });
     EXPECT_EQ(OKCancelDlg(QStringLiteral("x")), 2);
     InfoDlg(QStringLiteral("y"));
@@ -143,7 +146,6 @@ TEST(Dialogs, FailuresAreLoggedAndCountAsCancelled) {
     EXPECT_TRUE(log.contains(QStringLiteral("  ---->  [boom] \"OKCancelDlg调用错误\" ----> 错误单元： [std::runtime_error]\r\n")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("  ---->  [boom] \"InfoDlg调用错误\" ----> 错误单元： [std::runtime_error]")));
-    setAppPathOverride(QString());
 }
 
 TEST(GeneralError, TextRuleAndDisplayOfUncaughtErrors) {
@@ -177,13 +179,13 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Startup]\nSplashIntervalMs=700\n");
     ini.close();
-    setAppPathOverride(install.root());
+    const testsupport::AppPathGuard appPath(install.root());
     Hooks hooks;
-    db::Dm_Sqlite = new db::TDm_Sqlite;
+    const testsupport::GlobalGuard<db::TDm_Sqlite> data(db::Dm_Sqlite, new db::TDm_Sqlite);
     QElapsedTimer clock;
     clock.start();
-    frmSplash = new TfrmSplash;
-    Frm_Main = new TFrm_Main;
+    const testsupport::GlobalGuard<TfrmSplash> splash(frmSplash, new TfrmSplash);
+    const testsupport::GlobalGuard<TFrm_Main> main(Frm_Main, new TFrm_Main);
     db::Dm_Sqlite->DataModuleCreate();
     frmSplash->show();
     EXPECT_TRUE(readLog(install).contains(QStringLiteral("  Load Image\\Splash.png failed!\r\n")));
@@ -210,12 +212,49 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
     EXPECT_TRUE(splashHidden);
     EXPECT_EQ(functionType, QStringLiteral("99"));
     EXPECT_FALSE(frmSplash->isVisible());
-    delete Frm_Main;
-    delete frmSplash;
-    frmSplash = nullptr;
-    delete db::Dm_Sqlite;
-    db::Dm_Sqlite = nullptr;
-    setAppPathOverride(QString());
+}
+
+TEST(Startup, AWindowShownRightAfterStartTakesClicks) {
+    // The main window's showing lasts the whole run; a top-level window shown after it, before
+    // any panel is opened, must still take input (the exam login is one).
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    install.copyPictures();
+    QFile ini(install.root() + "Quelvo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Startup]\nSplashIntervalMs=50\n");
+    ini.close();
+    const testsupport::AppPathGuard appPath(install.root());
+    Hooks hooks;
+    const testsupport::GlobalGuard<db::TDm_Sqlite> data(db::Dm_Sqlite, new db::TDm_Sqlite);
+    const testsupport::GlobalGuard<TfrmSplash> splash(frmSplash, new TfrmSplash);
+    const testsupport::GlobalGuard<TFrm_Main> main(Frm_Main, new TFrm_Main);
+    db::Dm_Sqlite->DataModuleCreate();
+    frmSplash->show();
+    int clicks = -1;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!Frm_Main->isVisible() || clicks >= 0)
+            return;
+        clicks = 0;
+        QWidget later;
+        later.setWindowTitle(QStringLiteral("later"));
+        later.resize(200, 100);
+        QPushButton button(QStringLiteral("go"), &later);
+        button.setGeometry(50, 30, 100, 40);
+        QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+        later.show();
+        waitFor([&] { return later.windowHandle() && later.windowHandle()->isExposed(); }, 3000);
+        // Through the window system, where modal blocking applies.
+        QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+        QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 45));
+        Frm_Main->hide();
+    });
+    probe.start(20);
+    bool finished = false;
+    QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_EQ(clicks, 2);
 }
 
 namespace {

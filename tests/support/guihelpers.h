@@ -32,6 +32,8 @@ inline void doubleClick(QWidget *w, QPoint at) {
 struct Hooks {
     QStringList dialogs, systemBoxes;
     int answer = 2;
+    // File dialogs: the next answers, in order (an empty answer cancels); each call is recorded.
+    QStringList fileAnswers;
     Hooks() {
         quelvo::setDialogHook([this](int kind, const QString &text) {
             dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
@@ -42,11 +44,18 @@ struct Hooks {
         });
         quelvo::setShellHook(
             [this](const QString &program, const QString &arg) { dialogs << "shell:" + program + " " + arg; });
+        quelvo::setFileDialogHook([this](quelvo::FileDialogKind kind, const QString &caption, const QString &start,
+                                         const QString &filter) {
+            dialogs << QStringLiteral("file:%1:%2:%3:%4")
+                           .arg(kind == quelvo::FileDialogKind::Open ? "open" : "save", caption, start, filter);
+            return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+        });
     }
     ~Hooks() {
         quelvo::setDialogHook({});
         quelvo::setSystemBoxHook({});
         quelvo::setShellHook({});
+        quelvo::setFileDialogHook({});
     }
 };
 
