@@ -55,7 +55,8 @@ void BM_ChapterRows(benchmark::State &state) {
     quelvo::db::Query q(c, QStringLiteral("Qry_Detail_Content"));
     for (auto _ : state) {
         q.close();
-        q.setSql(QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 order by config_id,LEVEL_CODE"));
+        q.setSql(QStringLiteral(
+            "select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 order by config_id,LEVEL_CODE"));
         q.open();
         benchmark::DoNotOptimize(q.recordCount());
     }

@@ -15,27 +15,37 @@ static QString chapterPage(int questions) {
     QString body;
     for (int q = 1; q <= questions; ++q) {
         const QString id = QString::number(100000 + q);
-        body += QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><span  style=\"font-size:16px\"  "
-                               "id=problem_%2><p>%1、&nbsp&nbsp患者，男，58岁，反复胸闷2年，加重1周。下列处理最恰当的是</p>"
-                               "<div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%2\"></div></span>")
-                    .arg(q)
-                    .arg(id);
+        body +=
+            QStringLiteral(
+                "<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><span  style=\"font-size:16px\"  "
+                "id=problem_%2><p>%1、&nbsp&nbsp患者，男，58岁，反复胸闷2年，加重1周。下列处理最恰当的是</p>"
+                "<div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%2\"></div></span>")
+                .arg(q)
+                .arg(id);
         for (int o = 0; o < 5; ++o) {
             const QString l(QChar('A' + o));
-            body += QStringLiteral("<input  style=\"cursor:hand;\" onclick=selectAnswer(this);window.location.href('http://"
-                                   "stat%1_%2') name=\"answer_%2\"  id=\"answer_select_%2%3\" type=\"radio\" value=\"%3\" />"
-                                   "%3、选项内容，含10<sup>9</sup>/L与mmol/L</br></br>")
-                        .arg(q)
-                        .arg(id, l);
+            body +=
+                QStringLiteral(
+                    "<input  style=\"cursor:hand;\" onclick=selectAnswer(this);window.location.href('http://"
+                    "stat%1_%2') name=\"answer_%2\"  id=\"answer_select_%2%3\" type=\"radio\" value=\"%3\" />"
+                    "%3、选项内容，含10<sup>9</sup>/L与mmol/L</br></br>")
+                    .arg(q)
+                    .arg(id, l);
         }
-        body += QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\"><input onfocus=\"this.blur()\" "
-                               "class=\"button\"   id=\"display_answer_%1\" name=\"\" type=\"button\" value=\"显示答案\" "
-                               "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" "
-                               "class=\"button\"   name=\"\" id =\"scbt_%1\" onclick=\"window.location.href('http://ctfk%1')\" "
-                               "type=\"button\" value=\"收藏本题\" /> </div><DIV style=\"DISPLAY: none;background-color:#CCE7F5\" "
-                               "id=answer_result_%1 class=Answer value=\"B\">正确答案：B<p>答案解析：本题考查要点。</p></DIV>"
-                               "</TD></TR></div>")
-                    .arg(id);
+        body +=
+            QStringLiteral(
+                "<div style=\" width:100%; margin:0px auto; text-align:right;\"><input "
+                "onfocus=\"this.blur()\" "
+                "class=\"button\"   id=\"display_answer_%1\" name=\"\" type=\"button\" value=\"显示答案\" "
+                "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" "
+                "class=\"button\"   name=\"\" id =\"scbt_%1\" "
+                "onclick=\"window.location.href('http://ctfk%1')\" "
+                "type=\"button\" value=\"收藏本题\" /> </div><DIV style=\"DISPLAY: "
+                "none;background-color:#CCE7F5\" "
+                "id=answer_result_%1 class=Answer "
+                "value=\"B\">正确答案：B<p>答案解析：本题考查要点。</p></DIV>"
+                "</TD></TR></div>")
+                .arg(id);
     }
     return body;
 }
@@ -66,8 +76,9 @@ int main(int argc, char **argv) {
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("page of %d questions (%.1f MB): median %.0f ms, min %.0f ms, max %.0f ms to document-complete\n", n,
-                    double(body.toUtf8().size()) / 1e6, ms[2], ms.front(), ms.back());
+        std::printf(
+            "page of %d questions (%.1f MB): median %.0f ms, min %.0f ms, max %.0f ms to document-complete\n",
+            n, double(body.toUtf8().size()) / 1e6, ms[2], ms.front(), ms.back());
     }
     return 0;
 }

@@ -2,15 +2,15 @@
 // single-choice questions: building that chapter's page, reading the same rows with one plain
 // query (the floor), double-click to page complete, and rebuilding the chapter list of a
 // section of 50 chapters.
+#include "base/apppath.h"
 #include "base/settings.h"
 #include "database/dm_sqlite.h"
 #include "model.h"
 #include "pages/browser.h"
-#include "practice/questionbank_panel.h"
 #include "practice/builders.h"
 #include "practice/chapterlist.h"
+#include "practice/questionbank_panel.h"
 #include "practice/untproblem.h"
-#include "base/apppath.h"
 #include "shell/untmain.h"
 
 #include <QApplication>
@@ -78,9 +78,8 @@ int main(int argc, char **argv) {
     const practice::PracticeContext ctx = practice::contextForChapter(dm, 10000);
     std::printf("chapter %lld: %lld questions, type %lld\n", ctx.treeId, ctx.problemCount, ctx.levelType);
     qsizetype bytes = 0;
-    print("build the page of the 1,000-question chapter", measure(9, [&] {
-              bytes = practice::practicePageBody(dm, ctx).size();
-          }));
+    print("build the page of the 1,000-question chapter",
+          measure(9, [&] { bytes = practice::practicePageBody(dm, ctx).size(); }));
     std::printf("  body: %.2f M characters\n", double(bytes) / 1e6);
     db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
     int rows = 0;
@@ -88,7 +87,8 @@ int main(int argc, char **argv) {
               floor.close();
               floor.setSql(QStringLiteral(
                   "select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b on "
-                  "b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=10000 order by a.config_id, a.LEVEL_CODE, b.QUESTION_CODE"));
+                  "b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=10000 order by a.config_id, a.LEVEL_CODE, "
+                  "b.QUESTION_CODE"));
               floor.open();
               rows = floor.recordCount();
           }));
@@ -99,9 +99,8 @@ int main(int argc, char **argv) {
     Frm_Main->show();
     Frm_Main->Img_KaoSTKClick(); // lists the first section: 50 chapters
     std::printf("chapters in the first section: %d\n", Frm_Main->questionBankPanel()->CRDBGrid1->rowCount());
-    print("rebuild the chapter list of a 50-chapter section", measure(9, [&] {
-              practice::rebuildChapterList(dm, 100);
-          }));
+    print("rebuild the chapter list of a 50-chapter section",
+          measure(9, [&] { practice::rebuildChapterList(dm, 100); }));
     Frm_Main->questionBankPanel()->dxDBTreeView2Click();
 
     // Warm the engine once, then time double-click to document complete with live scripts.
@@ -109,7 +108,10 @@ int main(int argc, char **argv) {
         Frm_Main->questionBankPanel()->CRDBGrid1->setCurrentCell(0, 1);
         Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
         TFrm_Problem *w = Frm_Problem;
-        waitUntil([w] { return w->wb1->ReadyState() == 4 && w->wb1->HasDocument() && w->wb1->LocationURL() != "about:blank"; });
+        waitUntil([w] {
+            return w->wb1->ReadyState() == 4 && w->wb1->HasDocument() &&
+                   w->wb1->LocationURL() != "about:blank";
+        });
         w->wb1->evaluate(QStringLiteral("document.getElementsByTagName('input').length"));
         return w;
     };

@@ -11,10 +11,14 @@ std::function<QDateTime()> &clock() {
     static std::function<QDateTime()> c;
     return c;
 }
-QDateTime now() { return clock() ? clock()() : QDateTime::currentDateTime(); }
+QDateTime now() {
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
 } // namespace
 
-void setLogClock(std::function<QDateTime()> c) { clock() = std::move(c); }
+void setLogClock(std::function<QDateTime()> c) {
+    clock() = std::move(c);
+}
 
 void ProcessLog(const QString &text) {
     const QString line = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("  ") + text;
@@ -29,7 +33,8 @@ void ProcessLog(const QString &text) {
                                      .toStdString());
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
     if (f.write(bytes) != bytes.size())
-        throw std::runtime_error(QStringLiteral("I/O error: cannot write the log file %1").arg(path).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("I/O error: cannot write the log file %1").arg(path).toStdString());
 }
 
 } // namespace quelvo

@@ -41,29 +41,48 @@ QString text(const char *key) {
 }
 } // namespace
 
-
-QString Settings::fileName() { return resolvePath(QStringLiteral("Quelvo.ini")); }
+QString Settings::fileName() {
+    return resolvePath(QStringLiteral("Quelvo.ini"));
+}
 
 QVariant Settings::value(const QString &key, const QVariant &fallback) {
     QSettings s(fileName(), QSettings::IniFormat);
     return s.value(key, fallback);
 }
 
-QString Settings::databaseKey() { return text("Database/Key"); }
-QString Settings::reportServerConnection() { return text("ReportServer/Connection"); }
-int Settings::reportServerTimeoutSeconds() { return text("ReportServer/TimeoutSeconds").toInt(); }
+QString Settings::databaseKey() {
+    return text("Database/Key");
+}
+QString Settings::reportServerConnection() {
+    return text("ReportServer/Connection");
+}
+int Settings::reportServerTimeoutSeconds() {
+    return text("ReportServer/TimeoutSeconds").toInt();
+}
 QString Settings::updateBaseAddress() {
     QString a = text("Update/BaseAddress");
     if (!a.endsWith('/'))
         a += '/';
     return a;
 }
-QString Settings::homePageLink() { return text("Links/HomePage"); }
-QString Settings::supportChatLink() { return text("Links/SupportChat"); }
-QString Settings::onlineQuestionsLink() { return text("Links/OnlineQuestions"); }
-QString Settings::webOpener() { return text("Programs/WebOpener"); }
-QString Settings::calculator() { return text("Programs/Calculator"); }
-QString Settings::updater() { return text("Programs/Updater"); }
+QString Settings::homePageLink() {
+    return text("Links/HomePage");
+}
+QString Settings::supportChatLink() {
+    return text("Links/SupportChat");
+}
+QString Settings::onlineQuestionsLink() {
+    return text("Links/OnlineQuestions");
+}
+QString Settings::webOpener() {
+    return text("Programs/WebOpener");
+}
+QString Settings::calculator() {
+    return text("Programs/Calculator");
+}
+QString Settings::updater() {
+    return text("Programs/Updater");
+}
 int Settings::splashIntervalMs() {
     bool ok = false;
     const int ms = text("Startup/SplashIntervalMs").toInt(&ok);

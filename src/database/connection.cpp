@@ -20,7 +20,9 @@ Connection::~Connection() {
         sqlite3_close_v2(db_);
 }
 
-void Connection::detach(Query *q) { std::erase(queries_, q); }
+void Connection::detach(Query *q) {
+    std::erase(queries_, q);
+}
 
 namespace {
 enum class FileShape { Missing, Empty, PlainSqlite, NotPages, Opaque };
@@ -74,8 +76,9 @@ void Connection::open() {
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         if (rc == SQLITE_NOTADB)
-            throw DbError(QStringLiteral("题库文件无法用配置的密钥打开（密钥不符或文件已损坏）：%1").arg(path_),
-                          DbError::WrongKey);
+            throw DbError(
+                QStringLiteral("题库文件无法用配置的密钥打开（密钥不符或文件已损坏）：%1").arg(path_),
+                DbError::WrongKey);
         throw DbError(QStringLiteral("无法读取题库文件：%1").arg(path_), DbError::NotADatabase);
     }
     sqlite3_busy_timeout(db, 2000);
@@ -91,10 +94,16 @@ void Connection::close() {
     }
 }
 
-bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+bool Connection::inTransaction() const {
+    return db_ && !sqlite3_get_autocommit(db_);
+}
 
-void Connection::startTransaction() { execute(QStringLiteral("BEGIN")); }
-void Connection::commit() { execute(QStringLiteral("COMMIT")); }
+void Connection::startTransaction() {
+    execute(QStringLiteral("BEGIN"));
+}
+void Connection::commit() {
+    execute(QStringLiteral("COMMIT"));
+}
 void Connection::rollback() {
     if (inTransaction())
         execute(QStringLiteral("ROLLBACK"));

@@ -6,35 +6,39 @@ namespace quelvo::db {
 
 TDm_Sqlite *Dm_Sqlite = nullptr;
 
-const QString TDm_Sqlite::kSubjectTreeSql = QStringLiteral(
-    "select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\n"
-    "union\n"
-    "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
-    "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER");
+const QString TDm_Sqlite::kSubjectTreeSql =
+    QStringLiteral("select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\n"
+                   "union\n"
+                   "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
+                   "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER");
 
 TDm_Sqlite::TDm_Sqlite()
     : UniConnection_Vx(QStringLiteral("UniConnection_Vx")),
       Qry_Tree_KaoSDG(UniConnection_Vx, QStringLiteral("Qry_Tree_KaoSDG"),
                       QStringLiteral("select * from ICOM_OUTLINE_TABLE")),
-      Qry_Detail_Tree_Content(UniConnection_Vx, QStringLiteral("Qry_Detail_Tree_Content"),
-                              QStringLiteral("select * from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=:OUTLINE_ID")),
+      Qry_Detail_Tree_Content(
+          UniConnection_Vx, QStringLiteral("Qry_Detail_Tree_Content"),
+          QStringLiteral("select * from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=:OUTLINE_ID")),
       Qry_Tree_KaoSProblem(UniConnection_Vx, QStringLiteral("Qry_Tree_KaoSProblem"), kSubjectTreeSql),
       Qry_Tree_KsProblem(UniConnection_Vx, QStringLiteral("Qry_Tree_KsProblem"),
                          QStringLiteral("select * from COLLECT_TREE")),
       Qry_Three_Tree(UniConnection_Vx, QStringLiteral("Qry_Three_Tree"),
                      QStringLiteral("select * from tbl_temp_threetree order by ORDERNUMBER")),
       Qry_Three_Level(UniConnection_Vx, QStringLiteral("Qry_Three_Level")),
-      Qry_Collect(UniConnection_Vx, QStringLiteral("Qry_Collect"), QStringLiteral("select * from tbl_collect;")),
+      Qry_Collect(UniConnection_Vx, QStringLiteral("Qry_Collect"),
+                  QStringLiteral("select * from tbl_collect;")),
       Qry_Knowledge_Score(UniConnection_Vx, QStringLiteral("Qry_Knowledge_Score"),
                           QStringLiteral("select * from TBL_KNOWLEDGE_SCORE")),
       Qry_Error_Feedback(UniConnection_Vx, QStringLiteral("Qry_Error_Feedback"),
                          QStringLiteral("select * from TBL_ERROR_FEEDBACK")),
-      Qry_SetDate(UniConnection_Vx, QStringLiteral("Qry_SetDate"), QStringLiteral("select * from TBL_SETDATE")),
+      Qry_SetDate(UniConnection_Vx, QStringLiteral("Qry_SetDate"),
+                  QStringLiteral("select * from TBL_SETDATE")),
       Qry_Problem_Config(UniConnection_Vx, QStringLiteral("Qry_Problem_Config"),
                          QStringLiteral("select * from problem_type_config order by CONFIG_ID")),
       Qry_Upper_Level(UniConnection_Vx, QStringLiteral("Qry_Upper_Level"),
                       QStringLiteral("select * from problem_type_config order by CONFIG_ID")),
-      Qry_Class(UniConnection_Vx, QStringLiteral("Qry_Class"), QStringLiteral("select * from ICOM_Person_Machine")),
+      Qry_Class(UniConnection_Vx, QStringLiteral("Qry_Class"),
+                QStringLiteral("select * from ICOM_Person_Machine")),
       Qry_Class_Answer(UniConnection_Vx, QStringLiteral("Qry_Class_Answer"),
                        QStringLiteral("select * from ICOM_Person_Machine_Answer")),
       Qry_Single_Edu(UniConnection_Vx, QStringLiteral("Qry_Single_Edu"),
@@ -48,10 +52,13 @@ TDm_Sqlite::TDm_Sqlite()
       Qry_Problem_Search(UniConnection_Vx, QStringLiteral("Qry_Problem_Search")),
       UniQuery2(UniConnection_Vx, QStringLiteral("UniQuery2")),
       UniQuery3(UniConnection_Vx, QStringLiteral("UniQuery3")) {
-    Qry_Detail_Tree_Content.setMaster(&Qry_Tree_KaoSDG, QStringLiteral("OUTLINE_ID"), QStringLiteral("OUTLINE_ID"));
+    Qry_Detail_Tree_Content.setMaster(&Qry_Tree_KaoSDG, QStringLiteral("OUTLINE_ID"),
+                                      QStringLiteral("OUTLINE_ID"));
 }
 
-TDm_Sqlite::~TDm_Sqlite() { DataModuleDestroy(); }
+TDm_Sqlite::~TDm_Sqlite() {
+    DataModuleDestroy();
+}
 
 void TDm_Sqlite::DataModuleCreate() {
     openBank(UniConnection_Vx, resolvePath(QStringLiteral("data/Vx_Data.db3")));
@@ -64,15 +71,34 @@ void TDm_Sqlite::openTreeQueries() {
     Qry_Tree_KaoSProblem.open();
 }
 
-void TDm_Sqlite::DataModuleDestroy() { UniConnection_Vx.close(); }
+void TDm_Sqlite::DataModuleDestroy() {
+    UniConnection_Vx.close();
+}
 
 Query *TDm_Sqlite::byName(const QString &name) {
-    for (Query *q : {&Qry_Tree_KaoSDG,   &Qry_Detail_Tree_Content, &Qry_Tree_KaoSProblem, &Qry_Tree_KsProblem,
-                     &Qry_Three_Tree,    &Qry_Three_Level,         &Qry_Collect,          &Qry_Knowledge_Score,
-                     &Qry_Error_Feedback, &Qry_SetDate,            &Qry_Problem_Config,   &Qry_Upper_Level,
-                     &Qry_Class,         &Qry_Class_Answer,        &Qry_Single_Edu,       &Qry_Detail_Content,
-                     &Qry_Radio_Answer,  &Qry_Two_Level,           &Qry_Temp,             &Qry_Temp_Detail,
-                     &Qry_Problem_Search, &UniQuery2,              &UniQuery3})
+    for (Query *q : {&Qry_Tree_KaoSDG,
+                     &Qry_Detail_Tree_Content,
+                     &Qry_Tree_KaoSProblem,
+                     &Qry_Tree_KsProblem,
+                     &Qry_Three_Tree,
+                     &Qry_Three_Level,
+                     &Qry_Collect,
+                     &Qry_Knowledge_Score,
+                     &Qry_Error_Feedback,
+                     &Qry_SetDate,
+                     &Qry_Problem_Config,
+                     &Qry_Upper_Level,
+                     &Qry_Class,
+                     &Qry_Class_Answer,
+                     &Qry_Single_Edu,
+                     &Qry_Detail_Content,
+                     &Qry_Radio_Answer,
+                     &Qry_Two_Level,
+                     &Qry_Temp,
+                     &Qry_Temp_Detail,
+                     &Qry_Problem_Search,
+                     &UniQuery2,
+                     &UniQuery3})
         if (q->name().compare(name, Qt::CaseInsensitive) == 0)
             return q;
     return nullptr;

@@ -22,20 +22,27 @@ Query::~Query() {
         connection_->detach(this);
 }
 
-void Query::clearSql() { sql_.clear(); }
-void Query::addSql(const QString &line) { sql_ += line.split('\n'); }
+void Query::clearSql() {
+    sql_.clear();
+}
+void Query::addSql(const QString &line) {
+    sql_ += line.split('\n');
+}
 void Query::setSql(const QString &text) {
     clearSql();
     addSql(text);
 }
 
-void Query::setParam(const QString &name, const QVariant &value) { params_.insert(name.toLower(), value); }
+void Query::setParam(const QString &name, const QVariant &value) {
+    params_.insert(name.toLower(), value);
+}
 
 namespace {
 // "select * from <table>" optionally followed by a where / order / limit clause or ';'.
 const QRegularExpression &singleTable() {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\s+\*\s*from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(;|$|(where|order|limit|group)\b))"),
+        QStringLiteral(
+            R"(^\s*select\s+\*\s*from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(;|$|(where|order|limit|group)\b))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re;
 }
@@ -95,7 +102,8 @@ void Query::run(bool wantRows) {
             // Read the rowid alongside so that an edited row is written back to the very row it
             // came from, whatever keys the table declares.
             const int star = text.indexOf('*');
-            text = text.left(star) + QStringLiteral("rowid as %1, ").arg(QLatin1String(kRowid)) + text.mid(star);
+            text =
+                text.left(star) + QStringLiteral("rowid as %1, ").arg(QLatin1String(kRowid)) + text.mid(star);
             hasRowid_ = true;
         }
     }
@@ -222,7 +230,9 @@ void Query::last() {
     cursorMoved();
 }
 
-bool Query::eof() const { return !active() || eofFlag_; }
+bool Query::eof() const {
+    return !active() || eofFlag_;
+}
 
 void Query::setRecNo(int recNo) {
     if (!active() || recNo < 1 || recNo > int(rows_.size()))
@@ -283,7 +293,8 @@ QVariant Query::value(const QString &name) const {
 QVariant Query::value(int index) const {
     requireRow("read");
     if (index < 0 || index >= int(fields_.size()))
-        throw DbError(QStringLiteral("%1: field index %2 out of range").arg(name_).arg(index), DbError::Usage);
+        throw DbError(QStringLiteral("%1: field index %2 out of range").arg(name_).arg(index),
+                      DbError::Usage);
     const auto &row = currentRow();
     return index < int(row.size()) ? row[size_t(index)] : QVariant();
 }
@@ -293,11 +304,21 @@ bool Query::isNull(const QString &name) const {
     return !v.isValid() || v.isNull();
 }
 
-QString Query::asString(const QString &name) const { return toText(value(name)); }
-qint64 Query::asInteger(const QString &name) const { return toInteger(value(name), name); }
-double Query::asFloat(const QString &name) const { return toFloat(value(name), name); }
-QDateTime Query::asDateTime(const QString &name) const { return toDateTime(value(name), name); }
-qint64 Query::field0Integer() const { return toInteger(value(0), fieldName(0)); }
+QString Query::asString(const QString &name) const {
+    return toText(value(name));
+}
+qint64 Query::asInteger(const QString &name) const {
+    return toInteger(value(name), name);
+}
+double Query::asFloat(const QString &name) const {
+    return toFloat(value(name), name);
+}
+QDateTime Query::asDateTime(const QString &name) const {
+    return toDateTime(value(name), name);
+}
+qint64 Query::field0Integer() const {
+    return toInteger(value(0), fieldName(0));
+}
 
 QString Query::toText(const QVariant &v) {
     if (!v.isValid() || v.isNull())
@@ -358,11 +379,12 @@ QDateTime Query::toDateTime(const QVariant &v, const QString &what) {
         const double jd = v.toDouble();
         const qint64 day = qint64(std::floor(jd + 0.5));
         const double frac = jd + 0.5 - double(day);
-        return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addMSecs(int(std::llround(frac * 86400000.0))));
+        return QDateTime(QDate::fromJulianDay(day),
+                         QTime(0, 0).addMSecs(int(std::llround(frac * 86400000.0))));
     }
     const QString t = v.toString().trimmed();
-    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd",
-                            "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
+    for (const char *fmt : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm",
+                            "yyyy-MM-dd", "yyyy/M/d H:mm:ss", "yyyy/M/d"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
         if (dt.isValid())
             return dt;
@@ -376,7 +398,8 @@ QDateTime Query::toDateTime(const QVariant &v, const QString &what) {
 void Query::insert() {
     requireRow("insert");
     if (table_.isEmpty() || !hasRowid_)
-        throw DbError(QStringLiteral("%1: 查询结果不能修改（不是单表查询）").arg(name_), DbError::NotEditable);
+        throw DbError(QStringLiteral("%1: 查询结果不能修改（不是单表查询）").arg(name_),
+                      DbError::NotEditable);
     buffer_.assign(fields_.size(), QVariant());
     changed_.assign(fields_.size(), false);
     state_ = State::Insert;
@@ -385,7 +408,8 @@ void Query::insert() {
 void Query::edit() {
     requireRow("edit");
     if (table_.isEmpty() || !hasRowid_)
-        throw DbError(QStringLiteral("%1: 查询结果不能修改（不是单表查询）").arg(name_), DbError::NotEditable);
+        throw DbError(QStringLiteral("%1: 查询结果不能修改（不是单表查询）").arg(name_),
+                      DbError::NotEditable);
     if (cursor_ < 0 || cursor_ >= int(rows_.size()))
         throw DbError(QStringLiteral("%1: 没有可修改的记录").arg(name_), DbError::Usage);
     buffer_ = rows_[size_t(cursor_)];
@@ -427,7 +451,8 @@ void Query::post() {
         connection_->execute(text, vals);
         const qint64 rowid = sqlite3_last_insert_rowid(db);
         // Read the stored row back so defaults and column affinity show as the table keeps them.
-        sqlite3_stmt *stmt = connection_->prepare(QStringLiteral("select * from \"%1\" where rowid=?").arg(table_));
+        sqlite3_stmt *stmt =
+            connection_->prepare(QStringLiteral("select * from \"%1\" where rowid=?").arg(table_));
         sqlite3_bind_int64(stmt, 1, rowid);
         std::vector<QVariant> row = buffer_;
         if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -493,7 +518,8 @@ void Query::syncFromMaster() {
     QVariant key;
     if (master_->active() && master_->cursor_ >= 0 && master_->hasField(masterField_))
         key = master_->value(masterField_);
-    setParam(masterParam_, key.isValid() && !key.isNull() ? QVariant(toFloat(key, masterField_)) : QVariant());
+    setParam(masterParam_,
+             key.isValid() && !key.isNull() ? QVariant(toFloat(key, masterField_)) : QVariant());
 }
 
 void Query::refreshFromMaster() {

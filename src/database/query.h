@@ -35,7 +35,7 @@ public:
     // Named parameters (":NAME" in the text), bound when the query runs.
     void setParam(const QString &name, const QVariant &value);
 
-    void open();    // runs the text and reads its rows; opening an open query does nothing
+    void open(); // runs the text and reads its rows; opening an open query does nothing
     // The whole protocol in one call: close, replace the text by `sql`, open (rows) or execute.
     void reopen(const QString &sql);
     void executeSql(const QString &sql);
@@ -111,7 +111,7 @@ private:
     QHash<QString, QVariant> params_;
 
     State state_ = State::Inactive;
-    QString table_;        // set when the text selects * from one table
+    QString table_; // set when the text selects * from one table
     bool hasRowid_ = false;
     std::vector<QString> fields_;
     QHash<QString, int> index_;

@@ -20,8 +20,12 @@ enum class QuestionType {
 
 // The type of a code, when it is one of the codes above.
 std::optional<QuestionType> questionType(qint64 code);
-inline qint64 code(QuestionType t) { return qint64(t); }
-inline QString codeText(QuestionType t) { return QString::number(code(t)); }
+inline qint64 code(QuestionType t) {
+    return qint64(t);
+}
+inline QString codeText(QuestionType t) {
+    return QString::number(code(t));
+}
 
 // The level table of a chapter type ("ICOM_RADIO_LEVEL_TABLE" for single choice …); empty for
 // codes that have no table of their own (7 lives in the exercise table).

@@ -1,6 +1,5 @@
 #include "maintenance/countdown.h"
 
-
 namespace quelvo {
 
 qint64 examCountdown(const QDateTime &exam, const QDateTime &now) {
@@ -9,6 +8,8 @@ qint64 examCountdown(const QDateTime &exam, const QDateTime &now) {
     return now > exam ? -days : days;
 }
 
-QString countdownText(qint64 days) { return QString::number(days); }
+QString countdownText(qint64 days) {
+    return QString::number(days);
+}
 
 } // namespace quelvo

@@ -2,9 +2,9 @@
 
 #include "database/dm_sqlite.h"
 #include "maintenance/examdate.h"
-#include "shell/pictures.h"
-#include "shell/publicunit.h"
-#include "shell/windowkit.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
+#include "ui/windowkit.h"
 
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -62,15 +62,20 @@ void TFrm_SetDate::showEvent(QShowEvent *e) {
     runGuarded([this] { FormShow(); });
 }
 
-void TFrm_SetDate::FormShow() { Dk_SetDate->setDate(examDateToShow(*db::Dm_Sqlite)); }
+void TFrm_SetDate::FormShow() {
+    Dk_SetDate->setDate(examDateToShow(*db::Dm_Sqlite));
+}
 
 void TFrm_SetDate::AeroButton1Click() {
     emit examDateSaved(saveExamDate(*db::Dm_Sqlite, Dk_SetDate->date()));
-    SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("考试时间设定成功！！！"), SystemIcon::Information);
+    SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("考试时间设定成功！！！"),
+                     SystemIcon::Information);
     accept();
 }
 
-void TFrm_SetDate::AeroButton2Click() { reject(); }
+void TFrm_SetDate::AeroButton2Click() {
+    reject();
+}
 
 bool TFrm_SetDate::eventFilter(QObject *o, QEvent *e) {
     if (e->type() == QEvent::Wheel)

@@ -1,7 +1,7 @@
 #include "pages/browser.h"
 
-#include "pages/pageshell.h"
 #include "base/apppath.h"
+#include "pages/pageshell.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestJob>
@@ -161,7 +161,8 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override {
         return owner_ ? owner_->acceptNavigation(url, isMainFrame) : false;
     }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                  const QString &) override {}
 
 private:
     QPointer<TWebBrowser> owner_;
@@ -212,7 +213,9 @@ void TWebBrowser::startLoad(const QUrl &url) {
     page_->load(url);
 }
 
-void TWebBrowser::Navigate(const QString &address) { startLoad(QUrl(address)); }
+void TWebBrowser::Navigate(const QString &address) {
+    startLoad(QUrl(address));
+}
 
 void TWebBrowser::LoadFromBytes(const QByteArray &bytes) {
     const QString old = pageKey_;
@@ -222,7 +225,9 @@ void TWebBrowser::LoadFromBytes(const QByteArray &bytes) {
         PageStore::instance().drop(old);
 }
 
-QString TWebBrowser::LocationURL() const { return page_->url().toString(); }
+QString TWebBrowser::LocationURL() const {
+    return page_->url().toString();
+}
 
 void TWebBrowser::loadingChanged(const QWebEngineLoadingInfo &info) {
     // Only the end of the load we started counts: a cancelled page command, or a load that a
@@ -236,14 +241,16 @@ void TWebBrowser::loadingChanged(const QWebEngineLoadingInfo &info) {
     hasDocument_ = true;
     // Announced from the event loop, not from inside the engine's own task.
     const QString url = info.url().toString();
-    QMetaObject::invokeMethod(this, [this, url] { emit DocumentComplete(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, url] { emit DocumentComplete(url); }, Qt::QueuedConnection);
 }
 
 bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
     if (!isMainFrame)
         return true;
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String(kScheme) || scheme == QLatin1String("about") || scheme == QLatin1String("data"))
+    if (scheme == QLatin1String(kScheme) || scheme == QLatin1String("about") ||
+        scheme == QLatin1String("data"))
         return true;
     const QString text = url.toString();
     if (allowOnce_.remove(text))
@@ -336,20 +343,24 @@ QVariant TWebBrowser::evaluate(const QString &code, int timeoutMs) {
 }
 
 QString TWebBrowser::getValue(const QString &id) {
-    const QVariant v = evaluate(QStringLiteral(
-        "(function(id){var e=document.getElementById(id);if(!e)return null;var t=e.tagName;"
-        "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')return e.value;return e.getAttribute('value');})(%1)")
-                                    .arg(jsString(id)));
+    const QVariant v = evaluate(
+        QStringLiteral("(function(id){var e=document.getElementById(id);if(!e)return null;var t=e.tagName;"
+                       "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')return e.value;return "
+                       "e.getAttribute('value');})(%1)")
+            .arg(jsString(id)));
     return v.isNull() ? QString() : v.toString();
 }
 
 void TWebBrowser::setValue(const QString &id, const QString &value) {
-    page_->runJavaScript(QStringLiteral(
-        "(function(id,v){var e=document.getElementById(id);if(!e)return;e.setAttribute('value',v);var t=e.tagName;"
-        "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')e.value=v;})(%1,%2)")
-                             .arg(jsString(id), jsString(value)));
+    page_->runJavaScript(
+        QStringLiteral("(function(id,v){var "
+                       "e=document.getElementById(id);if(!e)return;e.setAttribute('value',v);var t=e.tagName;"
+                       "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')e.value=v;})(%1,%2)")
+            .arg(jsString(id), jsString(value)));
 }
 
-void TWebBrowser::execScript(const QString &code) { page_->runJavaScript(code); }
+void TWebBrowser::execScript(const QString &code) {
+    page_->runJavaScript(code);
+}
 
 } // namespace quelvo::pages

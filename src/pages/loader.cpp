@@ -1,8 +1,8 @@
 #include "pages/loader.h"
 
+#include "base/apppath.h"
 #include "pages/browser.h"
 #include "pages/pageshell.h"
-#include "base/apppath.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,7 +36,11 @@ void load(TWebBrowser *browser, const QString &body, Shell shell) {
 }
 } // namespace
 
-void WBLoadHTML(TWebBrowser *browser, const QString &body) { load(browser, body, Shell::Standard); }
-void WBLoadHTML_Answer(TWebBrowser *browser, const QString &body) { load(browser, body, Shell::Answer); }
+void WBLoadHTML(TWebBrowser *browser, const QString &body) {
+    load(browser, body, Shell::Standard);
+}
+void WBLoadHTML_Answer(TWebBrowser *browser, const QString &body) {
+    load(browser, body, Shell::Answer);
+}
 
 } // namespace quelvo::pages

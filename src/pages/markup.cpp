@@ -6,15 +6,18 @@ QString PublicFourButton(const QString &id, const QString &collectCaption, const
     return QStringLiteral("<div style=\" width:100%; margin:0px auto; text-align:right;\">"
                           "<input onfocus=\"this.blur()\" class=\"button\"   id=\"display_answer_") +
            id +
-           QStringLiteral("\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") +
+           QStringLiteral(
+               "\" name=\"\" type=\"button\" value=\"显示答案\" onclick='showAnswer(this,\"answer_result_") +
            id +
-           QStringLiteral("\")'; /><input onfocus=\"this.blur()\" class=\"button\"   name=\"\" id =\"scbt_") + id +
-           QStringLiteral("\" onclick=\"window.location.href('http://ctfk") + id +
+           QStringLiteral("\")'; /><input onfocus=\"this.blur()\" class=\"button\"   name=\"\" id =\"scbt_") +
+           id + QStringLiteral("\" onclick=\"window.location.href('http://ctfk") + id +
            QStringLiteral("')\" type=\"button\" value=\"") + collectCaption +
-           QStringLiteral("\" /><input onfocus=\"this.blur()\" class=\"button\"   name=\"\" id =\"errorProblem_") + id +
-           QStringLiteral("\" onclick=\"window.location.href('http://ctsc") + id +
-           QStringLiteral("')\"  type=\"button\" value=\"错题反馈\" /><input onfocus=\"this.blur()\" class=\"button\"   "
-                          "name=\"\" id =\"notes_") +
+           QStringLiteral(
+               "\" /><input onfocus=\"this.blur()\" class=\"button\"   name=\"\" id =\"errorProblem_") +
+           id + QStringLiteral("\" onclick=\"window.location.href('http://ctsc") + id +
+           QStringLiteral(
+               "')\"  type=\"button\" value=\"错题反馈\" /><input onfocus=\"this.blur()\" class=\"button\"   "
+               "name=\"\" id =\"notes_") +
            id + QStringLiteral("\" onclick=\"window.location.href('http://note") + id +
            QStringLiteral("')\"  type=\"button\" value=\"") + notesCaption + QStringLiteral("\" /> </div>");
 }
@@ -24,8 +27,9 @@ bool explanationHidden(const QString &explain) {
 }
 
 QString choiceAnswerBlock(const QString &id, const QString &letters, const QString &explain) {
-    QString s = QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_") + id +
-                QStringLiteral(" class=Answer value=\"") + letters + QStringLiteral("\">正确答案：") + letters;
+    QString s = QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_") +
+                id + QStringLiteral(" class=Answer value=\"") + letters + QStringLiteral("\">正确答案：") +
+                letters;
     if (!explanationHidden(explain))
         s += QStringLiteral("<p>答案解析：") + explain + QStringLiteral("</p>");
     return s + QStringLiteral("</DIV></TD></TR>");
@@ -33,7 +37,8 @@ QString choiceAnswerBlock(const QString &id, const QString &letters, const QStri
 
 QString subjectiveAnswerBlock(const QString &id, const QString &explain) {
     return QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_") + id +
-           QStringLiteral(" class=Answer value=\"\">答案解析：") + explain + QStringLiteral("</DIV></TD></TR>");
+           QStringLiteral(" class=Answer value=\"\">答案解析：") + explain +
+           QStringLiteral("</DIV></TD></TR>");
 }
 
 QString bTypeAnswerBlock(const QString &id, const QString &answer, const QString &explain) {
@@ -53,10 +58,12 @@ QString inputTail(Input kind, const QString &id, const QString &optionId, const 
     return QStringLiteral("name=\"answer_") + id + QStringLiteral("\"  id=\"answer_select_") + optionId +
            (kind == Input::Radio ? QStringLiteral("\" type=\"radio\" value=\"")
                                  : QStringLiteral("\" type=\"checkbox\" value=\"")) +
-           letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text + QStringLiteral("</br></br>");
+           letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text +
+           QStringLiteral("</br></br>");
 }
 QString script(Input kind) {
-    return kind == Input::Radio ? QStringLiteral("selectAnswer(this)") : QStringLiteral("selectCheckboxAnswer(this)");
+    return kind == Input::Radio ? QStringLiteral("selectAnswer(this)")
+                                : QStringLiteral("selectCheckboxAnswer(this)");
 }
 } // namespace
 
@@ -70,7 +77,8 @@ QString practiceOptionInput(Input kind, bool tightName, const QString &code, con
                             const QString &optionId, const QString &letter, const QString &text) {
     return QStringLiteral("<input  style=\"cursor:hand;\" onclick=") + script(kind) +
            QStringLiteral(";window.location.href('http://stat") + code + QLatin1Char('_') + id +
-           (tightName ? QStringLiteral("') ") : QStringLiteral("')  ")) + inputTail(kind, id, optionId, letter, text);
+           (tightName ? QStringLiteral("') ") : QStringLiteral("')  ")) +
+           inputTail(kind, id, optionId, letter, text);
 }
 
 QString bTypeOptions(qint64 count) {

@@ -15,7 +15,8 @@ std::optional<qint64> digits(const QString &text) {
 }
 
 QString prefix(CommandWord w) {
-    return w == CommandWord::Answer ? QStringLiteral("http://scbt_") : QStringLiteral("http://") + wordText(w);
+    return w == CommandWord::Answer ? QStringLiteral("http://scbt_")
+                                    : QStringLiteral("http://") + wordText(w);
 }
 
 } // namespace

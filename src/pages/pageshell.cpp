@@ -52,7 +52,8 @@ const char *const kStandard[] = {
     /* 43 */ "  var client_answer;        ",
     /* 44 */ "  var right_answer;\t         ",
     /* 45 */ "     client_answer = obj.value;              ",
-    /* 46 */ "     right_answer = document.getElementById(\"answer_result_\" + problemId).getAttribute(\"value\") ;",
+    /* 46 */
+    "     right_answer = document.getElementById(\"answer_result_\" + problemId).getAttribute(\"value\") ;",
     /* 47 */ "     if (client_answer===right_answer && typeof(client_answer) != \"undefined\")",
     /* 48 */ "        {document.getElementById(\"result_\" + problemId).setAttribute(\"value\",\"right\");}",
     /* 49 */ "     else",
@@ -76,7 +77,8 @@ const char *const kStandard[] = {
     /* 67 */ "var strtemp = chestr.split(\"\"); ",
     /* 68 */ "strtemp.sort();",
     /* 69 */ "client_answer = strtemp.join(\"\");",
-    /* 70 */ "     right_answer = document.getElementById(\"answer_result_\" + problemId).getAttribute(\"value\") ;",
+    /* 70 */
+    "     right_answer = document.getElementById(\"answer_result_\" + problemId).getAttribute(\"value\") ;",
     /* 71 */ "     if (client_answer===right_answer && typeof(client_answer) != \"undefined\")",
     /* 72 */ "        {document.getElementById(\"result_\" + problemId).setAttribute(\"value\",\"right\");}",
     /* 73 */ "     else",
@@ -86,19 +88,26 @@ const char *const kStandard[] = {
     /* 77 */ "          var arrayTemp = obj.id.split(\"_\"); ",
     /* 78 */ "          var problemId = arrayTemp[1];        ",
     /* 79 */ "  var client_answer = obj.value;                 ",
-    /* 80 */ "  var right_answer = document.getElementById(\"answer_result_\" + problemId).getAttribute(\"value\");",
+    /* 80 */
+    "  var right_answer = document.getElementById(\"answer_result_\" + problemId).getAttribute(\"value\");",
     /* 81 */ "          if (client_answer === right_answer && typeof(client_answer) != \"undefined\") {",
-    /* 82 */ "              document.getElementById(\"result_\" + problemId).setAttribute(\"value\", \"right\");",
+    /* 82 */
+    "              document.getElementById(\"result_\" + problemId).setAttribute(\"value\", \"right\");",
     /* 83 */ "          } else {",
-    /* 84 */ "              document.getElementById(\"result_\" + problemId).setAttribute(\"value\", \"error\");",
+    /* 84 */
+    "              document.getElementById(\"result_\" + problemId).setAttribute(\"value\", \"error\");",
     /* 85 */ "          }",
     /* 86 */ "}",
     /* 87 */ "</script>",
     /* 88 */ "<style>",
-    /* 89 */ ".button{ width:85px; height:26px; line-height:23px; color:#FFFFFF; background-color:#21AFF3;  border: 1px "
-             "solid #0F99DB; cursor:pointer;}",
+    /* 89 */
+    ".button{ width:85px; height:26px; line-height:23px; color:#FFFFFF; background-color:#21AFF3;  border: "
+    "1px "
+    "solid #0F99DB; cursor:pointer;}",
     /* 90 */ ".button:hover{background-color:#4EBFF5;  border: 1px solid #0F99DB; }",
-    /* 91 */ ".wk{background-color:#FFFFFF; padding:10px; border: 1px solid #92B4CF; margin-bottom:10px;overflow:hidden; }",
+    /* 91 */
+    ".wk{background-color:#FFFFFF; padding:10px; border: 1px solid #92B4CF; "
+    "margin-bottom:10px;overflow:hidden; }",
     /* 92 */ ".wk:hover{ background-color:#CCE7F5;}",
     /* 93 */ "</style>",
     /* 94 */ "</head>",
@@ -130,11 +139,14 @@ QStringList headerPieces(Shell shell, const QString &installFolder) {
     return out;
 }
 
-QString header(Shell shell, const QString &installFolder) { return headerPieces(shell, installFolder).join(QString()); }
+QString header(Shell shell, const QString &installFolder) {
+    return headerPieces(shell, installFolder).join(QString());
+}
 
 QString wrapBody(const QString &body) {
-    return QStringLiteral("<html><body  onselectstart=\"return false\" onselect=\"document.selection.empty()\">") + body +
-           QStringLiteral("</body></html>");
+    return QStringLiteral(
+               "<html><body  onselectstart=\"return false\" onselect=\"document.selection.empty()\">") +
+           body + QStringLiteral("</body></html>");
 }
 
 QString pageText(Shell shell, const QString &installFolder, const QString &body) {
@@ -165,6 +177,8 @@ QString normaliseLineBreaks(const QString &text) {
     return out;
 }
 
-QByteArray pageBytes(const QString &text) { return normaliseLineBreaks(text).toUtf8(); }
+QByteArray pageBytes(const QString &text) {
+    return normaliseLineBreaks(text).toUtf8();
+}
 
 } // namespace quelvo::pages

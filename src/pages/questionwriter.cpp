@@ -33,13 +33,15 @@ void QuestionWriter::headingIfDue(const QString &configId, bool large) {
     if (!number.match(configId).hasMatch())
         return;
     Query &q = dm_.Qry_Temp_Detail;
-    q.reopen(QStringLiteral("select SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b,ICOM_SUBJECT_TYPE_TABLE c "
-                            "where b.CONFIG_ID=") +
-             configId + QStringLiteral(" and  b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "));
+    q.reopen(
+        QStringLiteral("select SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b,ICOM_SUBJECT_TYPE_TABLE c "
+                       "where b.CONFIG_ID=") +
+        configId + QStringLiteral(" and  b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "));
     if (q.eof())
         return;
     const QString title = Query::toText(q.field0());
-    body += large ? QStringLiteral("<div style=\"font-size:18px\"><p><b>") + title + QStringLiteral("</b></p></div>")
+    body += large ? QStringLiteral("<div style=\"font-size:18px\"><p><b>") + title +
+                        QStringLiteral("</b></p></div>")
                   : QStringLiteral("<p><b>") + title + QStringLiteral("</b></p>");
     lastConfig_ = configId;
     shown_ = true;

@@ -59,8 +59,8 @@ public:
                      const OptionMarkup &options);
 
     // A choice question row in its "wk" box: `boxOpen` + head (`spanOpen`) + the question steps.
-    void choice(const db::Query &row, const QString &boxOpen, const QString &spanOpen, const QString &optionSql,
-                const OptionMarkup &options);
+    void choice(const db::Query &row, const QString &boxOpen, const QString &spanOpen,
+                const QString &optionSql, const OptionMarkup &options);
 
     // A free-answer item (subjective chapters and exercise kind 6): head, text area of `cols`
     // columns, buttons and the explanation block.

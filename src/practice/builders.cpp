@@ -40,11 +40,14 @@ QString optionSql(QuestionType t, bool blankBeforeWhere = false) {
 QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
     if (levelType != QStringLiteral("1") && levelType != QStringLiteral("2"))
         return QString();
-    const QuestionType type = levelType == QStringLiteral("1") ? QuestionType::Single : QuestionType::Multiple;
+    const QuestionType type =
+        levelType == QStringLiteral("1") ? QuestionType::Single : QuestionType::Multiple;
     Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(QStringLiteral("select * from ") + db::levelTable(db::code(type)) + QStringLiteral(" where TREE_ID=") +
-                treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
-    const auto options = pages::practiceOptions(type == QuestionType::Single ? Input::Radio : Input::Check, true);
+    rows.reopen(QStringLiteral("select * from ") + db::levelTable(db::code(type)) +
+                QStringLiteral(" where TREE_ID=") + treeId +
+                QStringLiteral(" order by config_id,LEVEL_CODE"));
+    const auto options =
+        pages::practiceOptions(type == QuestionType::Single ? Input::Radio : Input::Check, true);
     pages::QuestionWriter w(dm, levelType);
     for (rows.first(); !rows.eof(); rows.next()) {
         w.headingIfDue(rows.asString(kConfig), true);
@@ -57,8 +60,8 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
     if (levelType != QStringLiteral("3"))
         return QString();
     Query &stems = dm.Qry_Detail_Content;
-    stems.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID = -1 and TREE_ID=") + treeId +
-                 QStringLiteral(" order by config_id,LEVEL_CODE"));
+    stems.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID = -1 and TREE_ID=") +
+                 treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
     pages::QuestionWriter w(dm, levelType);
     Query &subs = dm.Qry_Two_Level;
     for (stems.first(); !stems.eof(); stems.next()) {
@@ -98,8 +101,9 @@ QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &tre
     if (levelType != QStringLiteral("8"))
         return QString();
     Query &stems = dm.Qry_Detail_Content;
-    stems.reopen(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and TREE_ID=") +
-                 treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
+    stems.reopen(
+        QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and TREE_ID=") +
+        treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
     pages::QuestionWriter w(dm, levelType);
     Query &subs = dm.Qry_Two_Level;
     for (stems.first(); !stems.eof(); stems.next()) {
@@ -135,8 +139,9 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
         switch (*kind) {
         case QuestionType::Single:
         case QuestionType::Multiple:
-            w.choice(rows, pointBox(rows), kExerciseSpan, itemOptions,
-                     pages::practiceOptions(*kind == QuestionType::Single ? Input::Radio : Input::Check, false));
+            w.choice(
+                rows, pointBox(rows), kExerciseSpan, itemOptions,
+                pages::practiceOptions(*kind == QuestionType::Single ? Input::Radio : Input::Check, false));
             break;
         case QuestionType::CaseAnalysis:
         case QuestionType::CaseMulti: {
@@ -144,8 +149,8 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
                 break;
             w.body += QStringLiteral("<div style=\"font-size:18px\"><p><b> ") + rows.asString(kLevelValue) +
                       QStringLiteral("</b></p></div>");
-            const auto options =
-                pages::practiceOptions(*kind == QuestionType::CaseAnalysis ? Input::Radio : Input::Check, false);
+            const auto options = pages::practiceOptions(
+                *kind == QuestionType::CaseAnalysis ? Input::Radio : Input::Check, false);
             openSubs();
             for (subs.first(); !subs.eof(); subs.next())
                 w.choice(subs, pointBox(subs), kExerciseSpan, subOptions, options);
@@ -176,7 +181,9 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
     return w.body;
 }
 
-bool hasBuilder(qint64 levelType) { return db::hasPracticePage(levelType); }
+bool hasBuilder(qint64 levelType) {
+    return db::hasPracticePage(levelType);
+}
 
 QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx) {
     const QString type = ctx.levelTypeText();
@@ -204,7 +211,8 @@ QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx) {
 
 PracticeContext contextForChapter(db::TDm_Sqlite &dm, qint64 treeId) {
     Query &q = dm.Qry_Temp;
-    q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + QString::number(treeId));
+    q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") +
+             QString::number(treeId));
     if (q.eof())
         throw db::DbError(QStringLiteral("题库中没有编号为 %1 的章节").arg(treeId));
     PracticeContext ctx;

@@ -14,7 +14,8 @@ std::optional<pages::PageCommand> parsePracticeCommand(const QString &url) {
 
 PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
                                    AnswerCard &card, records::MarkHooks hooks)
-    : ctx_(ctx), page_(page), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)) {}
+    : ctx_(ctx), page_(page), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)) {
+}
 
 void PracticeCommands::run(const pages::PageCommand &cmd) {
     if (cmd.word == CommandWord::Stat)

@@ -25,8 +25,8 @@ std::optional<pages::PageCommand> parsePracticeCommand(const QString &url);
 
 class PracticeCommands {
 public:
-    PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page, AnswerCard &card,
-                     records::MarkHooks hooks);
+    PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
+                     AnswerCard &card, records::MarkHooks hooks);
 
     // Runs a recognised command. A malformed argument does nothing.
     void run(const pages::PageCommand &cmd);

@@ -3,9 +3,9 @@
 #include "database/dm_sqlite.h"
 #include "practice/chapterlist.h"
 #include "practice/untproblem.h"
-#include "shell/globals.h"
-#include "shell/treeview.h"
-#include "shell/windowkit.h"
+#include "ui/globals.h"
+#include "ui/treeview.h"
+#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -32,7 +32,8 @@ TQuestionBankPanel::TQuestionBankPanel(QWidget *parent) : QWidget(parent) {
 
     CRDBGrid1 = new QTableWidget(0, 3, this);
     CRDBGrid1->setObjectName(QStringLiteral("CRDBGrid1"));
-    CRDBGrid1->setHorizontalHeaderLabels({QStringLiteral("章节"), QStringLiteral("标题"), QStringLiteral("总题数")});
+    CRDBGrid1->setHorizontalHeaderLabels(
+        {QStringLiteral("章节"), QStringLiteral("标题"), QStringLiteral("总题数")});
     CRDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     CRDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     CRDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -85,7 +86,9 @@ void TQuestionBankPanel::loadSubjectTree() {
     dxDBTreeView2->expandAll();
 }
 
-void TQuestionBankPanel::dxDBTreeView2RefreshNode(QTreeWidgetItem *node) { setNodePicture(node); }
+void TQuestionBankPanel::dxDBTreeView2RefreshNode(QTreeWidgetItem *node) {
+    setNodePicture(node);
+}
 
 void TQuestionBankPanel::dxDBTreeView2Click() {
     // The tree shows its new selection before the list is rebuilt.

@@ -1,13 +1,13 @@
 #include "practice/untproblem.h"
 
+#include "base/apppath.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "practice/builders.h"
-#include "base/apppath.h"
-#include "shell/chrome.h"
-#include "shell/pictures.h"
-#include "shell/publicunit.h"
+#include "ui/chrome.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,8 +203,9 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
-    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") + QStringLiteral("point_") +
-                    QString::number(AnswerCardView::numberOf(button)) + QStringLiteral("';}showpoint();"));
+    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
+                    QStringLiteral("point_") + QString::number(AnswerCardView::numberOf(button)) +
+                    QStringLiteral("';}showpoint();"));
 }
 
 void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
@@ -221,8 +222,12 @@ void TFrm_Problem::imgCloseClick() {
     close();
 }
 
-void TFrm_Problem::imgMaxClick() { toggleMaximised(this, imgMax); }
+void TFrm_Problem::imgMaxClick() {
+    toggleMaximised(this, imgMax);
+}
 
-void TFrm_Problem::imgMinClick() { minimiseAll(); }
+void TFrm_Problem::imgMinClick() {
+    minimiseAll();
+}
 
 } // namespace quelvo

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/windowkit.h"
+#include "ui/windowkit.h"
 
 namespace quelvo {
 

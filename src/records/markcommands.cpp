@@ -12,7 +12,8 @@ MarkCommands::MarkCommands(db::TDm_Sqlite &dm, pages::PageAccess &page, const Re
     : dm_(dm), page_(page), walk_(walk), hooks_(std::move(hooks)) {}
 
 bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context) {
-    if (cmd.word != CommandWord::Collect && cmd.word != CommandWord::Feedback && cmd.word != CommandWord::Note)
+    if (cmd.word != CommandWord::Collect && cmd.word != CommandWord::Feedback &&
+        cmd.word != CommandWord::Note)
         return false;
     if (!cmd.valid)
         return true;

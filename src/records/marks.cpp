@@ -7,7 +7,9 @@ namespace quelvo::records {
 using db::Query;
 
 namespace {
-QString num(qint64 v) { return QString::number(v); }
+QString num(qint64 v) {
+    return QString::number(v);
+}
 // The walks run from page commands, which can interleave with other work during a nested wait;
 // each call therefore reads through queries of its own, never the shared ones.
 struct WalkQuery : Query {
@@ -44,19 +46,19 @@ void addMark(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId, qint64 levelType
     if (!noteText.isNull())
         fields.emplace_back(QStringLiteral("notes"), noteText);
     // Only the question's own marks are read: the table holds every mark of the user.
-    WalkQuery(dm).insertRow(QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") + kindText(kind) +
-                                 QStringLiteral(" and LEVEL_ID=") + num(levelId),
-                             fields);
+    WalkQuery(dm).insertRow(QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") +
+                                kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId),
+                            fields);
 }
 
 void removeMarks(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId) {
-    WalkQuery(dm).executeSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") + kindText(kind) +
-                                  QStringLiteral(" and LEVEL_ID=") + num(levelId));
+    WalkQuery(dm).executeSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") +
+                             kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
 }
 
 qint64 markCount(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId) {
     return WalkQuery(dm).scalar(QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=") +
-                                     kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
+                                kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
 }
 
 void removeAllOfKind(db::TDm_Sqlite &dm, MarkKind kind) {
@@ -69,21 +71,21 @@ void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId) {
     WalkQuery q(dm);
     qint64 node = chapterId;
     for (int pass = 0; pass < 3; ++pass) {
-        if (q.scalar(QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") + kindText(kind) +
-                     QStringLiteral(" and tree_id=") + num(node)) > 0)
+        if (q.scalar(QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") +
+                     kindText(kind) + QStringLiteral(" and tree_id=") + num(node)) > 0)
             return; // this level and the ones above it are there already
         q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
         if (q.eof())
             return; // above the top of a shallower tree
         const QVariant parent = q.value(QStringLiteral("ICO_TREE_ID"));
-        WalkQuery(dm).insertRow(QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") + kindText(kind) +
-                                  QStringLiteral(" and tree_id=") + num(node),
-                              {{QStringLiteral("TREE_ID"), node},
-                               {QStringLiteral("ICO_TREE_ID"), parent},
-                               {QStringLiteral("SUBJECT_ID"), q.value(QStringLiteral("SUBJECT_ID"))},
-                               {QStringLiteral("TREE_TITLE"), q.value(QStringLiteral("TREE_TITLE"))},
-                               {QStringLiteral("LEVEL_TYPE"), q.value(QStringLiteral("LEVEL_TYPE"))},
-                               {QStringLiteral("FUNCTION_TYPE"), int(kind)}});
+        WalkQuery(dm).insertRow(QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") +
+                                    kindText(kind) + QStringLiteral(" and tree_id=") + num(node),
+                                {{QStringLiteral("TREE_ID"), node},
+                                 {QStringLiteral("ICO_TREE_ID"), parent},
+                                 {QStringLiteral("SUBJECT_ID"), q.value(QStringLiteral("SUBJECT_ID"))},
+                                 {QStringLiteral("TREE_TITLE"), q.value(QStringLiteral("TREE_TITLE"))},
+                                 {QStringLiteral("LEVEL_TYPE"), q.value(QStringLiteral("LEVEL_TYPE"))},
+                                 {QStringLiteral("FUNCTION_TYPE"), int(kind)}});
         node = Query::toInteger(parent, QStringLiteral("ICO_TREE_ID"));
     }
 }

@@ -16,7 +16,9 @@ enum class MarkKind {
     WrongInExam = 3, // the error book, written by the exam's hand-in
     SearchResult = 4,
 };
-inline QString kindText(MarkKind k) { return QString::number(int(k)); }
+inline QString kindText(MarkKind k) {
+    return QString::number(int(k));
+}
 
 // The statements of the emptied-node walk. Callers keep the exact texts of their own feature, so
 // each holds its own spelling; "%K" stands for the kind, "%N" for the node.

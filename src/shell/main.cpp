@@ -2,11 +2,11 @@
 #include "database/dm_sqlite.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
-#include "shell/publicunit.h"
 #include "shell/splash.h"
-#include "shell/tapplication.h"
 #include "shell/untmain.h"
-#include "shell/windowkit.h"
+#include "ui/publicunit.h"
+#include "ui/tapplication.h"
+#include "ui/windowkit.h"
 
 #include <QTimer>
 
@@ -31,7 +31,8 @@ int main(int argc, char **argv) {
     } catch (const std::exception &e) {
         // Shown once the event loop runs, like any other error, so the splash timer is served.
         const QString text = generalErrorText(e);
-        QTimer::singleShot(0, [text] { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error); });
+        QTimer::singleShot(0,
+                           [text] { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error); });
     }
     Frm_SetDate = new TFrm_SetDate;
     QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);

@@ -1,9 +1,9 @@
 #include "shell/splash.h"
 
-#include "shell/pictures.h"
 #include "base/processlog.h"
 #include "base/settings.h"
 #include "shell/untmain.h"
+#include "ui/pictures.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,5 +1,7 @@
 #include "shell/untmain.h"
 
+#include "base/apppath.h"
+#include "base/settings.h"
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
 #include "maintenance/countdown.h"
@@ -8,12 +10,10 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "practice/questionbank_panel.h"
-#include "base/apppath.h"
-#include "shell/chrome.h"
-#include "shell/windowkit.h"
-#include "shell/pictures.h"
-#include "shell/publicunit.h"
-#include "base/settings.h"
+#include "ui/chrome.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
+#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -111,8 +111,8 @@ TFrm_Main::TFrm_Main() {
     Img_ErrorProblem = tool("Img_ErrorProblem");
     Img_SoftUpdate = tool("Img_SoftUpdate");
     int x = 6;
-    for (TPictureButton *b : {Img_HomePage, Img_KaoSTK, Img_KaoSTG, Img_MySC, ImgPeopleMachine, Img_ProblemSearch,
-                              Img_ErrorProblem, Img_SoftUpdate}) {
+    for (TPictureButton *b : {Img_HomePage, Img_KaoSTK, Img_KaoSTG, Img_MySC, ImgPeopleMachine,
+                              Img_ProblemSearch, Img_ErrorProblem, Img_SoftUpdate}) {
         b->setGeometry(x, 0, 111, 113);
         x += 111;
     }
@@ -144,7 +144,8 @@ TFrm_Main::TFrm_Main() {
     lbl_showDate->setObjectName(QStringLiteral("lbl_showDate"));
     lbl_showDate->setGeometry(912, 50, 58, 40);
     lbl_showDate->setAlignment(Qt::AlignCenter);
-    lbl_showDate->setStyleSheet(QStringLiteral("color:#424242; font-size:19px; font-weight:bold; background:transparent;"));
+    lbl_showDate->setStyleSheet(
+        QStringLiteral("color:#424242; font-size:19px; font-weight:bold; background:transparent;"));
     still("CountdownRight.png", QRect(970, 50, 30, 40));
     Label2 = new QLabel(QStringLiteral("在这里设置[考试]天数"), rzpnlMain_Home);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -171,8 +172,10 @@ TFrm_Main::TFrm_Main() {
     Image14 = home("Image14", QRect(500, 372, 96, 28));
     still("ServiceLine.png", QRect(60, 420, 420, 28));
     Image15 = home("Image15", QRect(500, 420, 96, 28));
-    connect(Img_phone, &TPictureButton::clicked, this, [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
-    connect(Image14, &TPictureButton::clicked, this, [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
+    connect(Img_phone, &TPictureButton::clicked, this,
+            [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
+    connect(Image14, &TPictureButton::clicked, this,
+            [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
     connect(Image15, &TPictureButton::clicked, this,
             [] { ShellOpen(Settings::webOpener(), Settings::supportChatLink()); });
     connect(on_line_problem, &TPictureButton::clicked, this,
@@ -212,7 +215,8 @@ void TFrm_Main::layoutFrame() {
     const QRect area(0, 147, w, h - 147 - 33);
     for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
         p->setGeometry(area);
-    rzpnlMain_Home->findChild<QLabel *>(QStringLiteral("rzpnlMain_HomeBg"))->setGeometry(0, 0, w, area.height());
+    rzpnlMain_Home->findChild<QLabel *>(QStringLiteral("rzpnlMain_HomeBg"))
+        ->setGeometry(0, 0, w, area.height());
     Pnl_Bottom->setGeometry(0, h - 33, w, 33);
     StatusBar1->setGeometry(0, 0, w, 33);
 }
@@ -285,8 +289,8 @@ void TFrm_Main::FormShow() {
     dm.UniQuery2.addSql(QStringLiteral("select * from kemu "));
     dm.UniQuery2.open();
     dm.UniQuery2.first();
-    sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") + dm.UniQuery2.asString(QStringLiteral("mz")) +
-              QStringLiteral("/Predate.ini");
+    sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") +
+              dm.UniQuery2.asString(QStringLiteral("mz")) + QStringLiteral("/Predate.ini");
     Label1->setText(dm.UniQuery2.asString(QStringLiteral("ID")));
 
     dm.UniQuery3.close();
@@ -339,7 +343,9 @@ void TFrm_Main::imgMaxClick() {
     toggleMaximised(this, imgMax);
 }
 
-void TFrm_Main::imgMinClick() { showMinimized(); }
+void TFrm_Main::imgMinClick() {
+    showMinimized();
+}
 
 void TFrm_Main::imgCloseClick() {
     if (OKCancelDlg(QStringLiteral("确定退出系统？")) == 1) {
@@ -357,8 +363,12 @@ void TFrm_Main::examDateSaved(const QDateTime &exam) {
     lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
 }
 
-void TFrm_Main::Img_KaoSTKClick() { openQuestionBankPanel(); }
-void TFrm_Main::Img_MnksClick() { openQuestionBankPanel(); }
+void TFrm_Main::Img_KaoSTKClick() {
+    openQuestionBankPanel();
+}
+void TFrm_Main::Img_MnksClick() {
+    openQuestionBankPanel();
+}
 
 void TFrm_Main::openQuestionBankPanel() {
     initPanel();

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "shell/globals.h"
+#include "ui/globals.h"
 
 namespace quelvo {
 
@@ -56,7 +56,8 @@ public:
     TPictureButton *imgMin, *imgMax, *imgClose;
     TPictureButton *Img_HomePage, *Img_KaoSTK, *Img_KaoSTG, *Img_MySC, *ImgPeopleMachine, *Img_ProblemSearch,
         *Img_ErrorProblem, *Img_SoftUpdate;
-    TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14, *Image15;
+    TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
+        *Image15;
     QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
     // The collection panel's browser, created when first needed.
     pages::TWebBrowser *wb2();

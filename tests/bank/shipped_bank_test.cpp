@@ -1,7 +1,7 @@
 // The bank the application ships with: clean, exam-ready with margin, and its pictures present.
+#include "base/apppath.h"
 #include "database/connection.h"
 #include "database/query.h"
-#include "base/apppath.h"
 #include "support/testbank.h"
 
 #include <QFile>
@@ -31,7 +31,8 @@ qint64 scalar(Query &q, const QString &sql) {
 } // namespace
 
 TEST(ShippedBank, ValidatesCleanly) {
-    const qbank::Bank bank = qbank::readBank(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), testsupport::kKey);
+    const qbank::Bank bank =
+        qbank::readBank(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), testsupport::kKey);
     const auto problems = qbank::validate(bank);
     for (const auto &p : problems)
         ADD_FAILURE() << p.at.str().toStdString() << ": " << p.text.toStdString();
@@ -56,12 +57,18 @@ TEST(ShippedBank, HoldsBothExamPapersWithMargin) {
     const Draw associate[] = {
         {"select * from ICOM_RADIO_LEVEL_TABLE  order by RANDOM() limit ", 20, false},
         {"select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit ", 10, false},
-        {"select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=0 order by RANDOM() limit ", 8, true},
-        {"select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 order by RANDOM() limit ", 8, true},
+        {"select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=0 order by RANDOM() "
+         "limit ",
+         8, true},
+        {"select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 order by RANDOM() "
+         "limit ",
+         8, true},
     };
     const Draw full[] = {
         {"select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit ", 21, false},
-        {"select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 order by RANDOM() limit ", 10, true},
+        {"select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 order by RANDOM() "
+         "limit ",
+         10, true},
     };
     for (int round = 0; round < 5; ++round)
         for (const auto &paper : {std::vector<Draw>(std::begin(associate), std::end(associate)),
@@ -75,11 +82,15 @@ TEST(ShippedBank, HoldsBothExamPapersWithMargin) {
                     const QString id = draw.asString(QStringLiteral("level_id"));
                     if (!d.group)
                         continue;
-                    EXPECT_GE(scalar(sub, "select count(*) from ICOM_ALL_LEVEL_TABLE where upper_level_id=" + id), 2) << id;
-                    EXPECT_EQ(scalar(sub, "select count(*) from ICOM_ALL_LEVEL_TABLE s where upper_level_id=" + id +
-                                              " and not exists (select 1 from ICOM_ALL_QUESTION_TABLE o where "
-                                              "o.LEVEL_ID=s.LEVEL_ID and o.IF_RIGHT=1)"),
-                              0)
+                    EXPECT_GE(
+                        scalar(sub, "select count(*) from ICOM_ALL_LEVEL_TABLE where upper_level_id=" + id),
+                        2)
+                        << id;
+                    EXPECT_EQ(
+                        scalar(sub, "select count(*) from ICOM_ALL_LEVEL_TABLE s where upper_level_id=" + id +
+                                        " and not exists (select 1 from ICOM_ALL_QUESTION_TABLE o where "
+                                        "o.LEVEL_ID=s.LEVEL_ID and o.IF_RIGHT=1)"),
+                        0)
                         << id;
                 }
             }
@@ -89,19 +100,23 @@ TEST(ShippedBank, HoldsBothExamPapersWithMargin) {
     draw.open();
     QStringList parts;
     for (draw.first(); !draw.eof(); draw.next())
-        parts << draw.asString("SUBJECT_TYPE_ID") + "/" + draw.asString("Real_Type_id") + "/" + draw.asString("PROBLEM_NO");
+        parts << draw.asString("SUBJECT_TYPE_ID") + "/" + draw.asString("Real_Type_id") + "/" +
+                     draw.asString("PROBLEM_NO");
     EXPECT_EQ(parts, (QStringList{"1/1/20", "2/2/10", "3/99/0", "7/88/0"}));
 }
 
 TEST(ShippedBank, EveryPictureAQuestionShowsIsInstalled) {
     ShippedCopy db;
     Query q(db.conn, QStringLiteral("Qry_Temp"));
-    const QRegularExpression src(QStringLiteral("src\\s*=\\s*[\"']?([^\"' >]+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression src(QStringLiteral("src\\s*=\\s*[\"']?([^\"' >]+)"),
+                                 QRegularExpression::CaseInsensitiveOption);
     int pictures = 0;
-    for (const char *table : {"ICOM_RADIO_LEVEL_TABLE", "ICOM_CHECK_LEVEL_TABLE", "ICOM_ALL_LEVEL_TABLE",
-                              "ICOM_EXERCISE_LEVEL_TABLE", "ICOM_MAIN_LEVEL_TABLE", "ICOM_B_RADIO_LEVEL_TABLE"}) {
+    for (const char *table :
+         {"ICOM_RADIO_LEVEL_TABLE", "ICOM_CHECK_LEVEL_TABLE", "ICOM_ALL_LEVEL_TABLE",
+          "ICOM_EXERCISE_LEVEL_TABLE", "ICOM_MAIN_LEVEL_TABLE", "ICOM_B_RADIO_LEVEL_TABLE"}) {
         q.close();
-        q.setSql(QStringLiteral("select LEVEL_VALUE || ' ' || coalesce(EXPLAIN_VALUE,'') from %1").arg(QLatin1String(table)));
+        q.setSql(QStringLiteral("select LEVEL_VALUE || ' ' || coalesce(EXPLAIN_VALUE,'') from %1")
+                     .arg(QLatin1String(table)));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             auto it = src.globalMatch(q.field0().toString());

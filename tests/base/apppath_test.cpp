@@ -1,6 +1,6 @@
 #include "base/apppath.h"
-#include "support/guards.h"
 #include "base/settings.h"
+#include "support/guards.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +22,12 @@ TEST(ResolvePath, MatchesNamesWithoutRegardToCaseOrSeparator) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     const QString expected = dir.path() + QStringLiteral("/Images/Splash.jpg");
-    for (const char *name : {"Images\\Splash.jpg", "/images/splash.jpg", "Images/Splash.jpg", "IMAGES\\SPLASH.JPG"})
+    for (const char *name :
+         {"Images\\Splash.jpg", "/images/splash.jpg", "Images/Splash.jpg", "IMAGES\\SPLASH.JPG"})
         EXPECT_EQ(resolvePath(QString::fromLatin1(name), dir.path()), expected) << name;
     // A file that does not exist keeps the name as written, under the folder that does.
-    EXPECT_EQ(resolvePath(QStringLiteral("images/New.png"), dir.path()), dir.path() + QStringLiteral("/Images/New.png"));
+    EXPECT_EQ(resolvePath(QStringLiteral("images/New.png"), dir.path()),
+              dir.path() + QStringLiteral("/Images/New.png"));
     EXPECT_EQ(resolvePath(QStringLiteral("log\\"), dir.path()), dir.path() + QStringLiteral("/log/"));
 }
 

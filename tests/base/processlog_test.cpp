@@ -1,6 +1,6 @@
 #include "base/apppath.h"
-#include "support/guards.h"
 #include "base/processlog.h"
+#include "support/guards.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,8 @@ TEST(ProcessLog, AppendsLinesToOneFilePerDay) {
 
     now = QDateTime(QDate(2026, 12, 14), QTime(0, 0, 1));
     ProcessLog(QStringLiteral("next day"));
-    EXPECT_EQ(read(dir.path() + QStringLiteral("/log/2026-12-14Log.txt")), QByteArray("2026-12-14 00:00:01  next day\r\n"));
+    EXPECT_EQ(read(dir.path() + QStringLiteral("/log/2026-12-14Log.txt")),
+              QByteArray("2026-12-14 00:00:01  next day\r\n"));
     EXPECT_EQ(read(day1).count('\n'), 2);
 
     setLogClock({});

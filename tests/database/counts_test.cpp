@@ -20,8 +20,9 @@ node 304 20 7 代码7
     Connection conn;
     conn.setDatabase(install.bankFile());
     conn.setKey(testsupport::kKey);
-    conn.execute(QStringLiteral("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE) "
-                                "values (305, 20, 'NULL code', NULL)"));
+    conn.execute(
+        QStringLiteral("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE) "
+                       "values (305, 20, 'NULL code', NULL)"));
     // Rows in the radio table under the code-5/7/NULL chapters must not count.
     conn.execute(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values "
                                 "(900, 303, 9), (901, 304, 9), (902, 305, 9)"));
@@ -37,8 +38,10 @@ node 304 20 7 代码7
     for (const Case &c : cases)
         EXPECT_EQ(chapterQuestionCount(q, c.type, QString::fromLatin1(c.tree)), c.count) << c.tree;
     EXPECT_TRUE(questionCountSql(5, "1").isEmpty());
-    EXPECT_EQ(questionCountSql(6, "7"),
-              QStringLiteral("select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=7"));
+    EXPECT_EQ(
+        questionCountSql(6, "7"),
+        QStringLiteral(
+            "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=7"));
 
     Query list(conn, QStringLiteral("Qry_Temp"));
     EXPECT_EQ(totalQuestionCount(list, q), 2 + 1 + 3 + 5 + 2 + 2);

@@ -1,6 +1,6 @@
+#include "base/apppath.h"
 #include "database/dm_sqlite.h"
 #include "support/guards.h"
-#include "base/apppath.h"
 #include "support/testbank.h"
 
 #include <QCryptographicHash>
@@ -72,7 +72,8 @@ TEST(BankFile, BadFilesGiveOneClearErrorAndStayUntouched) {
         {"wrong key", bank, QStringLiteral("nope"), DbError::WrongKey},
     };
     for (const Case &c : cases) {
-        const QString path = install.root() + QStringLiteral("data/") + QLatin1String(c.name) + QStringLiteral(".db3");
+        const QString path =
+            install.root() + QStringLiteral("data/") + QLatin1String(c.name) + QStringLiteral(".db3");
         const bool create = QByteArray(c.name) != "missing";
         if (create) {
             QFile f(path);
@@ -108,7 +109,8 @@ TEST(Query, CodeWrittenAsTextComparesEqualToBareNumber) {
     q.setValue(QStringLiteral("FUNCTION_TYPE"), 1);
     q.post();
     Query c(db.conn, QStringLiteral("Qry_Temp"));
-    run(c, QStringLiteral("select count(*) from tbl_collect where LEVEL_TYPE=3 and LEVEL_ID=12 and FUNCTION_TYPE=1"));
+    run(c, QStringLiteral(
+               "select count(*) from tbl_collect where LEVEL_TYPE=3 and LEVEL_ID=12 and FUNCTION_TYPE=1"));
     EXPECT_EQ(c.field0Integer(), 1);
 }
 
@@ -148,7 +150,8 @@ TEST(Query, InsertEditAndPostChangeTheRowThatWasRead) {
     EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("它's changed"));
 
     // A result of a join cannot be edited.
-    run(q, QStringLiteral("select * from tbl_collect a, ICOM_RADIO_LEVEL_TABLE b where a.LEVEL_ID=b.LEVEL_ID"));
+    run(q,
+        QStringLiteral("select * from tbl_collect a, ICOM_RADIO_LEVEL_TABLE b where a.LEVEL_ID=b.LEVEL_ID"));
     EXPECT_THROW(q.edit(), DbError);
 }
 
@@ -228,7 +231,8 @@ TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
         // The outline detail follows the outline row under the cursor.
         ASSERT_TRUE(dm.Qry_Tree_KaoSDG.locate(QStringLiteral("OUTLINE_ID"), 3));
         ASSERT_EQ(dm.Qry_Detail_Tree_Content.recordCount(), 1);
-        EXPECT_TRUE(dm.Qry_Detail_Tree_Content.asString(QStringLiteral("OUTLINE_VALUE_STR")).contains("诊断标准"));
+        EXPECT_TRUE(
+            dm.Qry_Detail_Tree_Content.asString(QStringLiteral("OUTLINE_VALUE_STR")).contains("诊断标准"));
         dm.Qry_Tree_KaoSDG.first();
         EXPECT_EQ(dm.Qry_Detail_Tree_Content.recordCount(), 0);
 

@@ -1,9 +1,9 @@
 // The browser layer and the page shell in the real engine (offscreen).
+#include "base/apppath.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
-#include "base/apppath.h"
-#include "shell/publicunit.h"
 #include "support/testbank.h"
+#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,41 +22,48 @@ using testsupport::waitFor;
 
 namespace {
 
-
 // Markup as the question builders produce it.
 QString radioQuestion(const QString &id, const QString &right, bool stat = false) {
-    QString s = QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" ><span id=problem_%1><p>1、&nbsp&nbsp题</p>"
-                               "<div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div></span>")
+    QString s = QStringLiteral(
+                    "<div class=\"wk\"  style=\"font-size:16px\" ><span id=problem_%1><p>1、&nbsp&nbsp题</p>"
+                    "<div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div></span>")
                     .arg(id);
     for (const QString &l : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
         s += QStringLiteral("<input  style=\"cursor:hand;\" onclick=selectAnswer(this)%3 name=\"answer_%1\"  "
                             "id=\"answer_select_%1%2\" type=\"radio\" value=\"%2\" />%2、选项</br></br>")
                  .arg(id, l,
                       stat ? QStringLiteral(";window.location.href('http://stat1_%1')").arg(id) : QString());
-    s += QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_%1 class=Answer "
-                        "value=\"%2\">正确答案：%2</DIV></TD></TR></div>")
+    s += QStringLiteral(
+             "<DIV style=\"DISPLAY: none;background-color:#CCE7F5\" id=answer_result_%1 class=Answer "
+             "value=\"%2\">正确答案：%2</DIV></TD></TR></div>")
              .arg(id, right);
     return s;
 }
 
 QString checkQuestion(const QString &id, const QString &right) {
-    QString s = QStringLiteral("<span id=problem_%1><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div>"
-                               "</span><div id=\"useranswer_%1\" value=\"\"></div>")
-                    .arg(id);
+    QString s =
+        QStringLiteral(
+            "<span id=problem_%1><div  style=\"DISPLAY: none\" value=\"error\" id=\"result_%1\"></div>"
+            "</span><div id=\"useranswer_%1\" value=\"\"></div>")
+            .arg(id);
     for (const QString &l : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
-        s += QStringLiteral("<input  style=\"cursor:hand;\" onclick=selectCheckboxAnswer(this) name=\"answer_%1\"  "
-                            "id=\"answer_select_%1%2\" type=\"checkbox\" value=\"%2\" />%2、选项</br></br>")
+        s += QStringLiteral(
+                 "<input  style=\"cursor:hand;\" onclick=selectCheckboxAnswer(this) name=\"answer_%1\"  "
+                 "id=\"answer_select_%1%2\" type=\"checkbox\" value=\"%2\" />%2、选项</br></br>")
                  .arg(id, l);
-    s += QStringLiteral("<DIV style=\"DISPLAY: none\" id=answer_result_%1 class=Answer value=\"%2\">正确答案：%2</DIV>")
+    s += QStringLiteral(
+             "<DIV style=\"DISPLAY: none\" id=answer_result_%1 class=Answer value=\"%2\">正确答案：%2</DIV>")
              .arg(id, right);
     return s;
 }
 
 QString fourButtons(const QString &id) {
     return QStringLiteral(
-               "<div style=\" width:100%; margin:0px auto; text-align:right;\"><input onfocus=\"this.blur()\" "
+               "<div style=\" width:100%; margin:0px auto; text-align:right;\"><input "
+               "onfocus=\"this.blur()\" "
                "class=\"button\"   id=\"display_answer_%1\" name=\"\" type=\"button\" value=\"显示答案\" "
-               "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" class=\"button\"   "
+               "onclick='showAnswer(this,\"answer_result_%1\")'; /><input onfocus=\"this.blur()\" "
+               "class=\"button\"   "
                "name=\"\" id =\"scbt_%1\" onclick=\"window.location.href('http://ctfk%1')\" type=\"button\" "
                "value=\"收藏本题\" /> </div>")
         .arg(id);
@@ -96,7 +103,9 @@ protected:
     void click(const QString &id) {
         wb->execScript(QStringLiteral("document.getElementById(%1).click();").arg(TWebBrowser::jsString(id)));
     }
-    bool waitCommands(int n) { return waitFor([&] { return commands.size() >= n; }); }
+    bool waitCommands(int n) {
+        return waitFor([&] { return commands.size() >= n; });
+    }
 };
 
 } // namespace
@@ -130,11 +139,13 @@ TEST_F(Browser, CheckBoxAnswerIsSortedAndRecordedInTheAnswerShell) {
 }
 
 TEST_F(Browser, DropDownGradingAndShowAnswerToggle) {
-    load(QStringLiteral("<select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_5\"><option value=\"daan\" "
-                        "selected>答案</option><option value=\"A\">A</option><option value=\"B\">B</option></select>"
-                        "<div style=\"DISPLAY: none\" value=\"error\" id=\"result_5\"></div>"
-                        "<DIV style=\"DISPLAY: none\" id=answer_result_5 value=\"B\">正确答案：B</DIV>") +
-         fourButtons("5"));
+    load(
+        QStringLiteral(
+            "<select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_5\"><option value=\"daan\" "
+            "selected>答案</option><option value=\"A\">A</option><option value=\"B\">B</option></select>"
+            "<div style=\"DISPLAY: none\" value=\"error\" id=\"result_5\"></div>"
+            "<DIV style=\"DISPLAY: none\" id=answer_result_5 value=\"B\">正确答案：B</DIV>") +
+        fourButtons("5"));
     auto choose = [&](const char *v) {
         wb->execScript(QStringLiteral("var s=document.getElementById('problem_5');s.value='%1';"
                                       "s.dispatchEvent(new Event('change'));")
@@ -144,7 +155,9 @@ TEST_F(Browser, DropDownGradingAndShowAnswerToggle) {
     EXPECT_EQ(choose("B"), QStringLiteral("right"));
     EXPECT_EQ(choose("A"), QStringLiteral("error"));
 
-    auto display = [&] { return js(QStringLiteral("document.getElementById('answer_result_5').style.display")).toString(); };
+    auto display = [&] {
+        return js(QStringLiteral("document.getElementById('answer_result_5').style.display")).toString();
+    };
     click(QStringLiteral("display_answer_5"));
     EXPECT_EQ(wb->getValue(QStringLiteral("display_answer_5")), QStringLiteral("隐藏答案"));
     EXPECT_EQ(display(), QString());
@@ -155,13 +168,16 @@ TEST_F(Browser, DropDownGradingAndShowAnswerToggle) {
 
 TEST_F(Browser, EmptyBodyStillCarriesScriptsAndStyles) {
     load(QString());
-    EXPECT_EQ(js(QStringLiteral("typeof showAnswer + typeof selectCheckboxAnswer + typeof B_radio_select")).toString(),
+    EXPECT_EQ(js(QStringLiteral("typeof showAnswer + typeof selectCheckboxAnswer + typeof B_radio_select"))
+                  .toString(),
               QStringLiteral("functionfunctionfunction"));
     EXPECT_EQ(js(QStringLiteral("document.styleSheets.length")).toInt(), 1);
     EXPECT_EQ(js(QStringLiteral("document.body.innerHTML.trim()")).toString(), QString());
     // Selection is suppressed, and the old way of clearing it does no harm.
-    EXPECT_TRUE(js(QStringLiteral("var e=new Event('selectstart',{cancelable:true});document.body.dispatchEvent(e);"
-                                  "e.defaultPrevented")).toBool());
+    EXPECT_TRUE(
+        js(QStringLiteral("var e=new Event('selectstart',{cancelable:true});document.body.dispatchEvent(e);"
+                          "e.defaultPrevented"))
+            .toBool());
     EXPECT_EQ(js(QStringLiteral("document.selection.empty(); 'ok'")).toString(), QStringLiteral("ok"));
 }
 
@@ -203,10 +219,14 @@ TEST_F(Browser, RelativePictureLoadsFromTheInstallationFolderAndRareCharactersSu
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(install.root() + QStringLiteral("pictures/ecg.png")));
-    load(QStringLiteral("<p id=\"t\" value=\"²𠀀✓\">²𠀀✓ 10<sup>9</sup>/L ℃ ≥</p><img id=\"pic\" src=\"pictures/ecg.png\"/>"));
-    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("document.getElementById('pic').naturalWidth")).toInt() == 40; }));
+    load(QStringLiteral("<p id=\"t\" value=\"²𠀀✓\">²𠀀✓ 10<sup>9</sup>/L ℃ ≥</p><img id=\"pic\" "
+                        "src=\"pictures/ecg.png\"/>"));
+    ASSERT_TRUE(waitFor(
+        [&] { return js(QStringLiteral("document.getElementById('pic').naturalWidth")).toInt() == 40; }));
     EXPECT_EQ(wb->getValue(QStringLiteral("t")), QStringLiteral("²𠀀✓"));
-    EXPECT_TRUE(js(QStringLiteral("document.getElementById('t').textContent")).toString().startsWith(QStringLiteral("²𠀀✓ 109/L ℃ ≥")));
+    EXPECT_TRUE(js(QStringLiteral("document.getElementById('t').textContent"))
+                    .toString()
+                    .startsWith(QStringLiteral("²𠀀✓ 109/L ℃ ≥")));
     EXPECT_EQ(js(QStringLiteral("document.characterSet")).toString(), QStringLiteral("UTF-8"));
 }
 
@@ -237,7 +257,8 @@ TEST_F(Browser, CommandsComeOneAtATimeInOrderEvenAcrossAModalHandler) {
 TEST_F(Browser, AHandlerThatFailsDoesNotStopLaterCommands) {
     load(fourButtons("1") + fourButtons("2"));
     QStringList shown;
-    quelvo::setSystemBoxHook([&](const QString &, const QString &text, quelvo::SystemIcon) { shown << text; });
+    quelvo::setSystemBoxHook(
+        [&](const QString &, const QString &text, quelvo::SystemIcon) { shown << text; });
     handler = [&](const QString &url, bool &) {
         if (url == QStringLiteral("http://ctfk1/"))
             throw std::runtime_error("database error");
@@ -260,7 +281,8 @@ TEST_F(Browser, LoadInterruptedByAnotherEndsWithTheInterruptedPage) {
     });
     WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"outer\"></p>"));
     ASSERT_TRUE(waitFor([&] { return inner && wb->ReadyState() == 4; }));
-    ASSERT_TRUE(waitFor([&] { return wb->getValue(QStringLiteral("which")) == QStringLiteral("outer"); }, 3000))
+    ASSERT_TRUE(
+        waitFor([&] { return wb->getValue(QStringLiteral("which")) == QStringLiteral("outer"); }, 3000))
         << wb->getValue(QStringLiteral("which")).toStdString();
 }
 
@@ -280,9 +302,10 @@ TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
 }
 
 TEST_F(Browser, RightButtonNeverReachesThePage) {
-    load(QStringLiteral("<div style=\"height:600px\" id=\"area\"></div><script>window.__r=0;"
-                        "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
-                        "document.addEventListener('contextmenu',function(e){window.__r++;},true);</script>"));
+    load(QStringLiteral(
+        "<div style=\"height:600px\" id=\"area\"></div><script>window.__r=0;"
+        "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
+        "document.addEventListener('contextmenu',function(e){window.__r++;},true);</script>"));
     QWidget *target = wb->view()->focusProxy() ? wb->view()->focusProxy() : wb->view();
     const QPoint at(100, 100);
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

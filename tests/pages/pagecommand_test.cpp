@@ -6,8 +6,8 @@
 using namespace quelvo::pages;
 
 TEST(PageCommands, ParsingTable) {
-    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback, CommandWord::Note,
-                                                 CommandWord::Stat, CommandWord::Answer};
+    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback,
+                                                 CommandWord::Note, CommandWord::Stat, CommandWord::Answer};
     struct Case {
         const char *url;
         CommandWord word;

@@ -11,12 +11,15 @@ using namespace quelvo::pages;
 TEST(PageShell, HeaderPiecesAreExact) {
     const QStringList std = headerPieces(Shell::Standard, QStringLiteral("/opt/quelvo/"));
     ASSERT_EQ(std.size(), 94);
-    EXPECT_EQ(std[0], QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                                     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\"><base href=\"file:///"));
+    EXPECT_EQ(
+        std[0],
+        QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\"><base href=\"file:///"));
     EXPECT_EQ(std[1], QStringLiteral("opt/quelvo/"));
     EXPECT_EQ(std[2], QStringLiteral("\">"));
     EXPECT_EQ(std[3], QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">"));
-    EXPECT_EQ(std[5], QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />"));
+    EXPECT_EQ(std[5],
+              QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />"));
     EXPECT_EQ(std[10], QStringLiteral("\tvar name ;"));
     EXPECT_EQ(std[20], QStringLiteral("\t\tdocument.getElementById(msg).style.display='"));
     EXPECT_EQ(std[21], QStringLiteral("none"));
@@ -29,10 +32,12 @@ TEST(PageShell, HeaderPiecesAreExact) {
     EXPECT_EQ(std[66], QStringLiteral("var strtemp = chestr.split(\"\"); "));
     EXPECT_EQ(std[75], QStringLiteral("function B_radio_select(obj){  "));
     EXPECT_EQ(std[78], QStringLiteral("  var client_answer = obj.value;                 "));
-    EXPECT_EQ(std[88], QStringLiteral(".button{ width:85px; height:26px; line-height:23px; color:#FFFFFF; "
-                                      "background-color:#21AFF3;  border: 1px solid #0F99DB; cursor:pointer;}"));
-    EXPECT_EQ(std[90], QStringLiteral(".wk{background-color:#FFFFFF; padding:10px; border: 1px solid #92B4CF; "
-                                      "margin-bottom:10px;overflow:hidden; }"));
+    EXPECT_EQ(std[88],
+              QStringLiteral(".button{ width:85px; height:26px; line-height:23px; color:#FFFFFF; "
+                             "background-color:#21AFF3;  border: 1px solid #0F99DB; cursor:pointer;}"));
+    EXPECT_EQ(std[90],
+              QStringLiteral(".wk{background-color:#FFFFFF; padding:10px; border: 1px solid #92B4CF; "
+                             "margin-bottom:10px;overflow:hidden; }"));
     EXPECT_EQ(std[93], QStringLiteral("</head>"));
 
     const QStringList ans = headerPieces(Shell::Answer, QStringLiteral("/opt/quelvo/"));
@@ -72,21 +77,22 @@ TEST(PageShell, EveryPieceMatchesTheTranscription) {
             continue;
         answer << expected[n - 3];
         if (n == 50 || n == 74)
-            answer << QStringLiteral(
-                "     document.getElementById(\"useranswer_\" + problemId).setAttribute(\"value\",client_answer);");
+            answer << QStringLiteral("     document.getElementById(\"useranswer_\" + "
+                                     "problemId).setAttribute(\"value\",client_answer);");
     }
     EXPECT_EQ(headerPieces(Shell::Answer, QStringLiteral("/srv/q/")), answer);
     EXPECT_EQ(header(Shell::Standard, QStringLiteral("/srv/q/")), std.join(QString()));
 }
 
 TEST(PageShell, BodyWrapperAndLineBreaks) {
-    EXPECT_EQ(wrapBody(QStringLiteral("<p>x</p>")),
-              QStringLiteral("<html><body  onselectstart=\"return false\" onselect=\"document.selection.empty()\">"
-                             "<p>x</p></body></html>"));
+    EXPECT_EQ(
+        wrapBody(QStringLiteral("<p>x</p>")),
+        QStringLiteral("<html><body  onselectstart=\"return false\" onselect=\"document.selection.empty()\">"
+                       "<p>x</p></body></html>"));
     struct Case {
         const char *in, *out;
     } cases[] = {
-        {"a\nb", "a\r\nb\r\n"},   {"a\r\nb\r\n", "a\r\nb\r\n"}, {"a\rb", "a\r\nb\r\n"},
+        {"a\nb", "a\r\nb\r\n"},         {"a\r\nb\r\n", "a\r\nb\r\n"},   {"a\rb", "a\r\nb\r\n"},
         {"a\n\nb\r", "a\r\n\r\nb\r\n"}, {"a\r\r\nb", "a\r\n\r\nb\r\n"},
     };
     for (const Case &c : cases)

@@ -36,8 +36,8 @@ protected:
         QStringList rows;
         db::Query &q = dm().Qry_Three_Tree;
         for (q.first(); !q.eof(); q.next())
-            rows << q.asString("chapters") + "|" + q.asString("TREE_TITLE") + "|" + q.asString("problem_count") + "|" +
-                        q.asString("level_type");
+            rows << q.asString("chapters") + "|" + q.asString("TREE_TITLE") + "|" +
+                        q.asString("problem_count") + "|" + q.asString("level_type");
         return rows;
     }
     testsupport::Install install;
@@ -50,11 +50,12 @@ TEST_F(PracticeCore, ChapterListLabelsAndCounts) {
     // Gaps in ORDERNUMBER do not skip labels; a type without a count statement counts 0 and does
     // not disturb the chapter after it.
     data->exec("update ICOM_QUESTION_TREE_TABLE set ORDERNUMBER = ORDERNUMBER * 10 where ICO_TREE_ID = 10");
-    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, "
+               "ORDERNUMBER) values "
                "(104, 10, '代码5', 5, 100000), (105, 10, '空章', 1, 100001)");
     practice::rebuildChapterList(dm(), 10);
-    EXPECT_EQ(chapterRows(), QStringList({"第1章|高血压|2|1", "第2章|冠心病|1|2", "第3章|病例|3|3", "第4章|代码5|0|5",
-                                          "第5章|空章|0|1"}));
+    EXPECT_EQ(chapterRows(), QStringList({"第1章|高血压|2|1", "第2章|冠心病|1|2", "第3章|病例|3|3",
+                                          "第4章|代码5|0|5", "第5章|空章|0|1"}));
     practice::rebuildChapterList(dm(), 20);
     EXPECT_EQ(chapterRows(), QStringList({"第1章|练习|5|4", "第2章|简答|2|6", "第3章|配伍|2|8"}));
     practice::rebuildChapterList(dm(), 101); // a chapter has no chapters below it
@@ -64,7 +65,8 @@ TEST_F(PracticeCore, ChapterListLabelsAndCounts) {
 TEST_F(PracticeCore, FailedChapterListRebuildIsRolledBack) {
     practice::rebuildChapterList(dm(), 20);
     // A chapter without an id makes its count statement fail after two rows were written.
-    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, "
+               "ORDERNUMBER) values "
                "(NULL, 10, '坏', 1, 2147483000)");
     EXPECT_THROW(practice::rebuildChapterList(dm(), 10), std::exception);
     EXPECT_FALSE(dm().UniConnection_Vx.inTransaction());
@@ -76,11 +78,12 @@ TEST_F(PracticeCore, FailedChapterListRebuildIsRolledBack) {
 TEST(AnswerCardLayout, RowsByCardSize) {
     struct Case {
         int total, first, gap;
-    } cases[] = {{20, 111, 35}, {21, 110, 26}, {30, 110, 35}, {45, 110, 45}, {55, 110, 35},
+    } cases[] = {{20, 111, 35},  {21, 110, 26},  {30, 110, 35},  {45, 110, 45},  {55, 110, 35},
                  {100, 120, 40}, {110, 110, 40}, {111, 110, 40}, {1000, 110, 40}};
     for (const Case &c : cases) {
         EXPECT_EQ(practice::cardButtonPlace(1, c.total).top, c.first) << c.total;
-        EXPECT_EQ(practice::cardButtonPlace(7, c.total).top - practice::cardButtonPlace(1, c.total).top, c.gap)
+        EXPECT_EQ(practice::cardButtonPlace(7, c.total).top - practice::cardButtonPlace(1, c.total).top,
+                  c.gap)
             << c.total;
     }
     // Six columns 30 pixels apart: 6 ends the first row, 7 starts the second.
@@ -142,13 +145,14 @@ TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
         q.setSql("select * from COLLECT_TREE where FUNCTION_TYPE=1 order by TREE_ID");
         q.open();
         for (; !q.eof(); q.next())
-            list << q.asString("TREE_ID") + ">" + q.asString("ICO_TREE_ID") + ":" + q.asString("TREE_TITLE") + ":" +
-                        q.asString("LEVEL_TYPE");
+            list << q.asString("TREE_ID") + ">" + q.asString("ICO_TREE_ID") + ":" + q.asString("TREE_TITLE") +
+                        ":" + q.asString("LEVEL_TYPE");
         return list;
     };
     auto favourites = [&] { return count("select count(*) from tbl_collect where FUNCTION_TYPE=1"); };
     // Nodes of another mark kind do not count as favourite nodes.
-    data->exec("insert into COLLECT_TREE (TREE_ID, ICO_TREE_ID, TREE_TITLE, FUNCTION_TYPE) values (101, 10, 'x', 2)");
+    data->exec("insert into COLLECT_TREE (TREE_ID, ICO_TREE_ID, TREE_TITLE, FUNCTION_TYPE) values (101, 10, "
+               "'x', 2)");
 
     Commands hyp(dm(), {101, "高血压", 1, 2});
     Commands cad(dm(), {102, "冠心病", 2, 1});
@@ -160,9 +164,10 @@ TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
     EXPECT_EQ(hyp.page.values["scbt_1"], QS("取消收藏"));
     EXPECT_EQ(hyp.messages, QStringList{"收藏成功"});
     EXPECT_EQ(nodes(), QStringList({"1>-1:内科学:0", "10>1:心血管:0", "101>10:高血压:1"}));
-    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID=1 and LEVEL_TYPE=1 and "
-                    "TREE_ID=101"),
-              1);
+    EXPECT_EQ(
+        count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID=1 and LEVEL_TYPE=1 and "
+              "TREE_ID=101"),
+        1);
     hyp.send("http://ctfk2/"); // the chapter has a node already: only the mark
     EXPECT_EQ(favourites(), 2);
     EXPECT_EQ(nodes().size(), 3);
@@ -182,15 +187,17 @@ TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
 }
 
 TEST_F(PracticeCore, UncollectRemovesMarksOfEveryTypeAndOddArgumentsDoNothing) {
-    data->exec("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 3, 103, 1), "
-               "(1, 1, 101, 1), (1, 1, 101, 2)");
+    data->exec(
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 3, 103, 1), "
+        "(1, 1, 101, 1), (1, 1, 101, 2)");
     Commands c(dm(), {101, "高血压", 1, 2});
     c.page.values["scbt_1"] = "取消收藏";
     c.send("http://ctfk1/");
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1 and FUNCTION_TYPE=1"), 0);
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1 and FUNCTION_TYPE=2"), 1);
     // A caption that cannot be read (no such button, or no answer from the page) changes nothing.
-    data->exec("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 101, 1)");
+    data->exec(
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 101, 1)");
     c.send("http://ctfk2/");
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=2 and FUNCTION_TYPE=1"), 1);
     EXPECT_TRUE(c.messages.size() == 1);

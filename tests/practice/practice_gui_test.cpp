@@ -1,14 +1,14 @@
 // The practice road end to end on a copy of the shipped bank, in the real browser engine:
 // question bank -> chapter -> answers on the answer card, favourites, card jumps.
+#include "base/apppath.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
 #include "practice/questionbank_panel.h"
 #include "practice/untproblem.h"
-#include "base/apppath.h"
-#include "shell/pictures.h"
 #include "shell/untmain.h"
 #include "support/guihelpers.h"
 #include "support/testbank.h"
+#include "ui/pictures.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -73,14 +73,16 @@ protected:
                          .arg(n));
     }
     static QString questionId(TFrm_Problem *w, int n) {
-        return js(w, QStringLiteral("document.getElementById('point_%1').querySelector('span').id.substring(8)")
-                         .arg(n));
+        return js(w,
+                  QStringLiteral("document.getElementById('point_%1').querySelector('span').id.substring(8)")
+                      .arg(n));
     }
     static void tick(TFrm_Problem *w, int n, const QString &letter) {
-        w->wb1->execScript(QStringLiteral("document.getElementById('point_%1').querySelector('input[value=\"%2\"]')"
-                                          ".click();")
-                               .arg(n)
-                               .arg(letter));
+        w->wb1->execScript(
+            QStringLiteral("document.getElementById('point_%1').querySelector('input[value=\"%2\"]')"
+                           ".click();")
+                .arg(n)
+                .arg(letter));
     }
     static QString buttonStyle(TFrm_Problem *w, int n) {
         return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->styleSheet();
@@ -137,7 +139,9 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|收藏成功"));
     EXPECT_EQ(single->wb1->getValue("scbt_" + id), QString("取消收藏"));
-    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_TYPE=1 and LEVEL_ID=" + id), 1);
+    EXPECT_EQ(
+        count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_TYPE=1 and LEVEL_ID=" + id),
+        1);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), 3);
     single->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 2; }));
@@ -192,9 +196,9 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), rows);
     // A section without chapters: an empty list, and a double-click opens nothing.
-    db::Dm_Sqlite->UniConnection_Vx.execute(
-        "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
-        "(999, 1, '空部分', 0, 99999)");
+    db::Dm_Sqlite->UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+                                            "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+                                            "(999, 1, '空部分', 0, 99999)");
     db::Dm_Sqlite->Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
     Frm_Main->Img_KaoSTKClick();
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
@@ -265,15 +269,16 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
         const qsizetype before = hooks->systemBoxes.size();
         w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
         ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; })) << i;
-        EXPECT_EQ(hooks->systemBoxes.last(), i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));
+        EXPECT_EQ(hooks->systemBoxes.last(),
+                  i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));
     }
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
 }
 
 TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
-    db::Dm_Sqlite->UniConnection_Vx.execute(
-        "insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
-        "(998, 10, '空章', 1, 99998)");
+    db::Dm_Sqlite->UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+                                            "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+                                            "(998, 10, '空章', 1, 99998)");
     Frm_Main->Img_KaoSTKClick();
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int last = grid->rowCount() - 1;

@@ -1,18 +1,18 @@
 // Start-up services, the message box, the main window and the exam-date window.
+#include "base/apppath.h"
+#include "base/processlog.h"
 #include "database/dm_sqlite.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
-#include "base/apppath.h"
-#include "shell/pictures.h"
-#include "base/processlog.h"
-#include "shell/publicunit.h"
 #include "shell/splash.h"
-#include "shell/umessagebox.h"
 #include "shell/untmain.h"
 #include "support/guards.h"
 #include "support/guihelpers.h"
 #include "support/testbank.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
+#include "ui/umessagebox.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -23,9 +23,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QWindow>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quelvo;
@@ -35,7 +35,6 @@ using testsupport::Hooks;
 using testsupport::waitFor;
 
 namespace {
-
 
 void key(QWidget *w, int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -64,8 +63,8 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
         int yes, no, cancel; // left positions, -1 hidden
         int yesReturn;
         bool closeShown;
-    } cases[] = {{0, "提示", 330, -1, -1, 1, true},  {1, "警告", 330, -1, -1, 1, true},
-                 {2, "错误", 330, -1, -1, 1, true},  {3, "确认", 200, -1, 330, 1, true},
+    } cases[] = {{0, "提示", 330, -1, -1, 1, true},   {1, "警告", 330, -1, -1, 1, true},
+                 {2, "错误", 330, -1, -1, 1, true},   {3, "确认", 200, -1, 330, 1, true},
                  {4, "确认", 200, 330, -1, 6, false}, {5, "确认", 70, 200, 330, 6, true}};
     for (const Case &c : cases) {
         // Enter, then the yes, no, cancel and close controls, each on a fresh box.
@@ -85,7 +84,8 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
         run([&](TFrmMessageBox *box) {
             EXPECT_EQ(box->lblCaption->text(), QString::fromUtf8(c.caption));
             EXPECT_EQ(box->size(), QSize(477, 292));
-            const std::pair<QWidget *, int> buttons[] = {{box->imgYes, c.yes}, {box->imgNo, c.no}, {box->imgCancel, c.cancel}};
+            const std::pair<QWidget *, int> buttons[] = {
+                {box->imgYes, c.yes}, {box->imgNo, c.no}, {box->imgCancel, c.cancel}};
             for (auto [b, left] : buttons) {
                 EXPECT_EQ(b->isVisible(), left >= 0) << c.kind << " " << b->objectName().toStdString();
                 if (left >= 0) {
@@ -127,8 +127,9 @@ TEST(MessageBox, LongTextWrapsInsideTheLabelAndButtonsMoveWhilePressed) {
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box->imgYes, &press);
     EXPECT_EQ(box->imgYes->pos(), at + QPoint(1, 1));
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(500, 500), box->imgYes->mapToGlobal(QPointF(500, 500)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(500, 500),
+                        box->imgYes->mapToGlobal(QPointF(500, 500)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(box->imgYes, &release); // released outside: no click
     EXPECT_EQ(box->imgYes->pos(), at);
     EXPECT_TRUE(box->isVisible());
@@ -143,9 +144,11 @@ TEST(Dialogs, FailuresAreLoggedAndCountAsCancelled) {
     InfoDlg(QStringLiteral("y"));
     setDialogHook({});
     const QString log = readLog(install);
-    EXPECT_TRUE(log.contains(QStringLiteral("  ---->  [boom] \"OKCancelDlg调用错误\" ----> 错误单元： [std::runtime_error]\r\n")))
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("  ---->  [boom] \"OKCancelDlg调用错误\" ----> 错误单元： [std::runtime_error]\r\n")))
         << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("  ---->  [boom] \"InfoDlg调用错误\" ----> 错误单元： [std::runtime_error]")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("  ---->  [boom] \"InfoDlg调用错误\" ----> 错误单元： [std::runtime_error]")));
 }
 
 TEST(GeneralError, TextRuleAndDisplayOfUncaughtErrors) {
@@ -346,7 +349,8 @@ TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
     EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(), before);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(Frm_Main->Img_KaoSTK, &leave);
-    EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(), QPixmap(install.root() + "Images/Img_KaoSTK_1.jpg").toImage());
+    EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(),
+              QPixmap(install.root() + "Images/Img_KaoSTK_1.jpg").toImage());
 }
 
 TEST_F(MainWindow, MissingKemuTableStopsFormShowWithTheError) {
@@ -405,15 +409,19 @@ TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
     EXPECT_EQ(wb.evaluate(QStringLiteral("typeof showAnswer")).toString(), QStringLiteral("function"));
     Frm_Main->showPanel(Frm_Main->rzpnlCommon);
-    pages::WBLoadHTML(&wb, QStringLiteral("<div style=\"height:400px\"></div><script>window.__r=0;"
-                                          "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
-                                          "document.addEventListener('contextmenu',function(){window.__r++;},true);</script>"));
+    pages::WBLoadHTML(
+        &wb, QStringLiteral(
+                 "<div style=\"height:400px\"></div><script>window.__r=0;"
+                 "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
+                 "document.addEventListener('contextmenu',function(){window.__r++;},true);</script>"));
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
     QWidget *target = wb.view()->focusProxy() ? wb.view()->focusProxy() : wb.view();
     const QPoint at(50, 50);
-    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
     QElapsedTimer t;
     t.start();

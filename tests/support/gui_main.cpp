@@ -1,6 +1,6 @@
 // Test entry for tests that need a QApplication and the browser engine.
 #include "pages/browser.h"
-#include "shell/tapplication.h"
+#include "ui/tapplication.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the window tests: synthetic clicks, and dialog answers recorded instead of shown.
-#include "shell/publicunit.h"
+#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -11,7 +11,8 @@ namespace testsupport {
 
 inline void click(QWidget *w, QPoint at = QPoint(-1, -1)) {
     const QPoint c = at == QPoint(-1, -1) ? w->rect().center() : at;
-    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -42,12 +43,14 @@ struct Hooks {
         quelvo::setSystemBoxHook([this](const QString &caption, const QString &text, quelvo::SystemIcon) {
             systemBoxes << caption + "|" + text;
         });
-        quelvo::setShellHook(
-            [this](const QString &program, const QString &arg) { dialogs << "shell:" + program + " " + arg; });
-        quelvo::setFileDialogHook([this](quelvo::FileDialogKind kind, const QString &caption, const QString &start,
-                                         const QString &filter) {
+        quelvo::setShellHook([this](const QString &program, const QString &arg) {
+            dialogs << "shell:" + program + " " + arg;
+        });
+        quelvo::setFileDialogHook([this](quelvo::FileDialogKind kind, const QString &caption,
+                                         const QString &start, const QString &filter) {
             dialogs << QStringLiteral("file:%1:%2:%3:%4")
-                           .arg(kind == quelvo::FileDialogKind::Open ? "open" : "save", caption, start, filter);
+                           .arg(kind == quelvo::FileDialogKind::Open ? "open" : "save", caption, start,
+                                filter);
             return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
         });
     }

@@ -123,15 +123,20 @@ qbank::Bank parse(const QString &text, const QString &name) {
     qbank::Bank b = qbank::parseSource({path});
     // Report places by the bare file name.
     auto fix = [&](qbank::Place &p) { p.where = name; };
-    for (auto &n : b.nodes) fix(n.at);
-    for (auto &o : b.outlines) fix(o.at);
+    for (auto &n : b.nodes)
+        fix(n.at);
+    for (auto &o : b.outlines)
+        fix(o.at);
     for (auto &[t, list] : b.items)
         for (auto &it : list) {
             fix(it.at);
-            for (auto &o : it.options) fix(o.at);
+            for (auto &o : it.options)
+                fix(o.at);
         }
-    for (auto &p : b.parts) fix(p.at);
-    for (auto &c : b.configs) fix(c.at);
+    for (auto &p : b.parts)
+        fix(p.at);
+    for (auto &c : b.configs)
+        fix(c.at);
     return b;
 }
 
@@ -176,8 +181,8 @@ bool waitFor(const std::function<bool()> &pred, int ms) {
 
 } // namespace testsupport
 
-#include "database/dm_sqlite.h"
 #include "base/apppath.h"
+#include "database/dm_sqlite.h"
 
 namespace testsupport {
 
@@ -195,7 +200,9 @@ DataModule::~DataModule() {
     quelvo::setAppPathOverride(QString());
 }
 
-void DataModule::exec(const QString &sql) { dm.UniConnection_Vx.execute(sql); }
+void DataModule::exec(const QString &sql) {
+    dm.UniConnection_Vx.execute(sql);
+}
 
 qint64 DataModule::count(const QString &sql) {
     quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("count"));

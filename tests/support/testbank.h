@@ -8,7 +8,9 @@
 #include <ostream>
 
 // Lets test messages and failures print Qt strings.
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
+inline std::ostream &operator<<(std::ostream &os, const QString &s) {
+    return os << s.toStdString();
+}
 
 namespace testsupport {
 

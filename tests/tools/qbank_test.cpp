@@ -59,10 +59,14 @@ TEST(BankSource, EachKindOfProblemIsReportedWithItsPlace) {
     } cases[] = {
         {"no right option", "chapter 101\nheading 1\nq 题\n- A 一\n- B 二\n", 9, "no right option"},
         {"letter twice", "chapter 101\nheading 1\nq 题\n+ A 一\n- A 二\n", 11, "appears twice"},
-        {"number gap", "chapter 101\nheading 1\nq 题\n+ A 一\nq code=3 题二\n+ A 一\n", 11, "numbers its 2 questions"},
-        {"number repeated", "chapter 101\nheading 1\nq code=1 题\n+ A 一\nq code=1 题二\n+ A 一\n", 11, "used twice"},
-        {"stem above N", "chapter 108\nheading 1\nstem letters=4 code=5 干\nsub answer=A 项\n", 9, "above the chapter"},
-        {"B answer outside letters", "chapter 108\nheading 1\nstem letters=4 干\nsub answer=E 项\n", 10, "outside its stem's letters A-D"},
+        {"number gap", "chapter 101\nheading 1\nq 题\n+ A 一\nq code=3 题二\n+ A 一\n", 11,
+         "numbers its 2 questions"},
+        {"number repeated", "chapter 101\nheading 1\nq code=1 题\n+ A 一\nq code=1 题二\n+ A 一\n", 11,
+         "used twice"},
+        {"stem above N", "chapter 108\nheading 1\nstem letters=4 code=5 干\nsub answer=A 项\n", 9,
+         "above the chapter"},
+        {"B answer outside letters", "chapter 108\nheading 1\nstem letters=4 干\nsub answer=E 项\n", 10,
+         "outside its stem's letters A-D"},
         {"missing parent", "node 200 77 1 孤儿\n", 7, "parent 77, which does not exist"},
         {"config without title", "chapter 101\nheading 9\nq 题\n+ A 一\n", 9, "CONFIG_ID 9 of question"},
     };
@@ -72,7 +76,8 @@ TEST(BankSource, EachKindOfProblemIsReportedWithItsPlace) {
         bool found = false;
         for (const Problem &p : problems)
             found = found || (p.text.contains(QString::fromUtf8(c.expect)) && p.at.line == c.line);
-        EXPECT_TRUE(found) << c.name << " not reported at line " << c.line << "; got:\n" << dump(problems).toStdString();
+        EXPECT_TRUE(found) << c.name << " not reported at line " << c.line << "; got:\n"
+                           << dump(problems).toStdString();
     }
 }
 
@@ -120,12 +125,14 @@ TEST(QbankTool, BuildsValidatesAndRefusesBrokenSources) {
         f.write(text.toUtf8());
     };
     QDir(dir.path()).mkpath("src");
-    write("src/a.qb", testsupport::tinySource().replace("+ A 劳力", "- A 劳力").replace("+ B 情绪激动", "- B 情绪激动"));
+    write("src/a.qb",
+          testsupport::tinySource().replace("+ A 劳力", "- A 劳力").replace("+ B 情绪激动", "- B 情绪激动"));
     QProcess p;
     p.start(QStringLiteral(QBANK_EXE), {"build", dir.path() + "/src", "-o", dir.path() + "/out.db3"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("a.qb:46: choice question 3 has no right option"));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                    .contains("a.qb:46: choice question 3 has no right option"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/out.db3"));
 }
 
@@ -144,7 +151,8 @@ TEST(QbankTool, PreviewWritesThePracticePage) {
     ASSERT_TRUE(expected.contains("answer_result_"));
     auto run = [&](const QStringList &args) {
         QProcess p;
-        p.start(QStringLiteral(QBANK_EXE), QStringList{"preview", install.bankFile(), "--key", testsupport::kKey} + args);
+        p.start(QStringLiteral(QBANK_EXE),
+                QStringList{"preview", install.bankFile(), "--key", testsupport::kKey} + args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return std::make_pair(p.exitCode(), p.readAllStandardOutput() + p.readAllStandardError());
     };

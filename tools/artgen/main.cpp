@@ -174,7 +174,8 @@ QImage titleImage(const QString &kind, int state) {
     p.setRenderHint(QPainter::Antialiasing);
     if (state > 1) {
         p.setPen(Qt::NoPen);
-        p.setBrush(kind == "close" ? QColor(state == 3 ? 0xb7 : 0xe5, 0x39, 0x35) : QColor(255, 255, 255, state == 3 ? 90 : 60));
+        p.setBrush(kind == "close" ? QColor(state == 3 ? 0xb7 : 0xe5, 0x39, 0x35)
+                                   : QColor(255, 255, 255, state == 3 ? 90 : 60));
         p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 4, 4);
     }
     p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
@@ -185,7 +186,8 @@ QImage titleImage(const QString &kind, int state) {
         p.drawRect(QRectF(9, 7, 12, 11));
     else if (kind == "restore") {
         p.drawRect(QRectF(8, 10, 10, 9));
-        p.drawPolyline(QPolygonF{QPointF(11, 10), QPointF(11, 7), QPointF(22, 7), QPointF(22, 16), QPointF(18, 16)});
+        p.drawPolyline(
+            QPolygonF{QPointF(11, 10), QPointF(11, 7), QPointF(22, 7), QPointF(22, 16), QPointF(18, 16)});
     } else {
         p.drawLine(QPointF(10, 8), QPointF(20, 18));
         p.drawLine(QPointF(20, 8), QPointF(10, 18));
@@ -207,7 +209,8 @@ QImage homeTile(const QString &caption, const QString &sub, QColor color, const 
     p.drawRoundedRect(r, 10, 10);
     glyph(p, kind, QRectF(12, 14, 40, 40), Qt::white);
     text(p, QRectF(56, 16, w - 62, 30), caption, 20, Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
-    text(p, QRectF(12, 66, w - 24, 34), sub, 13, QColor(255, 255, 255, 225), false, Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, QRectF(12, 66, w - 24, 34), sub, 13, QColor(255, 255, 255, 225), false,
+         Qt::AlignLeft | Qt::AlignVCenter);
     return img;
 }
 
@@ -249,14 +252,15 @@ QImage splash() {
     p.setBrush(kBlue);
     p.drawRect(QRectF(66, 62, 12, 44));
     p.drawRect(QRectF(50, 78, 44, 12));
-    text(p, QRectF(120, 48, 380, 44), QStringLiteral("Quelvo"), 40, Qt::white, true, Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, QRectF(120, 48, 380, 44), QStringLiteral("Quelvo"), 40, Qt::white, true,
+         Qt::AlignLeft | Qt::AlignVCenter);
     text(p, QRectF(122, 92, 380, 30), QStringLiteral("卫生专业技术资格考试 · 考试题库"), 20, Qt::white, false,
          Qt::AlignLeft | Qt::AlignVCenter);
     p.fillRect(QRectF(40, 150, 443, 1), QColor(255, 255, 255, 120));
     text(p, QRectF(40, 160, 443, 28), QStringLiteral("章节练习 · 模拟考试 · 错题复习 · 考试大纲"), 16,
          QColor(255, 255, 255, 230), false, Qt::AlignLeft | Qt::AlignVCenter);
-    text(p, QRectF(40, 240, 443, 24), QStringLiteral("正在加载题库，请稍候……"), 13, QColor(255, 255, 255, 200), false,
-         Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, QRectF(40, 240, 443, 24), QStringLiteral("正在加载题库，请稍候……"), 13,
+         QColor(255, 255, 255, 200), false, Qt::AlignLeft | Qt::AlignVCenter);
     return img;
 }
 
@@ -306,8 +310,8 @@ QImage homeBackground() {
     p.drawRoundedRect(QRectF(744, 38, 262, 104), 12, 12);
     text(p, QRectF(56, 38, 600, 40), QStringLiteral("卫生专业技术资格考试"), 30, Qt::white, true,
          Qt::AlignLeft | Qt::AlignVCenter);
-    text(p, QRectF(58, 82, 600, 28), QStringLiteral("科学备考 · 章节精练 · 全真模拟"), 18, QColor(255, 255, 255, 230),
-         false, Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, QRectF(58, 82, 600, 28), QStringLiteral("科学备考 · 章节精练 · 全真模拟"), 18,
+         QColor(255, 255, 255, 230), false, Qt::AlignLeft | Qt::AlignVCenter);
     // Panel for the lower rows.
     p.setBrush(Qt::white);
     p.setPen(QPen(QColor(0xcf, 0xe3, 0xf5), 1));
@@ -358,8 +362,12 @@ int main(int argc, char **argv) {
     art["MsgBody.png"] = [] { return gradientStrip(477, 161, Qt::white, QColor(0xf3, 0xf8, 0xfd)); };
     art["MsgBottom.png"] = [] { return gradientStrip(477, 98, QColor(0xf3, 0xf8, 0xfd), kPale); };
     art["MsgYes.png"] = [] { return captionButton(120, 35, QStringLiteral("是"), 1); };
-    art["MsgNo.png"] = [] { return captionButton(120, 35, QStringLiteral("否"), 1, QColor(0x78, 0x90, 0x9c)); };
-    art["MsgCancel.png"] = [] { return captionButton(120, 35, QStringLiteral("取消"), 1, QColor(0x78, 0x90, 0x9c)); };
+    art["MsgNo.png"] = [] {
+        return captionButton(120, 35, QStringLiteral("否"), 1, QColor(0x78, 0x90, 0x9c));
+    };
+    art["MsgCancel.png"] = [] {
+        return captionButton(120, 35, QStringLiteral("取消"), 1, QColor(0x78, 0x90, 0x9c));
+    };
     art["MsgClose.png"] = [] {
         QImage img = titleImage("close", 1);
         return img.scaled(27, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -382,31 +390,55 @@ int main(int argc, char **argv) {
     art["Toolbar.jpg"] = [] { return gradientStrip(1033, 113, kBlue, kDeep); };
     struct Tool {
         const char *name, *caption, *glyph;
-    } tools[] = {{"Img_HomePage", "首页", "home"},        {"Img_KaoSTK", "考试题库", "bank"},
-                 {"Img_KaoSTG", "考试大纲", "outline"},   {"Img_MySC", "我的收藏", "star"},
-                 {"ImgPeopleMachine", "人机对话", "exam"}, {"Img_ProblemSearch", "试题查询", "search"},
+    } tools[] = {{"Img_HomePage", "首页", "home"},          {"Img_KaoSTK", "考试题库", "bank"},
+                 {"Img_KaoSTG", "考试大纲", "outline"},     {"Img_MySC", "我的收藏", "star"},
+                 {"ImgPeopleMachine", "人机对话", "exam"},  {"Img_ProblemSearch", "试题查询", "search"},
                  {"Img_ErrorProblem", "错题题库", "error"}, {"Img_SoftUpdate", "软件升级", "update"}};
     for (const Tool &t : tools)
         for (int s = 1; s <= 3; ++s) {
             const QString cap = QString::fromUtf8(t.caption), g = QString::fromLatin1(t.glyph);
-            art[QStringLiteral("%1_%2.jpg").arg(QLatin1String(t.name)).arg(s)] = [=] { return toolButton(cap, g, s); };
+            art[QStringLiteral("%1_%2.jpg").arg(QLatin1String(t.name)).arg(s)] = [=] {
+                return toolButton(cap, g, s);
+            };
         }
     art["HomeBg.jpg"] = homeBackground;
     art["CountdownLeft.png"] = [] { return label(QStringLiteral("距离考试还有"), 150, 40, 24, kBlue); };
     art["CountdownRight.png"] = [] { return label(QStringLiteral("天"), 30, 40, 24, kBlue); };
-    art["img_study_notes.png"] = [] { return homeTile(QStringLiteral("学习笔记"), QStringLiteral("温故知新 随时记录"), QColor(0x43, 0xa0, 0x47), "bank"); };
-    art["Img_phone.png"] = [] { return homeTile(QStringLiteral("手机版"), QStringLiteral("碎片时间 随时刷题"), QColor(0x8e, 0x24, 0xaa), "exam"); };
-    art["on_line_problem.png"] = [] { return homeTile(QStringLiteral("在线题库"), QStringLiteral("题库更新 在线练习"), QColor(0x00, 0x89, 0x7b), "outline"); };
-    art["Image1.png"] = [] { return homeTile(QStringLiteral("数据备份"), QStringLiteral("收藏笔记 安全备份"), QColor(0xf5, 0x7c, 0x00), "update"); };
-    art["Image12.png"] = [] { return homeTile(QStringLiteral("数据还原"), QStringLiteral("一键恢复 学习记录"), QColor(0x6d, 0x4c, 0x41), "home"); };
+    art["img_study_notes.png"] = [] {
+        return homeTile(QStringLiteral("学习笔记"), QStringLiteral("温故知新 随时记录"),
+                        QColor(0x43, 0xa0, 0x47), "bank");
+    };
+    art["Img_phone.png"] = [] {
+        return homeTile(QStringLiteral("手机版"), QStringLiteral("碎片时间 随时刷题"),
+                        QColor(0x8e, 0x24, 0xaa), "exam");
+    };
+    art["on_line_problem.png"] = [] {
+        return homeTile(QStringLiteral("在线题库"), QStringLiteral("题库更新 在线练习"),
+                        QColor(0x00, 0x89, 0x7b), "outline");
+    };
+    art["Image1.png"] = [] {
+        return homeTile(QStringLiteral("数据备份"), QStringLiteral("收藏笔记 安全备份"),
+                        QColor(0xf5, 0x7c, 0x00), "update");
+    };
+    art["Image12.png"] = [] {
+        return homeTile(QStringLiteral("数据还原"), QStringLiteral("一键恢复 学习记录"),
+                        QColor(0x6d, 0x4c, 0x41), "home");
+    };
     art["Img_Mnks.png"] = [] { return pill(QStringLiteral("开始学习"), 160, 44, kAccent); };
     art["Image14.png"] = [] { return pill(QStringLiteral("查看详情"), 96, 28, kSky); };
     art["Image15.png"] = [] { return pill(QStringLiteral("查看详情"), 96, 28, kSky); };
-    art["ShopLine.png"] = [] { return label(QStringLiteral("官方网店：正版题库 在线购买 赠送手机版"), 420, 28, 16, kInk, false); };
-    art["ServiceLine.png"] = [] { return label(QStringLiteral("客服热线：400-000-0000（工作日 9:00—17:30）在线客服"), 420, 28, 16, kInk, false); };
+    art["ShopLine.png"] = [] {
+        return label(QStringLiteral("官方网店：正版题库 在线购买 赠送手机版"), 420, 28, 16, kInk, false);
+    };
+    art["ServiceLine.png"] = [] {
+        return label(QStringLiteral("客服热线：400-000-0000（工作日 9:00—17:30）在线客服"), 420, 28, 16, kInk,
+                     false);
+    };
     art["DateBg.png"] = [] { return gradientStrip(360, 200, Qt::white, kPale); };
     art["DateOk.png"] = [] { return captionButton(90, 32, QStringLiteral("确定"), 1); };
-    art["DateCancel.png"] = [] { return captionButton(90, 32, QStringLiteral("取消"), 1, QColor(0x78, 0x90, 0x9c)); };
+    art["DateCancel.png"] = [] {
+        return captionButton(90, 32, QStringLiteral("取消"), 1, QColor(0x78, 0x90, 0x9c));
+    };
 
     QStringList wanted;
     for (int i = 2; i < argc; ++i)

@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <sqlcipher/sqlite3.h>
 #include <cstdio>
+#include <sqlcipher/sqlite3.h>
 #include <stdexcept>
 
 namespace qbank {
@@ -103,8 +103,9 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
                 s.i(n.id).i(n.parent).t(n.title).i(n.levelType).i(n.order).i(n.subjectId).run();
         }
         {
-            Stmt s(db, "insert into ICOM_OUTLINE_TABLE (OUTLINE_ID, ICO_OUTLINE_ID, SUBJECT_ID, OUTLINE_TITLE) "
-                       "values (?,?,?,?)");
+            Stmt s(db,
+                   "insert into ICOM_OUTLINE_TABLE (OUTLINE_ID, ICO_OUTLINE_ID, SUBJECT_ID, OUTLINE_TITLE) "
+                   "values (?,?,?,?)");
             Stmt v(db, "insert into ICOM_OUTLINE_VALUE_TABLE (OUTLINE_ID, OUTLINE_VALUE_STR) values (?,?)");
             for (const Outline &o : bank.outlines) {
                 s.i(o.id).i(o.parent).i(o.subjectId).t(o.title).run();
@@ -113,7 +114,8 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
             }
         }
         {
-            Stmt s(db, "insert into ICOM_SUBJECT_TYPE_TABLE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE) values (?,?)");
+            Stmt s(db,
+                   "insert into ICOM_SUBJECT_TYPE_TABLE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE) values (?,?)");
             for (const TypeTitle &t : bank.typeTitles)
                 s.i(t.id).t(t.title).run();
             Stmt c(db, "insert into ICOM_SUBJECT_TYPE_CONFIG (CONFIG_ID, SUBJECT_TYPE_ID) values (?,?)");
@@ -126,14 +128,31 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
         }
         for (const auto &[table, list] : bank.items) {
             const QString lt = levelTable(table);
-            QString cols = QStringLiteral("LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, CONFIG_ID");
+            QString cols =
+                QStringLiteral("LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, CONFIG_ID");
             int extra = 0;
             switch (table) {
-            case 1: case 2: cols += QStringLiteral(", SUBJECT_ID"); extra = 1; break;
-            case 3: cols += QStringLiteral(", UPPER_LEVEL_ID, LEVEL_TYPE, SUBJECT_ID"); extra = 3; break;
-            case 4: cols += QStringLiteral(", UPPER_LEVEL_ID, LEVEL_TYPE, Answer_Count, ANSWER"); extra = 4; break;
-            case 6: cols += QStringLiteral(", UPPER_LEVEL_ID"); extra = 1; break;
-            case 8: cols += QStringLiteral(", UPPER_LEVEL_ID, Answer_Count, ANSWER"); extra = 3; break;
+            case 1:
+            case 2:
+                cols += QStringLiteral(", SUBJECT_ID");
+                extra = 1;
+                break;
+            case 3:
+                cols += QStringLiteral(", UPPER_LEVEL_ID, LEVEL_TYPE, SUBJECT_ID");
+                extra = 3;
+                break;
+            case 4:
+                cols += QStringLiteral(", UPPER_LEVEL_ID, LEVEL_TYPE, Answer_Count, ANSWER");
+                extra = 4;
+                break;
+            case 6:
+                cols += QStringLiteral(", UPPER_LEVEL_ID");
+                extra = 1;
+                break;
+            case 8:
+                cols += QStringLiteral(", UPPER_LEVEL_ID, Answer_Count, ANSWER");
+                extra = 3;
+                break;
             }
             QString marks = QStringLiteral("?,?,?,?,?,?");
             for (int k = 0; k < extra; ++k)
@@ -142,9 +161,10 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
             const QString ot = optionTable(table);
             std::unique_ptr<Stmt> o;
             if (!ot.isEmpty())
-                o = std::make_unique<Stmt>(db, QStringLiteral("insert into %1 (QUESTION_ID, LEVEL_ID, QUESTION_CODE, "
-                                                              "QUESTION_VALUE, IF_RIGHT) values (?,?,?,?,?)")
-                                                   .arg(ot));
+                o = std::make_unique<Stmt>(
+                    db, QStringLiteral("insert into %1 (QUESTION_ID, LEVEL_ID, QUESTION_CODE, "
+                                       "QUESTION_VALUE, IF_RIGHT) values (?,?,?,?,?)")
+                            .arg(ot));
             for (const Item &it : list) {
                 s.i(it.id).i(it.treeId).i(it.code).t(it.text).t(it.explain);
                 if (it.hasConfig)
@@ -152,22 +172,42 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
                 else
                     s.null();
                 switch (table) {
-                case 1: case 2: s.i(it.subjectId); break;
+                case 1:
+                case 2:
+                    s.i(it.subjectId);
+                    break;
                 case 3:
                     s.i(it.upper);
-                    if (it.stem) s.i(it.kind); else s.null();
+                    if (it.stem)
+                        s.i(it.kind);
+                    else
+                        s.null();
                     s.i(it.subjectId);
                     break;
                 case 4:
                     s.i(it.upper).i(it.kind);
-                    if (it.answerCount > 0) s.i(it.answerCount); else s.null();
-                    if (it.answer.isEmpty()) s.null(); else s.t(it.answer);
+                    if (it.answerCount > 0)
+                        s.i(it.answerCount);
+                    else
+                        s.null();
+                    if (it.answer.isEmpty())
+                        s.null();
+                    else
+                        s.t(it.answer);
                     break;
-                case 6: s.i(it.upper); break;
+                case 6:
+                    s.i(it.upper);
+                    break;
                 case 8:
                     s.i(it.upper);
-                    if (it.answerCount > 0) s.i(it.answerCount); else s.null();
-                    if (it.answer.isEmpty()) s.null(); else s.t(it.answer);
+                    if (it.answerCount > 0)
+                        s.i(it.answerCount);
+                    else
+                        s.null();
+                    if (it.answer.isEmpty())
+                        s.null();
+                    else
+                        s.t(it.answer);
                     break;
                 }
                 s.run();
@@ -192,7 +232,8 @@ Bank readBank(const QString &path, const QString &keyText) {
     if (!QFileInfo::exists(path))
         throw std::runtime_error(QStringLiteral("%1: no such file").arg(path).toStdString());
     Db db;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
         db.fail(path);
     key(db, keyText);
     if (sqlite3_exec(db.db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -217,9 +258,10 @@ Bank readBank(const QString &path, const QString &keyText) {
                                   place("ICOM_QUESTION_TREE_TABLE", "TREE_ID=" + QString::number(s.gi(0)))});
     }
     {
-        Stmt s(db, "select o.OUTLINE_ID, o.ICO_OUTLINE_ID, o.SUBJECT_ID, o.OUTLINE_TITLE, v.OUTLINE_VALUE_STR, "
-                   "v.rowid from ICOM_OUTLINE_TABLE o left join ICOM_OUTLINE_VALUE_TABLE v on v.OUTLINE_ID = "
-                   "o.OUTLINE_ID order by o.rowid");
+        Stmt s(db,
+               "select o.OUTLINE_ID, o.ICO_OUTLINE_ID, o.SUBJECT_ID, o.OUTLINE_TITLE, v.OUTLINE_VALUE_STR, "
+               "v.rowid from ICOM_OUTLINE_TABLE o left join ICOM_OUTLINE_VALUE_TABLE v on v.OUTLINE_ID = "
+               "o.OUTLINE_ID order by o.rowid");
         while (s.row()) {
             Outline o;
             o.id = s.gi(0);
@@ -250,8 +292,9 @@ Bank readBank(const QString &path, const QString &keyText) {
         const bool hasUpper = table >= 3;
         const bool hasKind = table == 3 || table == 4;
         const bool hasB = table == 4 || table == 8;
-        Stmt s(db, QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, CONFIG_ID, %1, "
-                                  "%2, %3, %4 from %5 order by rowid")
+        Stmt s(db, QStringLiteral(
+                       "select LEVEL_ID, TREE_ID, LEVEL_CODE, LEVEL_VALUE, EXPLAIN_VALUE, CONFIG_ID, %1, "
+                       "%2, %3, %4 from %5 order by rowid")
                        .arg(hasUpper ? "UPPER_LEVEL_ID" : "-1", hasKind ? "LEVEL_TYPE" : "NULL",
                             hasB ? "Answer_Count" : "NULL", hasB ? "ANSWER" : "NULL", lt));
         std::vector<Item> list;
@@ -283,8 +326,9 @@ Bank readBank(const QString &path, const QString &keyText) {
         }
         const QString ot = optionTable(table);
         if (!ot.isEmpty()) {
-            Stmt o(db, QStringLiteral("select QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from %1 "
-                                      "order by LEVEL_ID, QUESTION_CODE")
+            Stmt o(db, QStringLiteral(
+                           "select QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from %1 "
+                           "order by LEVEL_ID, QUESTION_CODE")
                            .arg(ot));
             while (o.row()) {
                 Option op;

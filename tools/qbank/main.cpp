@@ -1,14 +1,14 @@
 // qbank: builds, validates and describes question bank files.
 #include "model.h"
 
+#include "base/settings.h"
 #include "database/dm_sqlite.h"
 #include "pages/pageshell.h"
 #include "practice/builders.h"
-#include "base/settings.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>

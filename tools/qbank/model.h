@@ -26,11 +26,11 @@ struct Option {
 struct Item {
     qint64 id = 0;
     qint64 treeId = 0;
-    qint64 upper = -1;     // -1 for stems and questions that stand alone
-    qint64 code = 0;       // LEVEL_CODE
+    qint64 upper = -1; // -1 for stems and questions that stand alone
+    qint64 code = 0;   // LEVEL_CODE
     bool codeGiven = false;
-    bool stem = false;     // a stem in a table that has stems (source); upper == -1 with subs (bank)
-    qint64 kind = 0;       // LEVEL_TYPE: 0/1 for case stems, the item's code in the exercise table
+    bool stem = false; // a stem in a table that has stems (source); upper == -1 with subs (bank)
+    qint64 kind = 0;   // LEVEL_TYPE: 0/1 for case stems, the item's code in the exercise table
     bool hasKind = false;
     QString text;
     QString explain;

@@ -13,9 +13,13 @@
 
 namespace qbank {
 
-QString levelTable(int code) { return quelvo::db::levelTable(code); }
+QString levelTable(int code) {
+    return quelvo::db::levelTable(code);
+}
 
-QString optionTable(int code) { return quelvo::db::optionTable(code); }
+QString optionTable(int code) {
+    return quelvo::db::optionTable(code);
+}
 
 QStringList sourceFiles(const QString &pathOrFolder) {
     QFileInfo info(pathOrFolder);
@@ -254,8 +258,9 @@ struct Parser {
             it.stem = true;
             if (chapterTable == 3 || chapterTable == 4) {
                 if (!a.count("kind"))
-                    fail(chapterTable == 3 ? QStringLiteral("a case stem needs kind=0 (one answer) or kind=1 (several)")
-                                           : QStringLiteral("an exercise stem needs kind=3, 6, 7 or 8"));
+                    fail(chapterTable == 3
+                             ? QStringLiteral("a case stem needs kind=0 (one answer) or kind=1 (several)")
+                             : QStringLiteral("an exercise stem needs kind=3, 6, 7 or 8"));
                 it.kind = number(a.at("kind"), "kind");
                 it.hasKind = true;
             }
@@ -378,7 +383,8 @@ Bank parseSource(const QStringList &files) {
     for (const QString &path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
         p.file = path;
         p.line = 0;
         p.chapter = 0;

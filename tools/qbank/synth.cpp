@@ -36,17 +36,21 @@ Bank synthesize(int questions, int chapters, int firstChapter) {
     auto options = [&](Item &it, int n, QString right) {
         for (int k = 0; k < n; ++k) {
             const QString letter(QChar('A' + k));
-            it.options.push_back({optionId++, letter, QStringLiteral("选项%1：关于第%2题的一个说法").arg(letter).arg(it.code),
-                                  right.contains(letter), {}});
+            it.options.push_back({optionId++,
+                                  letter,
+                                  QStringLiteral("选项%1：关于第%2题的一个说法").arg(letter).arg(it.code),
+                                  right.contains(letter),
+                                  {}});
         }
     };
     for (int c = 0; c < chapters; ++c) {
         const int type = types[c % 6];
         const qint64 tree = 10000 + c;
-        b.nodes.push_back({tree, 100 + (c % sections), type, ++order, 1, QStringLiteral("第%1章").arg(c + 1), {}});
+        b.nodes.push_back(
+            {tree, 100 + (c % sections), type, ++order, 1, QStringLiteral("第%1章").arg(c + 1), {}});
         const int want = c == 0 && firstChapter > 0 ? firstChapter
-                         : c == chapters - 1           ? std::max(perChapter, questions - made)
-                                                       : perChapter;
+                         : c == chapters - 1        ? std::max(perChapter, questions - made)
+                                                    : perChapter;
         auto &list = b.items[type];
         const qint64 config = type == 8 ? 6 : type == 6 ? 5 : type;
         auto item = [&](qint64 code, qint64 upper, bool stem, qint64 kind) {

@@ -30,7 +30,9 @@ bool isAnswerable(int table, const Item &it) {
     return it.upper != -1; // sub-questions of case, subjective and B-type stems
 }
 
-QString letterRange(qint64 n) { return QStringLiteral("A-%1").arg(QChar('A' + int(n) - 1)); }
+QString letterRange(qint64 n) {
+    return QStringLiteral("A-%1").arg(QChar('A' + int(n) - 1));
+}
 
 } // namespace
 
@@ -50,7 +52,9 @@ std::vector<Problem> validate(const Bank &bank) {
     }
     for (const Node &n : bank.nodes)
         if (n.parent != -1 && !nodes.count(n.parent))
-            report(n.at, QStringLiteral("tree node %1 has parent %2, which does not exist").arg(n.id).arg(n.parent));
+            report(
+                n.at,
+                QStringLiteral("tree node %1 has parent %2, which does not exist").arg(n.id).arg(n.parent));
 
     // Outline.
     std::set<qint64> outlineIds;
@@ -59,7 +63,9 @@ std::vector<Problem> validate(const Bank &bank) {
     std::set<qint64> outlineParents;
     for (const Outline &o : bank.outlines) {
         if (o.parent != -1 && !outlineIds.count(o.parent))
-            report(o.at, QStringLiteral("outline entry %1 has parent %2, which does not exist").arg(o.id).arg(o.parent));
+            report(o.at, QStringLiteral("outline entry %1 has parent %2, which does not exist")
+                             .arg(o.id)
+                             .arg(o.parent));
         outlineParents.insert(o.parent);
         if (o.title.size() > 100)
             report(o.at, QStringLiteral("outline title longer than 100 characters"));
@@ -76,7 +82,9 @@ std::vector<Problem> validate(const Bank &bank) {
     for (const Config &c : bank.configs) {
         configType[c.configId] = c.typeId;
         if (!typeIds.count(c.typeId))
-            report(c.at, QStringLiteral("config %1 names type %2, which has no title").arg(c.configId).arg(c.typeId));
+            report(
+                c.at,
+                QStringLiteral("config %1 names type %2, which has no title").arg(c.configId).arg(c.typeId));
     }
 
     for (const auto &[table, list] : bank.items) {
@@ -105,23 +113,29 @@ std::vector<Problem> validate(const Bank &bank) {
             if (it.upper != -1) {
                 const auto up = byId.find(it.upper);
                 if (up == byId.end())
-                    report(it.at,
-                           QStringLiteral("sub-question %1 has stem %2, which does not exist").arg(it.id).arg(it.upper));
+                    report(it.at, QStringLiteral("sub-question %1 has stem %2, which does not exist")
+                                      .arg(it.id)
+                                      .arg(it.upper));
                 else if (up->second->treeId != it.treeId)
-                    report(it.at, QStringLiteral("sub-question %1 is in another chapter than its stem").arg(it.id));
+                    report(it.at,
+                           QStringLiteral("sub-question %1 is in another chapter than its stem").arg(it.id));
             }
             if (!it.hasConfig)
                 report(it.at, QStringLiteral("question %1 has no CONFIG_ID (no type heading)").arg(it.id));
             else if (!configType.count(it.configId) || !typeIds.count(configType[it.configId]))
-                report(it.at,
-                       QStringLiteral("CONFIG_ID %1 of question %2 has no title").arg(it.configId).arg(it.id));
+                report(
+                    it.at,
+                    QStringLiteral("CONFIG_ID %1 of question %2 has no title").arg(it.configId).arg(it.id));
 
             if (table == 3 && it.upper == -1 && it.kind != 0 && it.kind != 1)
-                report(it.at, QStringLiteral("case stem %1 has LEVEL_TYPE %2; 0 or 1 expected").arg(it.id).arg(it.kind));
-            if (table == 4 && it.upper == -1 && !QList<qint64>{1, 2, 3, 6, 7, 8}.contains(it.kind))
-                report(it.at, QStringLiteral("exercise item %1 has LEVEL_TYPE %2; 1, 2, 3, 6, 7 or 8 expected")
+                report(it.at, QStringLiteral("case stem %1 has LEVEL_TYPE %2; 0 or 1 expected")
                                   .arg(it.id)
                                   .arg(it.kind));
+            if (table == 4 && it.upper == -1 && !QList<qint64>{1, 2, 3, 6, 7, 8}.contains(it.kind))
+                report(it.at,
+                       QStringLiteral("exercise item %1 has LEVEL_TYPE %2; 1, 2, 3, 6, 7 or 8 expected")
+                           .arg(it.id)
+                           .arg(it.kind));
 
             // Options of choice questions.
             if (isChoice(table, it, byId)) {
@@ -133,7 +147,8 @@ std::vector<Problem> validate(const Bank &bank) {
                                          .arg(o.letter)
                                          .arg(it.id));
                     if (o.letter.size() != 1 || o.letter[0] < 'A' || o.letter[0] > 'Z')
-                        report(o.at, QStringLiteral("option letter '%1' is not a single capital letter").arg(o.letter));
+                        report(o.at, QStringLiteral("option letter '%1' is not a single capital letter")
+                                         .arg(o.letter));
                     right = right || o.right;
                 }
                 if (it.options.empty())
@@ -142,23 +157,29 @@ std::vector<Problem> validate(const Bank &bank) {
                     report(it.at, QStringLiteral("choice question %1 has no right option").arg(it.id));
                 if ((table == 1 || (table == 3 && byId.count(it.upper) && byId.at(it.upper)->kind == 0) ||
                      (table == 4 && (it.kind == 1 || it.kind == 3))) &&
-                    std::count_if(it.options.begin(), it.options.end(), [](const Option &o) { return o.right; }) > 1)
-                    report(it.at, QStringLiteral("single-answer question %1 has more than one right option").arg(it.id));
+                    std::count_if(it.options.begin(), it.options.end(),
+                                  [](const Option &o) { return o.right; }) > 1)
+                    report(it.at, QStringLiteral("single-answer question %1 has more than one right option")
+                                      .arg(it.id));
             } else if (!it.options.empty() && it.stem) {
                 report(it.at, QStringLiteral("stem %1 carries options").arg(it.id));
             }
 
             // B-type items.
-            const bool bItem = (table == 8 && it.upper != -1) || (table == 4 && it.upper != -1 && it.kind == 8);
+            const bool bItem =
+                (table == 8 && it.upper != -1) || (table == 4 && it.upper != -1 && it.kind == 8);
             if (bItem && byId.count(it.upper)) {
                 const qint64 n = byId.at(it.upper)->answerCount;
                 if (n < 1 || n > 15)
                     report(byId.at(it.upper)->at,
-                           QStringLiteral("B-type stem %1 has Answer_Count %2; 1 to 15 expected").arg(it.upper).arg(n));
+                           QStringLiteral("B-type stem %1 has Answer_Count %2; 1 to 15 expected")
+                               .arg(it.upper)
+                               .arg(n));
                 else if (it.answer.size() != 1 || it.answer[0] < 'A' || it.answer[0] >= QChar('A' + int(n)))
-                    report(it.at, QStringLiteral("B-type item %1 has ANSWER '%2', outside its stem's letters %3")
-                                      .arg(it.id)
-                                      .arg(it.answer, letterRange(n)));
+                    report(it.at,
+                           QStringLiteral("B-type item %1 has ANSWER '%2', outside its stem's letters %3")
+                               .arg(it.id)
+                               .arg(it.answer, letterRange(n)));
             }
 
             if (isAnswerable(table, it))
@@ -179,13 +200,15 @@ std::vector<Problem> validate(const Bank &bank) {
             std::map<qint64, const Item *> seen;
             for (const Item *it : rows) {
                 if (it->code < 1 || it->code > n)
-                    report(it->at, QStringLiteral("question %1 has number %2; chapter %3 numbers its %4 questions 1-%4")
+                    report(it->at, QStringLiteral(
+                                       "question %1 has number %2; chapter %3 numbers its %4 questions 1-%4")
                                        .arg(it->id)
                                        .arg(it->code)
                                        .arg(chapter)
                                        .arg(n));
                 else if (seen.count(it->code))
-                    report(it->at, QStringLiteral("question number %1 is used twice in chapter %2 (questions %3 and %4)")
+                    report(it->at, QStringLiteral(
+                                       "question number %1 is used twice in chapter %2 (questions %3 and %4)")
                                        .arg(it->code)
                                        .arg(chapter)
                                        .arg(seen[it->code]->id)
@@ -217,17 +240,22 @@ std::vector<Problem> validate(const Bank &bank) {
                 ++subCount[it.upper];
     const qint64 singles = count(1, [](const Item &) { return true; });
     const qint64 multiples = count(2, [](const Item &) { return true; });
-    const qint64 shared = count(3, [&](const Item &i) { return i.upper == -1 && i.kind == 0 && subCount[i.id] > 0; });
-    const qint64 cases = count(3, [&](const Item &i) { return i.upper == -1 && i.kind == 1 && subCount[i.id] > 0; });
+    const qint64 shared =
+        count(3, [&](const Item &i) { return i.upper == -1 && i.kind == 0 && subCount[i.id] > 0; });
+    const qint64 cases =
+        count(3, [&](const Item &i) { return i.upper == -1 && i.kind == 1 && subCount[i.id] > 0; });
     const Place examAt{QStringLiteral("exam papers"), 0};
     if (singles < 20)
         report(examAt, QStringLiteral("%1 single-choice questions; the exam draws 20").arg(singles));
     if (multiples < 21)
-        report(examAt, QStringLiteral("%1 multiple-choice questions; the exam draws up to 21").arg(multiples));
+        report(examAt,
+               QStringLiteral("%1 multiple-choice questions; the exam draws up to 21").arg(multiples));
     if (shared < 8)
-        report(examAt, QStringLiteral("%1 shared-stem groups with sub-questions; the exam draws 8").arg(shared));
+        report(examAt,
+               QStringLiteral("%1 shared-stem groups with sub-questions; the exam draws 8").arg(shared));
     if (cases < 10)
-        report(examAt, QStringLiteral("%1 case groups with sub-questions; the exam draws up to 10").arg(cases));
+        report(examAt,
+               QStringLiteral("%1 case groups with sub-questions; the exam draws up to 10").arg(cases));
 
     struct Want {
         qint64 type, real, no;
@@ -238,21 +266,24 @@ std::vector<Problem> validate(const Bank &bank) {
                      [](const ExamPart &a, const ExamPart &b) { return a.configId < b.configId; });
     if (parts.size() != 4) {
         report(Place{QStringLiteral("problem_type_config"), 0},
-               QStringLiteral("%1 exam parts; the paper has 4 (single, multiple, shared-stem, case)").arg(parts.size()));
+               QStringLiteral("%1 exam parts; the paper has 4 (single, multiple, shared-stem, case)")
+                   .arg(parts.size()));
     } else {
         for (size_t i = 0; i < 4; ++i) {
             const ExamPart &p = parts[i];
             if (p.typeId != want[i].type || p.realType != want[i].real ||
                 (want[i].no >= 0 && p.problemNo != want[i].no))
-                report(p.at, QStringLiteral("exam part %1 is (type %2, Real_Type_id %3, PROBLEM_NO %4); expected type "
-                                            "%5, Real_Type_id %6%7")
+                report(p.at, QStringLiteral(
+                                 "exam part %1 is (type %2, Real_Type_id %3, PROBLEM_NO %4); expected type "
+                                 "%5, Real_Type_id %6%7")
                                  .arg(i + 1)
                                  .arg(p.typeId)
                                  .arg(p.realType)
                                  .arg(p.problemNo)
                                  .arg(want[i].type)
                                  .arg(want[i].real)
-                                 .arg(want[i].no >= 0 ? QStringLiteral(", PROBLEM_NO %1").arg(want[i].no) : QString()));
+                                 .arg(want[i].no >= 0 ? QStringLiteral(", PROBLEM_NO %1").arg(want[i].no)
+                                                      : QString()));
             if (p.title.isEmpty())
                 report(p.at, QStringLiteral("exam part %1 has no title").arg(i + 1));
         }

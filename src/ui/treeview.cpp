@@ -1,4 +1,4 @@
-#include "shell/treeview.h"
+#include "ui/treeview.h"
 
 #include "database/query.h"
 

@@ -1,6 +1,6 @@
-#include "shell/umessagebox.h"
+#include "ui/umessagebox.h"
 
-#include "shell/pictures.h"
+#include "ui/pictures.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,7 +32,9 @@ protected:
 };
 } // namespace
 
-void TFrmMessageBox::setFadeMs(int ms) { gFadeMs = ms; }
+void TFrmMessageBox::setFadeMs(int ms) {
+    gFadeMs = ms;
+}
 
 TFrmMessageBox::TFrmMessageBox(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmMessageBox"));

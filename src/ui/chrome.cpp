@@ -1,4 +1,4 @@
-#include "shell/chrome.h"
+#include "ui/chrome.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

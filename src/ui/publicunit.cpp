@@ -1,7 +1,7 @@
-#include "shell/publicunit.h"
+#include "ui/publicunit.h"
 
 #include "base/processlog.h"
-#include "shell/umessagebox.h"
+#include "ui/umessagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +40,8 @@ FileDialogHook &fileDialogHook() {
 QString className(const std::exception &e) {
     int status = 0;
     const char *mangled = typeid(e).name();
-    std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                 std::free);
     return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
 }
 
@@ -79,12 +80,21 @@ void logFailure(const std::exception &e, const char *which) {
 }
 } // namespace
 
-void setDialogHook(DialogHook hook) { dialogHook() = std::move(hook); }
-void setSystemBoxHook(SystemBoxHook hook) { systemBoxHook() = std::move(hook); }
-void setShellHook(ShellHook hook) { shellHook() = std::move(hook); }
-void setFileDialogHook(FileDialogHook hook) { fileDialogHook() = std::move(hook); }
+void setDialogHook(DialogHook hook) {
+    dialogHook() = std::move(hook);
+}
+void setSystemBoxHook(SystemBoxHook hook) {
+    systemBoxHook() = std::move(hook);
+}
+void setShellHook(ShellHook hook) {
+    shellHook() = std::move(hook);
+}
+void setFileDialogHook(FileDialogHook hook) {
+    fileDialogHook() = std::move(hook);
+}
 
-QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath, const QString &filter) {
+QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath,
+                   const QString &filter) {
     if (fileDialogHook())
         return fileDialogHook()(kind, caption, startPath, filter);
     return kind == FileDialogKind::Open ? QFileDialog::getOpenFileName(nullptr, caption, startPath, filter)
@@ -131,7 +141,9 @@ QString generalErrorText(const QString &message) {
     return text;
 }
 
-QString generalErrorText(const std::exception &e) { return generalErrorText(innermostMessage(e)); }
+QString generalErrorText(const std::exception &e) {
+    return generalErrorText(innermostMessage(e));
+}
 
 void ShowGeneralError(const std::exception &e) {
     SystemMessageBox(QStringLiteral("Quelvo"), generalErrorText(e), SystemIcon::Error);

@@ -1,8 +1,8 @@
-#include "shell/windowkit.h"
+#include "ui/windowkit.h"
 
 #include "base/apppath.h"
-#include "shell/pictures.h"
-#include "shell/publicunit.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -69,7 +69,8 @@ void folderPicture(TPictureButton *button, const QString &fileName) {
 void centreOnScreen(QWidget *window) {
     if (const QScreen *s = window->screen()) {
         const QRect g = s->availableGeometry();
-        window->move(g.left() + (g.width() - window->width()) / 2, g.top() + (g.height() - window->height()) / 2);
+        window->move(g.left() + (g.width() - window->width()) / 2,
+                     g.top() + (g.height() - window->height()) / 2);
     }
 }
 
@@ -151,16 +152,19 @@ QPushButton *AnswerCardView::button(int number) const {
     return area_->findChild<QPushButton *>(QStringLiteral("Dy_panel") + QString::number(number));
 }
 
-int AnswerCardView::numberOf(const QObject *button) { return button ? button->property("number").toInt() : 0; }
+int AnswerCardView::numberOf(const QObject *button) {
+    return button ? button->property("number").toInt() : 0;
+}
 
 void AnswerCardView::setColour(int number, Colour c) {
     QPushButton *b = button(number);
     if (!b)
         return;
     const char *fill = c == Green ? "#43a047" : c == Red ? "#e53935" : "#f0f0f0";
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
-                                    " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
-                         .arg(QLatin1String(fill)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
+                       " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
+            .arg(QLatin1String(fill)));
 }
 
 } // namespace quelvo

@@ -34,7 +34,8 @@ void ShellOpen(const QString &program, const QString &argument);
 // The system's file dialogs: the chosen file's path, or empty when cancelled. `filter` is in the
 // dialogs' own form ("All files (*.db3)").
 enum class FileDialogKind { Open, Save };
-QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath, const QString &filter);
+QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath,
+                   const QString &filter);
 
 // Test hooks, so that tests never wait on a modal window: when set, the hook answers instead of
 // a window being shown.
@@ -44,8 +45,8 @@ using SystemBoxHook = std::function<void(const QString &caption, const QString &
 void setSystemBoxHook(SystemBoxHook hook);
 using ShellHook = std::function<void(const QString &program, const QString &argument)>;
 void setShellHook(ShellHook hook);
-using FileDialogHook = std::function<QString(FileDialogKind kind, const QString &caption, const QString &startPath,
-                                             const QString &filter)>;
+using FileDialogHook = std::function<QString(FileDialogKind kind, const QString &caption,
+                                             const QString &startPath, const QString &filter)>;
 void setFileDialogHook(FileDialogHook hook);
 
 } // namespace quelvo

@@ -1,4 +1,4 @@
-#include "shell/pictures.h"
+#include "ui/pictures.h"
 
 #include "base/apppath.h"
 
@@ -7,7 +7,9 @@
 
 namespace quelvo {
 
-QPixmap embeddedPicture(const QString &name) { return QPixmap(QStringLiteral(":/embedded/") + name); }
+QPixmap embeddedPicture(const QString &name) {
+    return QPixmap(QStringLiteral(":/embedded/") + name);
+}
 
 bool loadPictureFile(const QString &relativePath, QPixmap &out) {
     const QString path = resolvePath(relativePath);
@@ -26,7 +28,9 @@ TPictureButton::TPictureButton(const QString &objectName, QWidget *parent) : QLa
     setMouseTracking(true);
 }
 
-void TPictureButton::setPicture(const QPixmap &p) { setPixmap(p); }
+void TPictureButton::setPicture(const QPixmap &p) {
+    setPixmap(p);
+}
 
 void TPictureButton::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton)
@@ -52,7 +56,11 @@ void TPictureButton::mouseMoveEvent(QMouseEvent *e) {
     QLabel::mouseMoveEvent(e);
 }
 
-void TPictureButton::enterEvent(QEnterEvent *) { emit entered(); }
-void TPictureButton::leaveEvent(QEvent *) { emit left(); }
+void TPictureButton::enterEvent(QEnterEvent *) {
+    emit entered();
+}
+void TPictureButton::leaveEvent(QEvent *) {
+    emit left();
+}
 
 } // namespace quelvo

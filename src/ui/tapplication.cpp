@@ -1,6 +1,6 @@
-#include "shell/tapplication.h"
+#include "ui/tapplication.h"
 
-#include "shell/publicunit.h"
+#include "ui/publicunit.h"
 
 #include <QLocale>
 
