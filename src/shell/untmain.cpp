@@ -10,6 +10,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "practice/questionbank_panel.h"
+#include "records/collection_panel.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
@@ -118,6 +119,8 @@ TFrm_Main::TFrm_Main() {
     }
     connect(Img_HomePage, &TPictureButton::clicked, this, guarded([this] { Img_HomePageClick(); }));
     connect(Img_KaoSTK, &TPictureButton::clicked, this, guarded([this] { Img_KaoSTKClick(); }));
+    connect(Img_MySC, &TPictureButton::clicked, this, guarded([this] { Img_MySCClick(); }));
+    connect(Img_ErrorProblem, &TPictureButton::clicked, this, guarded([this] { Img_ErrorProblemClick(); }));
 
     // Feature panels.
     rzpnlMain_Home = new QWidget(this);
@@ -128,8 +131,8 @@ TFrm_Main::TFrm_Main() {
     questionBankPanel_ = new TQuestionBankPanel(this);
     questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
     rzpnlKaoSProblem = questionBankPanel_;
-    rzpnlCommon = new QWidget(this);
-    rzpnlCommon->setObjectName(QStringLiteral("rzpnlCommon"));
+    collectionPanel_ = new TCollectionPanel(this);
+    rzpnlCommon = collectionPanel_;
 
     // Home panel: the countdown card, tiles, and the shop and service lines.
     auto still = [this](const char *file, QRect r) {
@@ -164,6 +167,7 @@ TFrm_Main::TFrm_Main() {
     Img_Mnks = home("Img_Mnks", QRect(58, 112, 160, 44));
     connect(Img_Mnks, &TPictureButton::clicked, this, guarded([this] { Img_MnksClick(); }));
     img_study_notes = home("img_study_notes", QRect(60, 215, 150, 110));
+    connect(img_study_notes, &TPictureButton::clicked, this, guarded([this] { img_study_notesClick(); }));
     Img_phone = home("Img_phone", QRect(245, 215, 150, 110));
     on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));
     Image1 = home("Image1", QRect(615, 215, 150, 110));
@@ -238,19 +242,12 @@ void TFrm_Main::showPanel(QWidget *panel) {
 }
 
 pages::TWebBrowser *TFrm_Main::wb2() {
-    if (!wb2_) {
-        wb2_ = new pages::TWebBrowser(rzpnlCommon);
-        wb2_->setObjectName(QStringLiteral("wb2"));
-        auto *layout = new QHBoxLayout(rzpnlCommon);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(wb2_);
-    }
-    return wb2_;
+    return collectionPanel_->wb2;
 }
 
 void TFrm_Main::initPanel() {
     db::Dm_Sqlite->Qry_Temp.close();
-    pages::WBLoadHTML(wb2(), QString());
+    collectionPanel_->clearPage();
 }
 
 void TFrm_Main::ShowModal() {
@@ -361,6 +358,33 @@ void TFrm_Main::Label2Click() {
 
 void TFrm_Main::examDateSaved(const QDateTime &exam) {
     lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+}
+
+void TFrm_Main::Img_MySCClick() {
+    initPanel();
+    main_function_type = QStringLiteral("1");
+    showPanel(rzpnlCommon);
+    collectionPanel_->reloadTree(records::MarkKind::Favourite,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=1"),
+                                 QStringLiteral("当前还没有收藏记录！"));
+}
+
+void TFrm_Main::img_study_notesClick() {
+    // The page on view stays until a notes node is chosen.
+    main_function_type = QStringLiteral("2");
+    showPanel(rzpnlCommon);
+    collectionPanel_->reloadTree(records::MarkKind::Note,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=2"),
+                                 QStringLiteral("当前还没有学习笔记！"));
+}
+
+void TFrm_Main::Img_ErrorProblemClick() {
+    initPanel();
+    collectionPanel_->reloadTree(records::MarkKind::WrongInExam,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=3"),
+                                 QString());
+    main_function_type = QStringLiteral("3");
+    showPanel(rzpnlCommon);
 }
 
 void TFrm_Main::Img_KaoSTKClick() {

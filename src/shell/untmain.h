@@ -11,6 +11,7 @@ namespace quelvo {
 
 class TPictureButton;
 class TQuestionBankPanel;
+class TCollectionPanel;
 class TitleBar;
 namespace pages {
 class TWebBrowser;
@@ -50,6 +51,11 @@ public:
     void Img_MnksClick();
     TQuestionBankPanel *questionBankPanel() const { return questionBankPanel_; }
 
+    // Collection panel: favourites, notes and wrong answers of the exam.
+    void Img_MySCClick();
+    void img_study_notesClick();
+    void Img_ErrorProblemClick();
+
     QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
     QLabel *Label1, *lbl_showDate, *Label2;
     QLabel *statusPanels[4];
@@ -59,8 +65,9 @@ public:
     TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
         *Image15;
     QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
-    // The collection panel's browser, created when first needed.
+    // The collection panel's browser.
     pages::TWebBrowser *wb2();
+    TCollectionPanel *collectionPanel() const { return collectionPanel_; }
     QTimer Timer2;
 
 protected:
@@ -78,7 +85,7 @@ private:
     void openQuestionBankPanel();
     TitleBar *titleBar_;
     TQuestionBankPanel *questionBankPanel_;
-    pages::TWebBrowser *wb2_ = nullptr;
+    TCollectionPanel *collectionPanel_;
     bool shown_ = false;
     bool modal_ = false;
 };

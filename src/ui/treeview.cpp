@@ -10,13 +10,27 @@ namespace quelvo {
 
 namespace {
 
-// The tree's image list: 0 the default (subjects), 2 sections, 3 the selected node.
-QPixmap treeImage(int index) {
+// The trees' image list: 0 the default (subjects), 1 and 2 folders (sections), 3 the selected
+// node of the subject tree (an open folder), and for the collection trees 3 a page (chapters)
+// and 4 the selected node (a marked page).
+QPixmap treeImage(int index, bool collection = false) {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    if (index == 0) { // a closed book
+    if (collection && (index == 3 || index == 4)) { // a page, with a red mark when selected
+        g.setPen(QColor("#546e7a"));
+        g.setBrush(QColor(index == 4 ? "#fff3e0" : "#ffffff"));
+        g.drawRect(QRectF(3.5, 1.5, 9, 13));
+        g.setPen(QColor("#90a4ae"));
+        for (int y = 5; y <= 11; y += 3)
+            g.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+        if (index == 4) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(QColor("#e53935"));
+            g.drawEllipse(QPointF(12, 12), 3.5, 3.5);
+        }
+    } else if (index == 0) { // a closed book
         g.setBrush(QColor("#1565c0"));
         g.setPen(QColor("#0d3c78"));
         g.drawRoundedRect(QRectF(2.5, 1.5, 11, 13), 1.5, 1.5);
@@ -24,7 +38,7 @@ QPixmap treeImage(int index) {
         g.drawLine(QPointF(5, 5), QPointF(11, 5));
         g.drawLine(QPointF(5, 8), QPointF(11, 8));
     } else { // a folder, open and warm when selected
-        const bool selected = index == 3;
+        const bool selected = index == 3 || index == 4;
         g.setPen(QColor(selected ? "#b45309" : "#8d6e1f"));
         g.setBrush(QColor(selected ? "#fb923c" : "#f4c542"));
         QPolygonF tab;
@@ -76,6 +90,13 @@ void setNodePicture(QTreeWidgetItem *node) {
     QIcon icon;
     icon.addPixmap(treeImage(depth == 1 || depth == 2 ? 2 : 0), QIcon::Normal);
     icon.addPixmap(treeImage(3), QIcon::Selected);
+    node->setIcon(0, icon);
+}
+
+void setCollectionNodePicture(QTreeWidgetItem *node, int depth) {
+    QIcon icon;
+    icon.addPixmap(treeImage(depth >= 1 && depth <= 3 ? depth : 0, true), QIcon::Normal);
+    icon.addPixmap(treeImage(4, true), QIcon::Selected);
     node->setIcon(0, icon);
 }
 

@@ -29,6 +29,10 @@ void fillTree(QTreeWidget *tree, db::Query &q, const TreeFields &fields);
 // image 3 (an open folder) when selected.
 void setNodePicture(QTreeWidgetItem *node);
 
+// The collection trees' node pictures: image 1, 2 or 3 at depth 1, 2 or 3, image 0 at the top,
+// image 4 while selected.
+void setCollectionNodePicture(QTreeWidgetItem *node, int depth);
+
 // The look every data-bound tree shares: no header, hints, highlight under the pointer, a
 // 16-pixel serif CJK font.
 void styleDataTree(QTreeWidget *tree);

@@ -5,6 +5,7 @@
 #include "practice/answercard.h"
 #include "practice/chapterlist.h"
 #include "practice/commands.h"
+#include "support/memorypage.h"
 #include "support/testbank.h"
 
 #include <QHash>
@@ -15,14 +16,7 @@ using QS = QString;
 
 namespace {
 
-class MemoryPage : public pages::PageAccess {
-public:
-    QHash<QS, QS> values;
-    QStringList scripts;
-    QS getValue(const QS &id) override { return values.value(id); }
-    void setValue(const QS &id, const QS &v) override { values[id] = v; }
-    void execScript(const QS &code) override { scripts << code; }
-};
+using testsupport::MemoryPage;
 
 class PracticeCore : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "database/dm_sqlite.h"
 #include "pages/pageshell.h"
 #include "practice/builders.h"
+#include "records/collection_builders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,11 +22,14 @@ int usage(QTextStream &err) {
            "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank synth --questions N --chapters M [--first-chapter K] -o <bank.db3> [--key KEY]\n"
-           "  qbank preview <bank.db3> --tree TREE_ID [-o page.html] [--home FOLDER] [--key KEY]\n"
+           "  qbank preview <bank.db3> --tree TREE_ID [--collection KIND] [-o page.html] [--home FOLDER] "
+           "[--key KEY]\n"
            "  qbank write-settings <Quelvo.ini>\n"
            "The key defaults to the application's configured database key.\n"
            "preview writes the practice page of one chapter as the application hands it to the browser;\n"
-           "pictures resolve against FOLDER (default: the installation folder holding data/).\n";
+           "pictures resolve against FOLDER (default: the installation folder holding data/).\n"
+           "With --collection KIND (1 favourites, 2 notes, 3 wrong in the exam, 4 search results) it writes\n"
+           "the collection panel's page of chapter node TREE_ID for that mark kind instead.\n";
     return 2;
 }
 
@@ -35,8 +39,10 @@ qbank::Bank load(const QString &path, const QString &key) {
     return qbank::parseSource(qbank::sourceFiles(path));
 }
 
-// The practice page of chapter `treeId`, shell and body, in the bytes the browser receives.
-QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeId, QString home) {
+// The practice page of chapter `treeId` (or, with a mark kind, the collection panel's page of
+// that chapter node), shell and body, in the bytes the browser receives.
+QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeId, QString home,
+                       int collection) {
     if (!QFileInfo::exists(bankPath))
         throw std::runtime_error(QStringLiteral("题库文件“%1”不存在").arg(bankPath).toStdString());
     if (home.isEmpty()) {
@@ -51,8 +57,19 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
     quelvo::db::TDm_Sqlite dm;
     quelvo::db::openBank(dm.UniConnection_Vx, bankPath, key);
     const auto ctx = quelvo::practice::contextForChapter(dm, treeId);
-    const QString body = quelvo::practice::practicePageBody(dm, ctx);
-    return quelvo::pages::pageBytes(quelvo::pages::pageText(quelvo::pages::Shell::Standard, home, body));
+    std::optional<QString> body;
+    if (collection > 0)
+        body = quelvo::records::collectionPageBody(dm, ctx.levelType, ctx.treeId,
+                                                   quelvo::records::MarkKind(collection));
+    else if (quelvo::practice::hasBuilder(ctx.levelType))
+        body = quelvo::practice::practicePageBody(dm, ctx);
+    if (!body)
+        throw std::runtime_error(QStringLiteral("章节 %1 的题型代码 %2 没有%3页面")
+                                     .arg(treeId)
+                                     .arg(ctx.levelType)
+                                     .arg(collection > 0 ? QStringLiteral("收藏夹") : QStringLiteral("练习"))
+                                     .toStdString());
+    return quelvo::pages::pageBytes(quelvo::pages::pageText(quelvo::pages::Shell::Standard, home, *body));
 }
 
 } // namespace
@@ -66,7 +83,7 @@ int main(int argc, char **argv) {
         return usage(err);
     const QString cmd = args.takeFirst();
     QString outPath, key = quelvo::Settings::databaseKey();
-    int questions = 100000, chapters = 2000, firstChapter = 0;
+    int questions = 100000, chapters = 2000, firstChapter = 0, collection = 0;
     qint64 tree = 0;
     QString home;
     QStringList rest;
@@ -87,6 +104,8 @@ int main(int argc, char **argv) {
             tree = next().toLongLong();
         else if (a == "--home")
             home = next();
+        else if (a == "--collection")
+            collection = next().toInt();
         else
             rest << a;
     }
@@ -108,9 +127,9 @@ int main(int argc, char **argv) {
         if (rest.size() != 1)
             return usage(err);
         if (cmd == "preview") {
-            if (tree == 0)
+            if (tree == 0 || collection < 0 || collection > 4)
                 return usage(err);
-            const QByteArray page = previewPage(rest[0], key, tree, home);
+            const QByteArray page = previewPage(rest[0], key, tree, home, collection);
             if (outPath.isEmpty() || outPath == "-") {
                 out.flush();
                 QFile stdoutFile;

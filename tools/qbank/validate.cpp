@@ -87,6 +87,19 @@ std::vector<Problem> validate(const Bank &bank) {
                 QStringLiteral("config %1 names type %2, which has no title").arg(c.configId).arg(c.typeId));
     }
 
+    // Marks join on LEVEL_ID alone, so an id must name one question across every level table.
+    std::map<qint64, std::pair<int, const Item *>> everyId;
+    for (const auto &[table, list] : bank.items)
+        for (const Item &it : list) {
+            if (it.upper == -2)
+                continue;
+            const auto [seen, fresh] = everyId.emplace(it.id, std::make_pair(table, &it));
+            if (!fresh && seen->second.first != table)
+                report(it.at, QStringLiteral("LEVEL_ID %1 is used in %2 and in %3")
+                                  .arg(it.id)
+                                  .arg(levelTable(seen->second.first), levelTable(table)));
+        }
+
     for (const auto &[table, list] : bank.items) {
         std::map<qint64, const Item *> byId;
         for (const Item &it : list)

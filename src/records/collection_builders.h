@@ -1,0 +1,39 @@
+#pragma once
+// Builders of the collection panel's pages: for one chapter node of a mark kind's tree, the
+// chapter's questions that carry a mark of that kind, each with its options, answer and the
+// four buttons. They share the question writer and markup with the practice pages.
+#include "records/marks.h"
+
+#include <QString>
+#include <optional>
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace quelvo::records {
+
+// Single-choice ("1") or multiple-choice ("2") chapters; nothing for any other type.
+std::optional<QString> Single_Multi_Problem_Common(db::TDm_Sqlite &dm, const QString &levelType,
+                                                   const QString &treeId, MarkKind kind);
+// Case chapters ("3") whose marks are sub-questions: each marked sub-question under its stem.
+std::optional<QString> CaseAnalyse_common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                                          MarkKind kind);
+// Case chapters ("3") whose marks are stems (search results): each stem with all its
+// sub-questions.
+std::optional<QString> CaseAnalyse_read(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                                        MarkKind kind);
+// Exercise chapters ("4").
+QString Exercise_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId, MarkKind kind);
+// Subjective ("6") and B-type ("8") chapters: the marked items with their stems, in the practice
+// pages' markup.
+std::optional<QString> Subjective_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                                         MarkKind kind);
+std::optional<QString> B_Radio_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                                      MarkKind kind);
+
+// The page of a chapter node of `kind`'s tree, by the node's question-type code; nothing for a
+// code without a page. Throws when a statement fails.
+std::optional<QString> collectionPageBody(db::TDm_Sqlite &dm, qint64 levelType, qint64 treeId, MarkKind kind);
+
+} // namespace quelvo::records

@@ -1,0 +1,200 @@
+// The collection panel in the real engine, on a copy of the shipped bank.
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "practice/questionbank_panel.h"
+#include "practice/untproblem.h"
+#include "records/collection_panel.h"
+#include "shell/untmain.h"
+#include "support/guards.h"
+#include "support/guihelpers.h"
+#include "support/testbank.h"
+#include "ui/pictures.h"
+#include "ui/windowkit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::waitFor;
+
+namespace {
+
+class Collections : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<testsupport::AppPathGuard> appPath;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
+    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+    void SetUp() override {
+        QFile::remove(install.bankFile());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
+        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        install.copyPictures();
+        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
+        db::Dm_Sqlite->DataModuleCreate();
+        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        closePerUseWindows();
+        main.reset();
+        data.reset();
+        hooks.reset();
+        appPath.reset();
+    }
+    TCollectionPanel *panel() { return Frm_Main->collectionPanel(); }
+    QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3"); }
+    qint64 count(const QString &sql) {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
+        return q.scalar(sql);
+    }
+    QString body() {
+        return panel()->wb2->evaluate("document.body ? document.body.innerHTML : ''").toString();
+    }
+    bool loaded() { return panel()->wb2->ReadyState() == 4; }
+    QTreeWidgetItem *node(qint64 treeId) {
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toLongLong() == treeId)
+                return *it;
+        return nullptr;
+    }
+    void clickNode(QTreeWidgetItem *n) {
+        tree()->setCurrentItem(n);
+        panel()->dxDBTreeView3Click();
+    }
+    void mark(int kind, qint64 id, int type, qint64 tree) {
+        db::Dm_Sqlite->UniConnection_Vx.execute(
+            QStringLiteral(
+                "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (%1, %2, "
+                "%3, %4)")
+                .arg(id)
+                .arg(type)
+                .arg(tree)
+                .arg(kind));
+    }
+};
+
+} // namespace
+
+TEST_F(Collections, EntriesAndNodeClicks) {
+    // No favourites: disabled empty tree, the message, a blank page.
+    testsupport::click(Frm_Main->Img_MySC);
+    EXPECT_EQ(Frm_Main->main_function_type, QString("1"));
+    EXPECT_TRUE(Frm_Main->rzpnlCommon->isVisible());
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(tree()->isEnabled());
+    EXPECT_EQ(hooks->dialogs, QStringList{"0:当前还没有收藏记录！"});
+    ASSERT_TRUE(waitFor([&] { return loaded(); }));
+    EXPECT_EQ(body().trimmed(), QString());
+
+    // Favourites of two chapters of the first section (single choice 1010, multiple 1060).
+    qint64 single = 0, multiple = 0;
+    {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "ids");
+        q.reopen(
+            "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010 order by LEVEL_CODE limit 1");
+        single = q.field0Integer();
+        q.reopen("select TREE_ID, LEVEL_ID from ICOM_CHECK_LEVEL_TABLE order by TREE_ID, LEVEL_CODE limit 1");
+        multiple = q.asInteger("LEVEL_ID");
+        const qint64 multipleTree = q.asInteger("TREE_ID");
+        mark(1, single, 1, 1010);
+        mark(1, multiple, 2, multipleTree);
+        for (qint64 chapter : {qint64(1010), multipleTree})
+            records::addTreeNodes(*db::Dm_Sqlite, records::MarkKind::Favourite, chapter);
+    }
+    hooks->dialogs.clear();
+    Frm_Main->Img_MySCClick();
+    EXPECT_TRUE(tree()->isEnabled());
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+    ASSERT_TRUE(node(1010));
+    // A subject or section click changes nothing.
+    for (qint64 id : {qint64(1), qint64(10)}) {
+        ASSERT_TRUE(node(id)) << id;
+        clickNode(node(id));
+        EXPECT_FALSE(panel()->nodeOnView()) << id;
+    }
+    clickNode(node(1010));
+    ASSERT_TRUE(waitFor([&] { return loaded() && body().contains(QStringLiteral("scbt_%1").arg(single)); }));
+    EXPECT_EQ(panel()->nodeOnView()->treeId, 1010);
+    // A chapter click always rebuilds, also when its page is on view.
+    panel()->wb2->execScript("document.body.innerHTML = 'changed';");
+    ASSERT_TRUE(waitFor([&] { return body() == "changed"; }));
+    clickNode(node(1010));
+    ASSERT_TRUE(waitFor([&] { return loaded() && body().contains(QStringLiteral("scbt_%1").arg(single)); }));
+
+    // The notes entry keeps the page on view; without notes its message shows.
+    Frm_Main->img_study_notesClick();
+    EXPECT_EQ(Frm_Main->main_function_type, QString("2"));
+    EXPECT_EQ(hooks->dialogs, QStringList{"0:当前还没有学习笔记！"});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(body().contains(QStringLiteral("scbt_%1").arg(single)));
+
+    // The wrong-question view without marks: empty, disabled, no message, blank page.
+    hooks->dialogs.clear();
+    testsupport::click(Frm_Main->Img_ErrorProblem);
+    EXPECT_EQ(Frm_Main->main_function_type, QString("3"));
+    EXPECT_FALSE(tree()->isEnabled());
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return loaded() && body().trimmed().isEmpty(); }));
+
+    // A node that cannot be built: the plain "无收藏！" box, no page.
+    tree()->setCurrentItem(nullptr);
+    panel()->dxDBTreeView3Click();
+    EXPECT_EQ(hooks->systemBoxes, QStringList{"Quelvo|无收藏！"});
+}
+
+TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
+    // Collect question 1 of the first single-choice and of the first multiple-choice chapter.
+    Frm_Main->Img_KaoSTKClick();
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    ASSERT_GE(grid->rowCount(), 3);
+    QStringList ids;
+    for (int row : {0, 2}) {
+        grid->setCurrentCell(row, 1);
+        Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
+        TFrm_Problem *w = Frm_Problem;
+        ASSERT_TRUE(waitFor([w] {
+            return w->wb1->ReadyState() == 4 &&
+                   w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
+        }));
+        const QString id =
+            w->wb1->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
+                .toString();
+        ids << id;
+        const qsizetype before = hooks->systemBoxes.size();
+        w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+        ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; }));
+        w->close();
+    }
+    ASSERT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 2);
+    const qint64 nodesBefore = count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1");
+
+    testsupport::click(Frm_Main->Img_MySC);
+    ASSERT_TRUE(tree()->isEnabled());
+    QTreeWidgetItem *chapter = node(1010);
+    ASSERT_TRUE(chapter);
+    clickNode(chapter);
+    ASSERT_TRUE(waitFor([&] { return loaded() && body().contains("scbt_" + ids[0]); }));
+    EXPECT_EQ(panel()->wb2->getValue("scbt_" + ids[0]), QString("取消收藏"));
+    const qsizetype before = hooks->systemBoxes.size();
+    panel()->wb2->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(ids[0]));
+    ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; }));
+    EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|取消收藏成功！"));
+    EXPECT_EQ(panel()->wb2->getValue("scbt_" + ids[0]), QString("收藏本题"));
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 1);
+    // The chapter's node went; its section and subject hold the other chapter and stay.
+    EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1 and TREE_ID=1010"), 0);
+    EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), nodesBefore - 1);
+    // The page stays, the tree changes the next time the view is entered.
+    EXPECT_TRUE(node(1010));
+    Frm_Main->Img_MySCClick();
+    EXPECT_FALSE(node(1010));
+    EXPECT_TRUE(tree()->isEnabled());
+}
