@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "database/dm_sqlite.h"
+#include "exam/paper.h"
 #include "pages/pageshell.h"
 #include "practice/builders.h"
 #include "records/collection_builders.h"
@@ -21,6 +22,7 @@ int usage(QTextStream &err) {
            "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY]\n"
            "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
+           "  qbank paper <bank.db3> --level associate|senior [--key KEY]\n"
            "  qbank synth --questions N --chapters M [--first-chapter K] -o <bank.db3> [--key KEY]\n"
            "  qbank preview <bank.db3> --tree TREE_ID [--collection KIND] [-o page.html] [--home FOLDER] "
            "[--key KEY]\n"
@@ -122,6 +124,38 @@ int main(int argc, char **argv) {
                        .arg(outPath)
                        .arg(double(t.elapsed()) / 1000.0, 0, 'f', 2)
                        .arg(QFileInfo(outPath).size());
+            return 0;
+        }
+        if (cmd == "paper") {
+            // Draws a paper into the bank's scratch tables as the exam window does (associate- or
+            // full-senior) and prints its parts, so an author can see that the bank makes full papers.
+            const qsizetype at = rest.indexOf(QStringLiteral("--level"));
+            const QString level = at >= 0 && at + 1 < rest.size() ? rest.takeAt(at + 1) : QString();
+            if (at >= 0)
+                rest.removeAt(at);
+            if (rest.size() != 1 || (level != "associate" && level != "senior"))
+                return usage(err);
+            const auto title = level == "associate" ? quelvo::exam::TitleLevel::AssociateSenior
+                                                    : quelvo::exam::TitleLevel::FullSenior;
+            quelvo::db::TDm_Sqlite dm;
+            quelvo::db::openBank(dm.UniConnection_Vx, rest[0], key);
+            quelvo::exam::buildPaper(dm, title);
+            const auto parts = quelvo::exam::paperParts(dm, title);
+            qint64 total = 0;
+            for (const auto &p : parts)
+                total += p.questions;
+            out << quelvo::exam::titleLevelName(title)
+                << QStringLiteral("试卷：%1 部分，共 %2 题\n").arg(parts.size()).arg(total);
+            for (const auto &p : parts) {
+                out << QStringLiteral("%1  %2 题  %3–%4")
+                           .arg(p.title)
+                           .arg(p.questions)
+                           .arg(p.first)
+                           .arg(p.last);
+                if (p.groups > 0)
+                    out << QStringLiteral("  （%1 组）").arg(p.groups);
+                out << "\n";
+            }
             return 0;
         }
         if (rest.size() != 1)
