@@ -42,7 +42,7 @@ TCollectionPanel::TCollectionPanel(QWidget *parent) : QWidget(parent) {
     wb2->setObjectName(QStringLiteral("wb2"));
     connect(wb2, &pages::TWebBrowser::BeforeNavigate2, this, &TCollectionPanel::wb2BeforeNavigate2);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 740});
+    splitter->setSizes({300, 700});
 
     commands_ = std::make_unique<records::MarkCommands>(
         *db::Dm_Sqlite, *wb2, records::panelRemoveWalk(),

@@ -1,0 +1,127 @@
+// Collection-panel figures on a synthetic bank of 100,000 questions with 5,000 favourites spread
+// over 500 chapters, one of which holds 200: entering the favourites view (tree loaded) and
+// building the page of the 200-favourite chapter.
+#include "base/apppath.h"
+#include "base/settings.h"
+#include "database/dm_sqlite.h"
+#include "database/questiontype.h"
+#include "model.h"
+#include "pages/browser.h"
+#include "records/collection_builders.h"
+#include "records/collection_panel.h"
+#include "records/marks.h"
+#include "shell/untmain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quelvo;
+
+namespace {
+
+struct Figures {
+    double median, min, max;
+};
+
+Figures measure(int runs, const std::function<void()> &f) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+void print(const char *what, const Figures &f) {
+    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, f.median, f.min, f.max);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pages::TWebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
+    qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
+    setAppPathOverride(home.path() + '/');
+    db::Dm_Sqlite = new db::TDm_Sqlite;
+    db::openBank(db::Dm_Sqlite->UniConnection_Vx, bank);
+    db::Dm_Sqlite->openTreeQueries();
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+
+    // 200 favourites in the 1,000-question chapter, 10 in each of 480 other single- and
+    // multiple-choice chapters, and 19 more chapters of 20: 5,380 in all over 500 chapters.
+    db::Connection &c = dm.UniConnection_Vx;
+    c.startTransaction();
+    c.execute(QStringLiteral(
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
+        "1, TREE_ID, 1 from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 and LEVEL_CODE<=200"));
+    db::Query chapters(c, QStringLiteral("chapters"));
+    chapters.reopen(
+        QStringLiteral("select TREE_ID, LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE in (1, 2) "
+                       "and TREE_ID<>10000 order by TREE_ID limit 499"));
+    int n = 0;
+    for (; !chapters.eof(); chapters.next(), ++n) {
+        const int per = n < 480 ? 10 : 20;
+        const qint64 type = chapters.asInteger(QStringLiteral("LEVEL_TYPE"));
+        c.execute(
+            QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select "
+                           "LEVEL_ID, %3, TREE_ID, 1 from %4 where TREE_ID=%1 and LEVEL_CODE<=%2")
+                .arg(chapters.asString(QStringLiteral("TREE_ID")))
+                .arg(per)
+                .arg(type)
+                .arg(db::levelTable(type)));
+    }
+    c.commit();
+    db::Query tree(c, QStringLiteral("tree"));
+    tree.reopen(QStringLiteral("select distinct TREE_ID from tbl_collect where FUNCTION_TYPE=1"));
+    c.startTransaction();
+    for (; !tree.eof(); tree.next())
+        records::addTreeNodes(dm, records::MarkKind::Favourite, tree.asInteger(QStringLiteral("TREE_ID")));
+    c.commit();
+    db::Query count(c, QStringLiteral("count"));
+    std::printf(
+        "favourites: %lld over %lld chapters; tree nodes: %lld\n",
+        count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=1")),
+        count.scalar(QStringLiteral("select count(distinct TREE_ID) from tbl_collect where FUNCTION_TYPE=1")),
+        count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1")));
+
+    Frm_Main = new TFrm_Main;
+    Frm_Main->resize(1033, 706);
+    Frm_Main->show();
+    QCoreApplication::processEvents();
+    TCollectionPanel *panel = Frm_Main->collectionPanel();
+    print("enter the favourites view (tree loaded)", measure(9, [&] { Frm_Main->Img_MySCClick(); }));
+    QTreeWidget *view = panel->dxDBTreeView3;
+    int items = 0;
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        ++items;
+    std::printf("  tree nodes shown: %d\n", items);
+    qsizetype bytes = 0;
+    print("build the page of the 200-favourite chapter", measure(9, [&] {
+              bytes = records::collectionPageBody(dm, 1, 10000, records::MarkKind::Favourite)->size();
+          }));
+    std::printf("  body: %.2f M characters\n", double(bytes) / 1e6);
+
+    delete Frm_Main;
+    Frm_Main = nullptr;
+    delete db::Dm_Sqlite;
+    db::Dm_Sqlite = nullptr;
+    return 0;
+}
