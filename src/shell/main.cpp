@@ -1,5 +1,7 @@
 // Vx_Pc: the entry of the application.
 #include "database/dm_sqlite.h"
+#include "exam/untpeoplemachinelogin.h"
+#include "exam/untpeoplemachinetype.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "shell/splash.h"
@@ -34,6 +36,8 @@ int main(int argc, char **argv) {
         QTimer::singleShot(0,
                            [text] { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error); });
     }
+    Frm_PeopleMachineLogin = new TFrm_PeopleMachineLogin;
+    Frm_PeopleMachineType = new TFrm_PeopleMachineType;
     Frm_SetDate = new TFrm_SetDate;
     QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
     frmSplash->show();
@@ -45,6 +49,8 @@ int main(int argc, char **argv) {
     closePerUseWindows();
 
     delete Frm_SetDate;
+    delete Frm_PeopleMachineType;
+    delete Frm_PeopleMachineLogin;
     delete Frm_Main;
     delete frmSplash;
     frmSplash = nullptr;

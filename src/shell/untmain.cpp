@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
+#include "exam/untpeoplemachinelogin.h"
 #include "maintenance/countdown.h"
 #include "maintenance/examdate.h"
 #include "maintenance/untsetdate.h"
@@ -121,6 +122,7 @@ TFrm_Main::TFrm_Main() {
     connect(Img_KaoSTK, &TPictureButton::clicked, this, guarded([this] { Img_KaoSTKClick(); }));
     connect(Img_MySC, &TPictureButton::clicked, this, guarded([this] { Img_MySCClick(); }));
     connect(Img_ErrorProblem, &TPictureButton::clicked, this, guarded([this] { Img_ErrorProblemClick(); }));
+    connect(ImgPeopleMachine, &TPictureButton::clicked, this, guarded([this] { ImgPeopleMachineClick(); }));
 
     // Feature panels.
     rzpnlMain_Home = new QWidget(this);
@@ -385,6 +387,10 @@ void TFrm_Main::Img_ErrorProblemClick() {
                                  QString());
     main_function_type = QStringLiteral("3");
     showPanel(rzpnlCommon);
+}
+
+void TFrm_Main::ImgPeopleMachineClick() {
+    showExamEntry();
 }
 
 void TFrm_Main::Img_KaoSTKClick() {

@@ -56,6 +56,9 @@ public:
     void img_study_notesClick();
     void Img_ErrorProblemClick();
 
+    // The simulated exam: its login window, or the exam window while one is open.
+    void ImgPeopleMachineClick();
+
     QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
     QLabel *Label1, *lbl_showDate, *Label2;
     QLabel *statusPanels[4];

@@ -319,6 +319,88 @@ QImage homeBackground() {
     return img;
 }
 
+// The exam room's entry: a full-screen backdrop (stretched), the login box and the candidate card.
+QImage examBackground() {
+    const int w = 1280, h = 800;
+    QImage img = canvas(w, h, kDeep);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, w * 0.4, h);
+    g.setColorAt(0, kDeep);
+    g.setColorAt(0.6, kBlue);
+    g.setColorAt(1, kSky);
+    p.fillRect(img.rect(), g);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 22));
+    p.drawEllipse(QPointF(w - 160, 120), 320, 320);
+    p.drawEllipse(QPointF(140, h + 60), 300, 300);
+    p.setBrush(QColor(255, 255, 255, 14));
+    QPainterPath wave;
+    wave.moveTo(0, h * 0.78);
+    wave.cubicTo(w * 0.3, h * 0.68, w * 0.6, h * 0.9, w, h * 0.74);
+    wave.lineTo(w, h);
+    wave.lineTo(0, h);
+    wave.closeSubpath();
+    p.drawPath(wave);
+    return img;
+}
+
+// White rounded panel with a coloured band of `band` pixels across its top.
+void bandedPanel(QPainter &p, int w, int h, int band) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(1, 1, w - 2, h - 2);
+    p.setPen(QPen(QColor(0xbb, 0xd6, 0xf0), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(r, 12, 12);
+    QPainterPath top;
+    top.addRoundedRect(r, 12, 12);
+    QPainterPath cut;
+    cut.addRect(QRectF(0, 0, w, band));
+    QLinearGradient g(0, 0, w, 0);
+    g.setColorAt(0, kBlue);
+    g.setColorAt(1, kSky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPath(top.intersected(cut));
+}
+
+QImage examLoginBox() {
+    const int w = 480, h = 300;
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    bandedPanel(p, w, h, 64);
+    // The admission-number field's underline.
+    p.fillRect(QRectF(172, 150, 246, 2), kSky);
+    return img;
+}
+
+QImage examCard() {
+    const int w = 520, h = 560;
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    bandedPanel(p, w, h, 44);
+    // The photo frame with a placeholder head and shoulders.
+    const QRectF photo(216, 54, 88, 108);
+    p.setBrush(QColor(0xf1, 0xf5, 0xf9));
+    p.setPen(QPen(QColor(0x90, 0xa4, 0xae), 1, Qt::DashLine));
+    p.drawRect(photo);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xb0, 0xbe, 0xc5));
+    p.drawEllipse(QPointF(photo.center().x(), photo.top() + 38), 17, 20);
+    QPainterPath shoulders;
+    shoulders.moveTo(photo.left() + 12, photo.bottom() - 6);
+    shoulders.cubicTo(photo.left() + 14, photo.top() + 66, photo.right() - 14, photo.top() + 66,
+                      photo.right() - 12, photo.bottom() - 6);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    text(p, photo.adjusted(0, 0, 0, -2), QStringLiteral("照片"), 12, QColor(0x78, 0x90, 0x9c), false,
+         Qt::AlignHCenter | Qt::AlignBottom);
+    // Rules above and below the card lines.
+    p.fillRect(QRectF(40, 166, w - 80, 1), QColor(0xcf, 0xe3, 0xf5));
+    p.fillRect(QRectF(40, 449, w - 80, 1), QColor(0xcf, 0xe3, 0xf5));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -439,6 +521,13 @@ int main(int argc, char **argv) {
     art["DateCancel.png"] = [] {
         return captionButton(90, 32, QStringLiteral("取消"), 1, QColor(0x78, 0x90, 0x9c));
     };
+    art["ExamLoginBg.jpg"] = examBackground;
+    art["ExamLoginBox.png"] = examLoginBox;
+    art["ExamCard.png"] = examCard;
+    art["ExamRelogin.png"] = [] {
+        return captionButton(140, 40, QStringLiteral("重新登录"), 1, QColor(0x78, 0x90, 0x9c));
+    };
+    art["ExamStart.png"] = [] { return captionButton(140, 40, QStringLiteral("开始考试"), 1, kAccent); };
 
     QStringList wanted;
     for (int i = 2; i < argc; ++i)

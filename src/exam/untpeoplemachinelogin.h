@@ -1,0 +1,50 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quelvo {
+
+// The exam-room login: full screen, a fixed heading, an admission-number field (never read) and
+// the buttons "登录考场" (on to the candidate card) and "退出考场". Made once and kept for the
+// whole run; closing only hides it.
+class TFrm_PeopleMachineLogin : public QWidget {
+    Q_OBJECT
+public:
+    TFrm_PeopleMachineLogin();
+
+    // Shows the candidate card modally.
+    void RzBitBtn1Click();
+    // Hides the login window.
+    void RzBitBtn2Click();
+
+    QLabel *lblHeading, *lblNumber;
+    QLineEdit *RzEdit1;
+    QPushButton *RzBitBtn1, *RzBitBtn2;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void FormShow();
+    void placeControls();
+    QLabel *background_, *box_;
+};
+
+extern TFrm_PeopleMachineLogin *Frm_PeopleMachineLogin;
+
+// The way into the simulated exam from the main window: the login window, shown without blocking
+// and brought to the front; while an exam window is open, that window instead (one exam at a
+// time, since every start rebuilds the one paper in the scratch tables).
+void showExamEntry();
+
+// Makes `window` a borderless full-screen window over the stretched embedded picture
+// `background`; returns the picture's label, for the window to keep at its own size.
+QLabel *fullScreenBackdrop(QWidget *window, const QString &background);
+// Gives `window` its screen's whole area, also where no window manager honours full screen.
+void fitFullScreen(QWidget *window);
+
+} // namespace quelvo

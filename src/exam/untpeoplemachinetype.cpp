@@ -1,0 +1,187 @@
+#include "exam/untpeoplemachinetype.h"
+
+#include "exam/untpeoplemachinelogin.h"
+#include "exam/untpeoplemachinemain.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
+#include "ui/windowkit.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+
+namespace quelvo {
+
+TFrm_PeopleMachineType *Frm_PeopleMachineType = nullptr;
+
+namespace {
+
+// The card picture: a heading band 0…44 and the photo frame 216…304 × 54…162.
+constexpr int kCardWidth = 520, kCardHeight = 560;
+constexpr int kLinesTop = 170, kLinePitch = 25, kLinesLeft = 122;
+
+// The card lines in the imitation-Song face of the printed card, or the nearest installed one.
+QFont cardFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("FangSong"), QStringLiteral("仿宋"), QStringLiteral("FangSong_GB2312"),
+                   QStringLiteral("STFangsong"), QStringLiteral("AR PL UKai CN"),
+                   QStringLiteral("Noto Serif CJK SC")});
+    f.setPixelSize(19);
+    return f;
+}
+
+} // namespace
+
+TRadioGroup::TRadioGroup(const QString &objectName, const QString &caption, const QStringList &items,
+                         QWidget *parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+    setObjectName(objectName);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 4, 16, 4);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items[i], this);
+        b->setObjectName(objectName + QStringLiteral("Item") + QString::number(i));
+        group_->addButton(b, i);
+        row->addWidget(b);
+    }
+}
+
+int TRadioGroup::itemIndex() const {
+    return group_->checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index) {
+    if (QAbstractButton *b = group_->button(index))
+        b->setChecked(true);
+}
+
+QRadioButton *TRadioGroup::item(int index) const {
+    return static_cast<QRadioButton *>(group_->button(index));
+}
+
+TFrm_PeopleMachineType::TFrm_PeopleMachineType() {
+    setObjectName(QStringLiteral("Frm_PeopleMachineType"));
+    setWindowTitle(QStringLiteral("人机对话"));
+    background_ = fullScreenBackdrop(this, QStringLiteral("ExamLoginBg.jpg"));
+
+    card_ = new QLabel(this);
+    card_->setObjectName(QStringLiteral("pnlCard"));
+    card_->setPixmap(embeddedPicture(QStringLiteral("ExamCard.png")));
+    card_->setScaledContents(true);
+    card_->resize(kCardWidth, kCardHeight);
+
+    lblHeading = new QLabel(QStringLiteral("卫生专业技术资格考试"), card_);
+    lblHeading->setObjectName(QStringLiteral("lblHeading"));
+    lblHeading->setGeometry(0, 0, kCardWidth, 44);
+    lblHeading->setAlignment(Qt::AlignCenter);
+    lblHeading->setStyleSheet(QStringLiteral("color:white; font-size:22px; font-weight:bold;"));
+
+    // The sample candidate: fixed texts, read from nowhere. The blanks before 姓名 and 性别 line
+    // their colons up with the four-character captions below.
+    const QString lines[11] = {QStringLiteral("      姓名：测试考生"),
+                               QStringLiteral("      性别：男"),
+                               QStringLiteral("准考证号：00000001"),
+                               QStringLiteral("报考专业：测试专业"),
+                               QStringLiteral("报考级别：测试级别"),
+                               QStringLiteral("证件类型：身份证"),
+                               QStringLiteral("证件编号：123456199001010018"),
+                               QStringLiteral("所在考场：XX大学考场"),
+                               QStringLiteral("当前场次：测试场次"),
+                               QStringLiteral("所在教室：01教室"),
+                               QStringLiteral("所在单位：测试单位")};
+    const QFont font = cardFont();
+    for (int i = 0; i < 11; ++i) {
+        QLabel *l = cardLines[i] = new QLabel(lines[i], card_);
+        l->setObjectName(QStringLiteral("Label") + QString::number(i + 1));
+        l->setFont(font);
+        l->setStyleSheet(QStringLiteral("color:#263238;"));
+        l->setGeometry(kLinesLeft, kLinesTop + i * kLinePitch, kCardWidth - kLinesLeft - 20, kLinePitch);
+    }
+
+    RzRadioGroup1 = new TRadioGroup(QStringLiteral("RzRadioGroup1"), QStringLiteral("选择职称"),
+                                    {QStringLiteral("正高级职称"), QStringLiteral("副高级职称")}, card_);
+    RzRadioGroup1->setGeometry(110, kLinesTop + 11 * kLinePitch + 8, 300, 50);
+    RzRadioGroup1->setStyleSheet(QStringLiteral("QGroupBox{font-size:15px; color:#0d47a1;}"
+                                                " QRadioButton{font-size:16px; color:#263238;}"));
+    RzRadioGroup1->setItemIndex(1);
+
+    auto button = [this](const char *name, const char *picture, const char *caption, int left) {
+        auto *b = new TPictureButton(QLatin1String(name), card_);
+        b->setPicture(embeddedPicture(QLatin1String(picture)));
+        b->setGeometry(left, kCardHeight - 50, 140, 40);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setPressOffset(true);
+        b->setToolTip(QString::fromUtf8(caption));
+        return b;
+    };
+    SpeedButton1 = button("SpeedButton1", "ExamRelogin.png", "重新登录", 90);
+    SpeedButton2 = button("SpeedButton2", "ExamStart.png", "开始考试", kCardWidth - 90 - 140);
+    connect(SpeedButton1, &TPictureButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &TPictureButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+}
+
+void TFrm_PeopleMachineType::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TFrm_PeopleMachineType::resizeEvent(QResizeEvent *e) {
+    QDialog::resizeEvent(e);
+    placeControls();
+}
+
+void TFrm_PeopleMachineType::FormShow() {
+    fitFullScreen(this);
+    placeControls();
+}
+
+void TFrm_PeopleMachineType::placeControls() {
+    background_->setGeometry(rect());
+    card_->move((width() - kCardWidth) / 2, std::max(0, (height() - kCardHeight) / 2));
+}
+
+void TFrm_PeopleMachineType::SpeedButton1Click() {
+    close();
+}
+
+void TFrm_PeopleMachineType::SpeedButton2Click() {
+    // Both entry windows go; the modal showing of this one ends when the handler returns, so the
+    // rest still runs inside it, with the card (and its choice) still there.
+    if (Frm_PeopleMachineLogin)
+        Frm_PeopleMachineLogin->close();
+    close();
+
+    // The exam window builds its paper and shows question 1 while it is being shown.
+    auto *exam = new TFrm_PeopleMachineMain;
+    Frm_PeopleMachineMain = exam;
+    QPointer<TFrm_PeopleMachineMain> alive(exam);
+    exam->showFullScreen();
+    if (!alive)
+        return;
+    if (const std::exception_ptr error = exam->openError()) {
+        // No exam on a paper that is missing or half built: the window goes, the error is shown.
+        exam->close();
+        std::rethrow_exception(error);
+    }
+
+    // How the paper is divided, then the instruction for its first part.
+    if (RzRadioGroup1->itemIndex() == 1) {
+        InfoDlg(QStringLiteral(
+            "第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题"));
+        InfoDlg(QStringLiteral("单选题：（每题1个得分点）：以下每道考题有五个备选答案，请选择一个最佳答案"));
+    } else {
+        InfoDlg(QStringLiteral("第一部分是多选题\r第二部分是案例分析题"));
+        InfoDlg(
+            QStringLiteral("多选题：（每题2个得分点）：以下每道考题有五个备选答案，每题至少有2个正确答案，"
+                           "多选、少选、漏选均不得分。"));
+    }
+}
+
+exam::TitleLevel chosenTitleLevel() {
+    return exam::titleLevelOfItem(Frm_PeopleMachineType ? Frm_PeopleMachineType->RzRadioGroup1->itemIndex()
+                                                        : 1);
+}
+
+} // namespace quelvo

@@ -1,0 +1,64 @@
+#pragma once
+#include "exam/paper.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+class QLabel;
+class QRadioButton;
+
+namespace quelvo {
+
+class TPictureButton;
+
+// A captioned row of radio buttons whose choice is an item index.
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    TRadioGroup(const QString &objectName, const QString &caption, const QStringList &items, QWidget *parent);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton *item(int index) const;
+
+private:
+    QButtonGroup *group_;
+};
+
+// The candidate card: a sample admission card with fixed texts, the choice of the title level
+// (which selects the paper type) and the buttons "重新登录" and "开始考试". Full screen, shown
+// modally from the login window; made once and kept for the whole run, so the choice stays
+// between exams.
+class TFrm_PeopleMachineType : public QDialog {
+    Q_OBJECT
+public:
+    TFrm_PeopleMachineType();
+
+    // Back to the login window.
+    void SpeedButton1Click();
+    // Starts the exam: closes both entry windows, opens the exam window on a fresh paper and
+    // tells how the paper is divided.
+    void SpeedButton2Click();
+
+    QLabel *lblHeading;
+    QLabel *cardLines[11];
+    TRadioGroup *RzRadioGroup1;
+    TPictureButton *SpeedButton1, *SpeedButton2;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void FormShow();
+    void placeControls();
+    QLabel *background_, *card_;
+};
+
+extern TFrm_PeopleMachineType *Frm_PeopleMachineType;
+
+// The title level chosen on the card (item 1, "副高级职称", when there is no card).
+exam::TitleLevel chosenTitleLevel();
+
+} // namespace quelvo

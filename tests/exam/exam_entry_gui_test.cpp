@@ -1,0 +1,362 @@
+// The way into the simulated exam: main window → login → candidate card → exam window, on a copy
+// of the shipped bank; the choice of title level, the start messages and their moment, a paper
+// that cannot be built, one exam at a time, and the entry as the first thing clicked after start.
+#include "database/dm_sqlite.h"
+#include "exam/untpeoplemachinelogin.h"
+#include "exam/untpeoplemachinemain.h"
+#include "exam/untpeoplemachinetype.h"
+#include "shell/splash.h"
+#include "shell/untmain.h"
+#include "support/guards.h"
+#include "support/guihelpers.h"
+#include "support/testbank.h"
+#include "ui/pictures.h"
+#include "ui/windowkit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::click;
+using testsupport::GlobalGuard;
+using testsupport::waitFor;
+
+namespace {
+
+const QString kAssociateParts =
+    QStringLiteral("0:第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题");
+const QString kAssociateFirst =
+    QStringLiteral("0:单选题：（每题1个得分点）：以下每道考题有五个备选答案，请选择一个最佳答案");
+const QString kFullParts = QStringLiteral("0:第一部分是多选题\r第二部分是案例分析题");
+const QString kFullFirst =
+    QStringLiteral("0:多选题：（每题2个得分点）：以下每道考题有五个备选答案，每题至少有2个正确"
+                   "答案，多选、少选、漏选均不得分。");
+
+// The exam windows still on screen (a closed one may wait for its deletion).
+int openExamWindows() {
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<TFrm_PeopleMachineMain *>(w) && w->isVisible())
+            ++n;
+    return n;
+}
+
+class ExamEntry : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<testsupport::AppPathGuard> appPath;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<GlobalGuard<db::TDm_Sqlite>> data;
+    std::unique_ptr<GlobalGuard<TFrm_Main>> main;
+    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineLogin>> login;
+    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineType>> card;
+    // What was true when the first message of a start came up.
+    qint64 rowsAtFirstMessage = -1;
+    bool questionOneShownAtFirstMessage = false;
+
+    void SetUp() override {
+        QFile::remove(install.bankFile());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
+        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        install.copyPictures();
+        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        setDialogHook([this](int kind, const QString &text) {
+            if (hooks->dialogs.isEmpty()) {
+                rowsAtFirstMessage = count("select count(*) from ICOM_Person_Machine");
+                TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+                questionOneShownAtFirstMessage =
+                    exam && exam->isVisible() && exam->NowPageCount == 1 && exam->lstPaper->currentRow() == 0;
+            }
+            hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
+            return 1;
+        });
+        data = std::make_unique<GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
+        db::Dm_Sqlite->DataModuleCreate();
+        main = std::make_unique<GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
+        login = std::make_unique<GlobalGuard<TFrm_PeopleMachineLogin>>(Frm_PeopleMachineLogin,
+                                                                       new TFrm_PeopleMachineLogin);
+        card = std::make_unique<GlobalGuard<TFrm_PeopleMachineType>>(Frm_PeopleMachineType,
+                                                                     new TFrm_PeopleMachineType);
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        closePerUseWindows();
+        card.reset();
+        login.reset();
+        main.reset();
+        data.reset();
+        hooks.reset();
+        appPath.reset();
+    }
+
+    qint64 count(const QString &sql) {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("count"));
+        return q.scalar(sql);
+    }
+    QStringList paperRows() {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("rows"));
+        q.reopen(QStringLiteral(
+            "select level_id, level_type, lsid, serino from ICOM_Person_Machine order by rowid"));
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(q.asString("level_id"), q.asString("level_type"), q.asString("lsid"),
+                            q.asString("serino"));
+        return out;
+    }
+
+    // Presses "登录考场" and runs `act` inside the card's modal showing; the showing must have
+    // ended when `act` returns.
+    void onCard(const std::function<void()> &act) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            EXPECT_EQ(QApplication::activeModalWidget(), Frm_PeopleMachineType);
+            act();
+        });
+        click(Frm_PeopleMachineLogin->RzBitBtn1);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(Frm_PeopleMachineType->isVisible());
+    }
+
+    // Main window → 人机对话 → "开始考试" with title item `item`.
+    void startExam(int item) {
+        click(Frm_Main->ImgPeopleMachine);
+        onCard([&] {
+            Frm_PeopleMachineType->RzRadioGroup1->item(item)->click();
+            click(Frm_PeopleMachineType->SpeedButton2);
+        });
+    }
+
+    void closeExam() {
+        ASSERT_TRUE(Frm_PeopleMachineMain);
+        click(Frm_PeopleMachineMain->img2);
+        ASSERT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; }));
+    }
+};
+
+} // namespace
+
+TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
+    click(Frm_Main->ImgPeopleMachine);
+    TFrm_PeopleMachineLogin *l = Frm_PeopleMachineLogin;
+    ASSERT_TRUE(l->isVisible());
+    EXPECT_EQ(l->geometry(), l->screen()->geometry());
+    EXPECT_TRUE(l->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(Frm_Main->isVisible()); // not blocked, not hidden
+    EXPECT_EQ(l->lblHeading->text(), QStringLiteral("卫生专业技术资格考试"));
+    EXPECT_EQ(l->lblNumber->text(), QStringLiteral("准考证号："));
+    EXPECT_EQ(l->RzEdit1->text(), QStringLiteral("00000000001"));
+    EXPECT_FALSE(l->RzEdit1->hasFrame());
+    EXPECT_EQ(l->RzBitBtn1->text(), QStringLiteral("登录考场"));
+    EXPECT_EQ(l->RzBitBtn2->text(), QStringLiteral("退出考场"));
+
+    // Whatever the admission number, the same card; "重新登录" goes back and keeps the choice.
+    const QStringList lines = {QStringLiteral("      姓名：测试考生"), QStringLiteral("      性别：男"),
+                               QStringLiteral("准考证号：00000001"),   QStringLiteral("报考专业：测试专业"),
+                               QStringLiteral("报考级别：测试级别"),   QStringLiteral("证件类型：身份证")};
+    const QStringList tail = {QStringLiteral("所在考场：XX大学考场"), QStringLiteral("当前场次：测试场次"),
+                              QStringLiteral("所在教室：01教室"), QStringLiteral("所在单位：测试单位")};
+    int expectedItem = 1;
+    for (const QString &number : {QStringLiteral("00000000001"), QString(), QStringLiteral("随便写的 abc")}) {
+        l->RzEdit1->setText(number);
+        onCard([&] {
+            TFrm_PeopleMachineType *c = Frm_PeopleMachineType;
+            EXPECT_TRUE(c->isVisible());
+            EXPECT_EQ(c->geometry(), c->screen()->geometry());
+            EXPECT_EQ(c->lblHeading->text(), QStringLiteral("卫生专业技术资格考试"));
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(c->cardLines[i]->text(), lines[i]) << i;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^证件编号：\\d{18}$"))
+                            .match(c->cardLines[6]->text())
+                            .hasMatch());
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(c->cardLines[7 + i]->text(), tail[i]) << i;
+            EXPECT_EQ(c->cardLines[0]->font().pixelSize(), 19);
+            EXPECT_EQ(c->RzRadioGroup1->title(), QStringLiteral("选择职称"));
+            EXPECT_EQ(c->RzRadioGroup1->item(0)->text(), QStringLiteral("正高级职称"));
+            EXPECT_EQ(c->RzRadioGroup1->item(1)->text(), QStringLiteral("副高级职称"));
+            EXPECT_EQ(c->SpeedButton1->toolTip(), QStringLiteral("重新登录"));
+            EXPECT_EQ(c->SpeedButton2->toolTip(), QStringLiteral("开始考试"));
+            EXPECT_EQ(c->RzRadioGroup1->itemIndex(), expectedItem);
+            expectedItem = 1 - expectedItem;
+            c->RzRadioGroup1->item(expectedItem)->click();
+            click(c->SpeedButton1);
+        });
+        EXPECT_TRUE(l->isVisible());
+        EXPECT_EQ(openExamWindows(), 0);
+    }
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+
+    // "退出考场" hides the login window; the main window is still there.
+    click(l->RzBitBtn2);
+    EXPECT_FALSE(l->isVisible());
+    EXPECT_TRUE(Frm_Main->isVisible());
+}
+
+TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLevel) {
+    struct Case {
+        int item;
+        QStringList messages;
+        qint64 singles, multiples;
+    } cases[] = {{0, {kFullParts, kFullFirst}, 0, 21}, {1, {kAssociateParts, kAssociateFirst}, 20, 10}};
+    for (const Case &c : cases) {
+        hooks->dialogs.clear();
+        rowsAtFirstMessage = -1;
+        questionOneShownAtFirstMessage = false;
+        startExam(c.item);
+        EXPECT_EQ(hooks->dialogs, c.messages) << c.item;
+        // The messages came after the paper of this level was built and question 1 was shown.
+        EXPECT_GT(rowsAtFirstMessage, 0) << c.item;
+        EXPECT_TRUE(questionOneShownAtFirstMessage) << c.item;
+        EXPECT_EQ(count("select count(*) from ICOM_Person_Machine where level_type=1"), c.singles);
+        EXPECT_EQ(count("select count(*) from ICOM_Person_Machine where level_type=2"), c.multiples);
+
+        // Both entry windows are gone; the exam window is open on that paper.
+        EXPECT_FALSE(Frm_PeopleMachineLogin->isVisible());
+        EXPECT_FALSE(Frm_PeopleMachineType->isVisible());
+        ASSERT_TRUE(Frm_PeopleMachineMain);
+        TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+        EXPECT_TRUE(exam->isVisible());
+        EXPECT_TRUE(exam->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_EQ(exam->paper().level, exam::titleLevelOfItem(c.item));
+        const qint64 questions =
+            count("select count(*) from ICOM_Person_Machine where level_type not in (3,7)");
+        EXPECT_EQ(exam->lstPaper->count(), questions);
+        EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(questions));
+        EXPECT_EQ(exam->lstPaper->item(0)->text(), QStringLiteral("1  1  %1").arg(c.item == 1 ? 1 : 2));
+        closeExam();
+        EXPECT_EQ(openExamWindows(), 0);
+    }
+    // The card still holds the last choice for the next exam.
+    EXPECT_EQ(Frm_PeopleMachineType->RzRadioGroup1->itemIndex(), 1);
+}
+
+TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne) {
+    startExam(0);
+    closeExam();
+    const QStringList before = paperRows();
+    ASSERT_FALSE(before.isEmpty());
+    struct Case {
+        const char *what;
+        int item;
+        const char *damage;
+        QString message;
+    } cases[] = {
+        {"bank too small", 1,
+         "delete from ICOM_RADIO_LEVEL_TABLE where level_id not in "
+         "(select level_id from ICOM_RADIO_LEVEL_TABLE limit 19)",
+         QStringLiteral("Quelvo|题库中的单选题不足 20 道（现有 19 道），无法生成试卷.")},
+        {"statement fails", 0, "drop table ICOM_Person_Machine_Answer",
+         QStringLiteral("Quelvo|no such table: ICOM_Person_Machine_Answer.")},
+    };
+    for (const Case &c : cases) {
+        db::Dm_Sqlite->UniConnection_Vx.execute(QString::fromUtf8(c.damage));
+        hooks->dialogs.clear();
+        hooks->systemBoxes.clear();
+        startExam(c.item);
+        EXPECT_EQ(hooks->systemBoxes, QStringList{c.message}) << c.what;
+        EXPECT_TRUE(hooks->dialogs.isEmpty()) << c.what;
+        EXPECT_EQ(openExamWindows(), 0) << c.what;
+        EXPECT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; })) << c.what;
+        EXPECT_EQ(paperRows(), before) << c.what;
+        // 人机对话 starts the entry again.
+        Frm_Main->ImgPeopleMachineClick();
+        EXPECT_TRUE(Frm_PeopleMachineLogin->isVisible()) << c.what;
+        Frm_PeopleMachineLogin->RzBitBtn2Click();
+    }
+}
+
+TEST_F(ExamEntry, WhileAnExamIsOpenTheEntryBringsItBack) {
+    startExam(1);
+    TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+    ASSERT_TRUE(exam);
+    const QStringList paper = paperRows();
+    hooks->dialogs.clear();
+    exam->showMinimized();
+    click(Frm_Main->ImgPeopleMachine);
+    EXPECT_EQ(Frm_PeopleMachineMain, exam);
+    EXPECT_TRUE(exam->isVisible());
+    EXPECT_FALSE(exam->isMinimized());
+    EXPECT_FALSE(Frm_PeopleMachineLogin->isVisible());
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+    EXPECT_EQ(paperRows(), paper);
+    // Once it is closed, the entry starts from the login window again.
+    closeExam();
+    click(Frm_Main->ImgPeopleMachine);
+    EXPECT_TRUE(Frm_PeopleMachineLogin->isVisible());
+}
+
+TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
+    // Through the window system, where modal blocking applies: the main window's showing lasts
+    // the whole run, and the login window and the card shown after it must take input.
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    install.copyPictures();
+    QFile ini(install.root() + "Quelvo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Startup]\nSplashIntervalMs=50\n");
+    ini.close();
+    const testsupport::AppPathGuard appPath(install.root());
+    testsupport::Hooks hooks;
+    const GlobalGuard<db::TDm_Sqlite> data(db::Dm_Sqlite, new db::TDm_Sqlite);
+    const GlobalGuard<TfrmSplash> splash(frmSplash, new TfrmSplash);
+    const GlobalGuard<TFrm_Main> main(Frm_Main, new TFrm_Main);
+    db::Dm_Sqlite->DataModuleCreate();
+    const GlobalGuard<TFrm_PeopleMachineLogin> login(Frm_PeopleMachineLogin, new TFrm_PeopleMachineLogin);
+    const GlobalGuard<TFrm_PeopleMachineType> card(Frm_PeopleMachineType, new TFrm_PeopleMachineType);
+    frmSplash->show();
+
+    auto exposed = [](QWidget *w) {
+        return waitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 3000);
+    };
+    auto clickThroughWindow = [](QWidget *target) {
+        QWidget *top = target->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapTo(top, target->rect().center()));
+    };
+    bool started = false, loginShown = false, cardShown = false, backOnLogin = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!Frm_Main->isVisible() || started)
+            return;
+        started = true;
+        if (!exposed(Frm_Main))
+            return;
+        clickThroughWindow(Frm_Main->ImgPeopleMachine);
+        loginShown = Frm_PeopleMachineLogin->isVisible() && exposed(Frm_PeopleMachineLogin);
+        if (loginShown) {
+            // The card's modal showing runs inside the click; look at it and leave it from there.
+            QTimer::singleShot(0, [&] {
+                cardShown = Frm_PeopleMachineType->isVisible() && exposed(Frm_PeopleMachineType);
+                if (cardShown)
+                    clickThroughWindow(Frm_PeopleMachineType->SpeedButton1);
+                if (Frm_PeopleMachineType->isVisible())
+                    Frm_PeopleMachineType->reject(); // never leave the test blocked
+            });
+            clickThroughWindow(Frm_PeopleMachineLogin->RzBitBtn1);
+            backOnLogin = !Frm_PeopleMachineType->isVisible() && Frm_PeopleMachineLogin->isVisible();
+        }
+        Frm_Main->hide(); // ends the run
+    });
+    probe.start(20);
+    bool finished = false;
+    QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(cardShown);
+    EXPECT_TRUE(backOnLogin);
+    Frm_PeopleMachineLogin->hide();
+}
