@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 using namespace qbank;
 
@@ -25,6 +26,47 @@ QString dump(const std::vector<Problem> &ps) {
     for (const Problem &p : ps)
         s += p.at.str() + ": " + p.text + "\n";
     return s;
+}
+
+struct ToolRun {
+    int exit = -1;
+    QString err;
+};
+
+ToolRun qbankRun(const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral(QBANK_EXE), args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The rows of `table` a reader gets before a read error, or -1 when the table reads to its end.
+int rowsBeforeReadError(const QString &file, const char *table) {
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray key = testsupport::kKey.toUtf8();
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_stmt *s = nullptr;
+    int rows = 0;
+    if (sqlite3_prepare_v2(db, QByteArray("select LEVEL_ID from ") + table + " order by rowid", -1, &s,
+                           nullptr) != SQLITE_OK) {
+        rows = -2; // the schema itself did not read
+    } else {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            ++rows;
+        if (rc == SQLITE_DONE)
+            rows = -1;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    return rows;
 }
 
 } // namespace
@@ -162,4 +204,156 @@ TEST(QbankTool, PreviewWritesThePracticePage) {
     const auto missing = run({"--tree", "4242"});
     EXPECT_EQ(missing.first, 1);
     EXPECT_TRUE(QString::fromUtf8(missing.second).contains("4242"));
+}
+
+// Input the tool used to take for something else: each is refused with a message that says
+// what is wrong and, for a source, names the file and line. Source cases run `validate` on t.qb;
+// "{dir}" in the arguments stands for the case's folder.
+TEST(QbankTool, RefusesBadInputAsATableOfCases) {
+    const QByteArray head = "kemu k 测试\ntypetitle 1 A1\nconfig 1 1\nnode 1 -1 0 根\n"
+                            "node 101 1 1 单选\nnode 103 1 3 病例\n"; // 6 lines
+    const QByteArray single = "chapter 101\nheading 1\n";
+    const QByteArray longText = QString(300, QChar(0x957F)).toUtf8(); // 长
+    struct Case {
+        const char *name;
+        QByteArray source;
+        QStringList args;
+        int exit;
+        QString expect; // in the standard error output
+    } cases[] = {
+        {"GBK text", head + "node 102 1 1 \xC4\xDA\xBF\xC6\n", {}, 1, "t.qb:7: the text is not UTF-8"},
+        {"CR-only line ends",
+         "kemu k 测试\rtypetitle 1 A1\rconfig 1 1\r",
+         {},
+         1,
+         "t.qb:1: a line ends in CR alone"},
+        {"negative question id",
+         head + single + "q id=-5 题\n+ A 一\n",
+         {},
+         1,
+         "t.qb:9: id must not be negative, not -5"},
+        {"negative node id", head + "node -3 1 1 负\n", {}, 1, "t.qb:7: node id must not be negative"},
+        {"parent below -1", head + "node 7 -4 1 负\n", {}, 1, "t.qb:7: parent id must be -1 (none) or an id"},
+        {"negative outline id",
+         head + "outline -2 -1 大纲\n| 文\n",
+         {},
+         1,
+         "t.qb:7: outline id must not be negative"},
+        {"negative config id", head + "config -1 1\n", {}, 1, "t.qb:7: config id must not be negative"},
+        {"stem without sub-questions",
+         head + "chapter 103\nheading 1\nstem kind=0 干一\nstem kind=0 干二\nsub 子\n+ A 一\n",
+         {},
+         1,
+         "t.qb:9: stem 1 has no sub-questions"},
+        {"outline id twice",
+         head + "outline 1 -1 甲\n| 文\noutline 1 -1 乙\n| 文\n",
+         {},
+         1,
+         "t.qb:9: outline entry 1 is declared twice"},
+        {"second subject line", head + "kemu j 另一科\n", {}, 1, "t.qb:7: a second subject line"},
+        {"missing picture in an option",
+         head + single + "q 看图<img src=\"pictures/here.png\"/>\n+ A <img src='pictures/gone.png'>\n",
+         {},
+         1,
+         "t.qb:10: picture 'pictures/gone.png' of option A of question 1 is not in the source folder"},
+        {"missing picture in an explanation",
+         head + single + "q 题\n+ A 一\nx 见<img src=pictures/gone.png>\n",
+         {},
+         1,
+         "t.qb:9: picture 'pictures/gone.png' of the explanation of question 1"},
+        {"long line echoed",
+         head + "chapter 101 " + longText + "\n",
+         {},
+         1,
+         "t.qb:7: unexpected text '" + QString(80, QChar(0x957F)) + QChar(0x2026) + "'"},
+        {"empty key",
+         head,
+         {"build", "{dir}/t.qb", "-o", "{dir}/out.db3", "--key", ""},
+         2,
+         "--key needs a key"},
+        {"key without a value", head, {"validate", "{dir}/t.qb", "--key"}, 2, "--key needs a key"},
+        {"questions not a number",
+         {},
+         {"synth", "--questions", "abc", "--chapters", "12", "-o", "{dir}/out.db3"},
+         2,
+         "--questions needs a whole number of at least 1, not 'abc'"},
+        {"chapters with a letter",
+         {},
+         {"synth", "--questions", "600", "--chapters", "12x", "-o", "{dir}/out.db3"},
+         2,
+         "--chapters needs a whole number"},
+        {"first chapter a dash",
+         {},
+         {"synth", "--first-chapter", "-", "-o", "{dir}/out.db3"},
+         2,
+         "--first-chapter needs a whole number of at least 0, not '-'"},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(writeFile(dir.filePath("t.qb"), c.source));
+        ASSERT_TRUE(QDir(dir.path()).mkpath("pictures"));
+        ASSERT_TRUE(writeFile(dir.filePath("pictures/here.png"), "png"));
+        QStringList args = c.args.isEmpty() ? QStringList{"validate", "{dir}/t.qb"} : c.args;
+        args.replaceInStrings("{dir}", dir.path());
+        const ToolRun run = qbankRun(args);
+        EXPECT_EQ(run.exit, c.exit) << c.name << "\n" << run.err;
+        EXPECT_TRUE(run.err.contains(c.expect)) << c.name << ": expected\n  " << c.expect << "\ngot\n"
+                                                << run.err;
+        EXPECT_FALSE(run.err.contains("here.png")) << c.name << "\n" << run.err;
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.db3"))) << c.name;
+    }
+}
+
+TEST(BankSource, AcceptsCrLfLineEndsAndPicturesThatExist) {
+    QString text = testsupport::tinySource();
+    const Bank lf = testsupport::parse(text);
+    const Bank windows = testsupport::parse(text.replace("\n", "\r\n"));
+    EXPECT_EQ(statistics(windows), statistics(lf));
+    EXPECT_EQ(windows.outlines[2].html, lf.outlines[2].html);
+    EXPECT_EQ(windows.items.at(4).back().text, lf.items.at(4).back().text);
+
+    // The shipped source shows pictures from its pictures/ folder.
+    const Bank shipped = parseSource(sourceFiles(QStringLiteral(QUELVO_SOURCE_DIR "/bank")));
+    const auto problems = validate(shipped);
+    EXPECT_TRUE(problems.empty()) << dump(problems);
+}
+
+// A damaged page in the middle of a table: the tool says the file is damaged instead of reading
+// the table up to that page and validating what it got.
+TEST(QbankTool, ReportsADamagedBankFileAsDamaged) {
+    testsupport::Install install;
+    QString source = testsupport::tinySource() + "chapter 101\nheading 1\n";
+    for (int i = 0; i < 60; ++i)
+        source +=
+            QStringLiteral("q 第%1题：下列关于高血压的诊断与治疗的叙述，正确的是\n+ A 对\n- B 错\nx 略\n")
+                .arg(i);
+    install.buildBank(source);
+    const QByteArray good = testsupport::fileBytes(install.bankFile());
+    const QString damaged = install.root() + "data/damaged.db3";
+
+    // The first page past the middle of the file whose damage lets a reader get some rows of the
+    // single-choice table and then fails: a page inside that table, not the header or schema.
+    const qsizetype pageSize = 1024, pages = good.size() / pageSize;
+    ASSERT_GT(pages, 20);
+    int rows = -1;
+    for (qsizetype k = 0; k < pages - 1 && rows <= 0; ++k) {
+        const qsizetype page = 1 + (pages / 2 + k) % (pages - 1); // 0-based, never the first page
+        QByteArray bytes = good;
+        for (qsizetype b = 100; b < 116; ++b)
+            bytes[page * pageSize + b] = char(bytes[page * pageSize + b] ^ 0x5A);
+        ASSERT_TRUE(writeFile(damaged, bytes));
+        rows = rowsBeforeReadError(damaged, "ICOM_RADIO_LEVEL_TABLE");
+    }
+    ASSERT_GT(rows, 0) << "no page of the table found";
+
+    for (const char *command : {"validate", "stats"}) {
+        const ToolRun run = qbankRun({command, damaged, "--key", testsupport::kKey});
+        EXPECT_EQ(run.exit, 1) << command << "\n" << run.err;
+        EXPECT_TRUE(run.err.contains(damaged + ": the bank file is damaged")) << command << "\n" << run.err;
+        EXPECT_FALSE(run.err.contains("problem")) << command << "\n" << run.err;
+    }
+    // The intact file passes the check: only the tiny bank's paper shortages are reported.
+    const ToolRun intact = qbankRun({"validate", install.bankFile(), "--key", testsupport::kKey});
+    EXPECT_FALSE(intact.err.contains("damaged")) << intact.err;
+    EXPECT_TRUE(intact.err.contains("exam papers: ")) << intact.err;
 }

@@ -14,6 +14,7 @@ namespace {
 
 struct Db {
     sqlite3 *db = nullptr;
+    QString path;
     ~Db() {
         if (db)
             sqlite3_close_v2(db);
@@ -21,6 +22,27 @@ struct Db {
     [[noreturn]] void fail(const QString &what) const {
         throw std::runtime_error(
             QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))).toStdString());
+    }
+    // A failed read once the file has opened under its key. The encryption reports a page whose
+    // checksum fails as a plain error, so every failure but a transient one (busy, locked, out of
+    // memory, input/output) means a damaged file; it is never taken for the end of a table.
+    [[noreturn]] void readFailed(int rc) const {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+        switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+        case SQLITE_INTERRUPT:
+        case SQLITE_CANTOPEN:
+            throw std::runtime_error(
+                QStringLiteral("%1: cannot be read (%2)").arg(path, detail).toStdString());
+        default:
+            throw std::runtime_error(
+                QStringLiteral("%1: the bank file is damaged (a page cannot be read: %2)")
+                    .arg(path, detail)
+                    .toStdString());
+        }
     }
     void exec(const QString &sql) {
         char *err = nullptr;
@@ -61,7 +83,14 @@ struct Stmt {
         sqlite3_clear_bindings(s);
         col = 0;
     }
-    bool row() { return sqlite3_step(s) == SQLITE_ROW; }
+    bool row() {
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            db.readFailed(rc);
+        return false;
+    }
     qint64 gi(int c) const { return sqlite3_column_int64(s, c); }
     bool isNull(int c) const { return sqlite3_column_type(s, c) == SQLITE_NULL; }
     QString gt(int c) const {
@@ -232,6 +261,7 @@ Bank readBank(const QString &path, const QString &keyText) {
     if (!QFileInfo::exists(path))
         throw std::runtime_error(QStringLiteral("%1: no such file").arg(path).toStdString());
     Db db;
+    db.path = path;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.db, SQLITE_OPEN_READONLY, nullptr) !=
         SQLITE_OK)
         db.fail(path);
@@ -239,6 +269,31 @@ Bank readBank(const QString &path, const QString &keyText) {
     if (sqlite3_exec(db.db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(
             QStringLiteral("%1: not a bank file, or not under this key").arg(path).toStdString());
+    // The integrity check reads every page of every table and index before the tables are read:
+    // a damaged page (its checksum fails under the encryption) makes the whole file damaged
+    // rather than shortening one table.
+    {
+        Stmt check(db, "pragma integrity_check");
+        QStringList found; // one finding a line, without the headings naming the database
+        while (check.row()) {
+            const QString answer = check.gt(0);
+            if (answer == QLatin1String("ok"))
+                continue;
+            const qsizetype before = found.size();
+            for (const QString &line : answer.split('\n', Qt::SkipEmptyParts))
+                if (!line.startsWith(QLatin1String("***")))
+                    found << line;
+            if (found.size() == before)
+                found << answer;
+        }
+        if (!found.isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("%1: the bank file is damaged (%2%3)")
+                    .arg(path, excerpt(found.first()),
+                         found.size() > 1 ? QStringLiteral(", and %1 more findings").arg(found.size() - 1)
+                                          : QString())
+                    .toStdString());
+    }
     Bank bank;
     auto place = [](const QString &table, const QString &what) { return Place{table + ' ' + what, 0}; };
     {

@@ -89,19 +89,30 @@ int main(int argc, char **argv) {
     qint64 tree = 0;
     QString home;
     QStringList rest;
+    QString refused; // an option whose value cannot be used
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto next = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        auto whole = [&](int &to, int least) {
+            const QString v = next();
+            bool ok = false;
+            to = v.toInt(&ok);
+            if (!ok || to < least)
+                refused = QStringLiteral("%1 needs a whole number of at least %2, not '%3'")
+                              .arg(a, QString::number(least), qbank::excerpt(v));
+        };
         if (a == "-o")
             outPath = next();
-        else if (a == "--key")
+        else if (a == "--key") {
             key = next();
-        else if (a == "--questions")
-            questions = next().toInt();
+            if (key.isEmpty())
+                refused = QStringLiteral("--key needs a key; an empty key would leave the bank unencrypted");
+        } else if (a == "--questions")
+            whole(questions, 1);
         else if (a == "--chapters")
-            chapters = next().toInt();
+            whole(chapters, 1);
         else if (a == "--first-chapter")
-            firstChapter = next().toInt();
+            whole(firstChapter, 0);
         else if (a == "--tree")
             tree = next().toLongLong();
         else if (a == "--home")
@@ -110,6 +121,10 @@ int main(int argc, char **argv) {
             collection = next().toInt();
         else
             rest << a;
+    }
+    if (!refused.isEmpty()) {
+        err << refused << "\n";
+        return 2;
     }
     try {
         if (cmd == "write-settings" && rest.size() == 1)

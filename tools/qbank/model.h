@@ -41,6 +41,9 @@ struct Item {
     qint64 subjectId = 1;
     std::vector<Option> options;
     Place at;
+    // Folder that relative picture addresses in the texts resolve against: the source file's
+    // folder, which holds the pictures the build installs. Empty for a bank file (not checked).
+    QString pictureFolder;
 };
 
 struct Node {
@@ -108,11 +111,15 @@ struct Problem {
     QString text;
 };
 
+// Text echoed in a message, cut to a readable length.
+QString excerpt(const QString &text);
+
 // Source format (see bank/README.md). Throws std::runtime_error on a syntax error.
 Bank parseSource(const QStringList &files);
 QStringList sourceFiles(const QString &pathOrFolder);
 
-// Bank files.
+// Bank files. readBank checks the file's integrity first and throws, naming the file, when it is
+// damaged or a table cannot be read to its end.
 void writeBank(const Bank &bank, const QString &path, const QString &key);
 Bank readBank(const QString &path, const QString &key);
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <set>
 #include <stdexcept>
@@ -19,6 +20,11 @@ QString levelTable(int code) {
 
 QString optionTable(int code) {
     return quelvo::db::optionTable(code);
+}
+
+QString excerpt(const QString &text) {
+    constexpr qsizetype kMax = 80;
+    return text.size() <= kMax ? text : text.left(kMax) + QChar(0x2026);
 }
 
 QStringList sourceFiles(const QString &pathOrFolder) {
@@ -51,6 +57,7 @@ struct Parser {
     enum class Target { None, Item, Option, Explain, Outline, Geshu } target = Target::None;
     int itemIndex = -1;
     QString file;
+    QString folder; // the source file's folder: relative picture addresses resolve against it
     int line = 0;
 
     [[noreturn]] void fail(const QString &msg) const {
@@ -63,7 +70,22 @@ struct Parser {
         bool ok = false;
         const qint64 n = s.toLongLong(&ok);
         if (!ok)
-            fail(QStringLiteral("%1 must be a whole number, not '%2'").arg(QLatin1String(what), s));
+            fail(QStringLiteral("%1 must be a whole number, not '%2'").arg(QLatin1String(what), excerpt(s)));
+        return n;
+    }
+
+    // Ids are never negative; -1 as "none" is only written for a parent.
+    qint64 id(const QString &s, const char *what) const {
+        const qint64 n = number(s, what);
+        if (n < 0)
+            fail(QStringLiteral("%1 must not be negative, not %2").arg(QLatin1String(what)).arg(n));
+        return n;
+    }
+
+    qint64 parentId(const QString &s) const {
+        const qint64 n = number(s, "parent id");
+        if (n < -1)
+            fail(QStringLiteral("parent id must be -1 (none) or an id, not %1").arg(n));
         return n;
     }
 
@@ -86,7 +108,7 @@ struct Parser {
         if (tail)
             *tail = r;
         else if (!r.isEmpty())
-            fail(QStringLiteral("unexpected text '%1'").arg(r));
+            fail(QStringLiteral("unexpected text '%1'").arg(excerpt(r)));
         return out;
     }
 
@@ -102,7 +124,7 @@ struct Parser {
             const QString key = m.captured(1);
             if (key != "kind" && key != "code" && key != "id" && key != "letters" && key != "answer" &&
                 key != "config")
-                fail(QStringLiteral("unknown attribute '%1'").arg(key));
+                fail(QStringLiteral("unknown attribute '%1'").arg(excerpt(key)));
             out[key] = m.captured(2);
             r = r.mid(m.capturedLength());
         }
@@ -120,8 +142,9 @@ struct Parser {
         it.text = text;
         it.at = here();
         it.subjectId = subjectId;
+        it.pictureFolder = folder;
         if (a.count("id")) {
-            it.id = number(a.at("id"), "id");
+            it.id = id(a.at("id"), "id");
             if (usedLevelIds.count(it.id))
                 fail(QStringLiteral("id %1 is used twice").arg(it.id));
         } else {
@@ -135,7 +158,7 @@ struct Parser {
             it.codeGiven = true;
         }
         if (a.count("config")) {
-            it.configId = number(a.at("config"), "config");
+            it.configId = id(a.at("config"), "config");
             it.hasConfig = true;
         } else if (headingSet) {
             it.configId = heading;
@@ -147,10 +170,7 @@ struct Parser {
         return items().back();
     }
 
-    void parseLine(const QString &raw) {
-        QString text = raw;
-        if (text.endsWith('\r'))
-            text.chop(1);
+    void parseLine(const QString &text) {
         if (text.startsWith('|')) {
             QString cont = text.mid(1);
             if (cont.startsWith(' '))
@@ -167,6 +187,9 @@ struct Parser {
         rest = sp < 0 ? QString() : trimmed.mid(sp + 1);
 
         if (keyword == "kemu") {
+            if (bank.hasKemu)
+                fail(QStringLiteral("a second subject line; the subject is given at %1")
+                         .arg(bank.kemuAt.str()));
             QString title;
             const QStringList w = words(rest, 1, &title);
             bank.hasKemu = true;
@@ -178,26 +201,26 @@ struct Parser {
             bank.geshu << rest;
             target = Target::Geshu;
         } else if (keyword == "subject") {
-            subjectId = number(words(rest, 1, nullptr)[0], "subject");
+            subjectId = id(words(rest, 1, nullptr)[0], "subject");
         } else if (keyword == "typetitle") {
             QString title;
             const QStringList w = words(rest, 1, &title);
-            bank.typeTitles.push_back({number(w[0], "type id"), title, here()});
+            bank.typeTitles.push_back({id(w[0], "type id"), title, here()});
             target = Target::None;
         } else if (keyword == "config") {
             const QStringList w = words(rest, 2, nullptr);
-            bank.configs.push_back({number(w[0], "config id"), number(w[1], "type id"), here()});
+            bank.configs.push_back({id(w[0], "config id"), id(w[1], "type id"), here()});
         } else if (keyword == "exampart") {
             QString title;
             const QStringList w = words(rest, 4, &title);
-            bank.parts.push_back({number(w[0], "config id"), number(w[1], "type"), number(w[2], "real type"),
+            bank.parts.push_back({id(w[0], "config id"), id(w[1], "type"), number(w[2], "real type"),
                                   number(w[3], "count"), title, here()});
         } else if (keyword == "node") {
             QString title;
             const QStringList w = words(rest, 3, &title);
             Node n;
-            n.id = number(w[0], "node id");
-            n.parent = number(w[1], "parent id");
+            n.id = id(w[0], "node id");
+            n.parent = parentId(w[1]);
             n.levelType = number(w[2], "level type");
             n.order = ++orderNumber;
             n.subjectId = subjectId;
@@ -209,15 +232,15 @@ struct Parser {
             QString title;
             const QStringList w = words(rest, 2, &title);
             Outline o;
-            o.id = number(w[0], "outline id");
-            o.parent = number(w[1], "parent id");
+            o.id = id(w[0], "outline id");
+            o.parent = parentId(w[1]);
             o.subjectId = subjectId;
             o.title = title;
             o.at = here();
             bank.outlines.push_back(o);
             target = Target::Outline;
         } else if (keyword == "chapter") {
-            chapter = number(words(rest, 1, nullptr)[0], "chapter id");
+            chapter = id(words(rest, 1, nullptr)[0], "chapter id");
             const auto it = std::find_if(bank.nodes.begin(), bank.nodes.end(),
                                          [&](const Node &n) { return n.id == chapter; });
             if (it == bank.nodes.end())
@@ -231,7 +254,7 @@ struct Parser {
             stemIndex = -1;
             target = Target::None;
         } else if (keyword == "heading") {
-            heading = number(words(rest, 1, nullptr)[0], "heading config id");
+            heading = id(words(rest, 1, nullptr)[0], "heading config id");
             headingSet = true;
         } else if (keyword == "q") {
             QString body;
@@ -306,7 +329,7 @@ struct Parser {
             items()[size_t(itemIndex)].explain = rest;
             target = Target::Explain;
         } else {
-            fail(QStringLiteral("unknown record '%1'").arg(keyword));
+            fail(QStringLiteral("unknown record '%1'").arg(excerpt(keyword)));
         }
     }
 
@@ -386,16 +409,30 @@ Bank parseSource(const QStringList &files) {
             throw std::runtime_error(
                 QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
         p.file = path;
+        p.folder = QFileInfo(path).absolutePath();
         p.line = 0;
         p.chapter = 0;
         p.chapterTable = 0;
         p.stemIndex = -1;
         p.itemIndex = -1;
         p.target = Parser::Target::None;
-        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-        for (const QString &l : lines) {
+        // Lines end in LF or CR LF. Each line is checked on its own, so that a file in another
+        // encoding (GBK from an old editor) or with CR-only line ends is refused at the line
+        // where it shows instead of building a bank with garbled or merged text.
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
             ++p.line;
-            p.parseLine(l);
+            QByteArrayView bytes = lines[i];
+            if (i + 1 < lines.size() && bytes.endsWith('\r'))
+                bytes.chop(1);
+            if (bytes.contains('\r'))
+                p.fail(QStringLiteral("a line ends in CR alone; save the file with LF or CR LF line ends"));
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(bytes);
+            if (utf8.hasError())
+                p.fail(QStringLiteral("the text is not UTF-8 (GBK or another legacy encoding?); save the "
+                                      "file as UTF-8"));
+            p.parseLine(text);
         }
     }
     p.number();

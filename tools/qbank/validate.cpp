@@ -1,7 +1,11 @@
 // Checks that a bank is consistent enough for every page, count and exam paper to agree.
 #include "model.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 #include <map>
 #include <set>
 
@@ -34,6 +38,29 @@ QString letterRange(qint64 n) {
     return QStringLiteral("A-%1").arg(QChar('A' + int(n) - 1));
 }
 
+// The relative picture addresses of an HTML fragment that name no file under `folder`. Pages
+// load pictures through a base address at the installation folder, into which the build copies
+// the source folder's pictures; addresses with a scheme or an absolute path point elsewhere.
+QStringList missingPictures(const QString &html, const QString &folder) {
+    static const QRegularExpression src(
+        QStringLiteral(R"re((?<![\w-])src\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    QStringList out;
+    if (!html.contains(QLatin1String("src"), Qt::CaseInsensitive))
+        return out;
+    for (auto it = src.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString ref = m.captured(1) + m.captured(2) + m.captured(3);
+        if (ref.isEmpty() || ref.startsWith('/') || ref.startsWith('#') || scheme.match(ref).hasMatch())
+            continue;
+        const QString file = QUrl::fromPercentEncoding(ref.section('?', 0, 0).section('#', 0, 0).toUtf8());
+        if (!QFileInfo(QDir(folder).filePath(file)).isFile())
+            out << ref;
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<Problem> validate(const Bank &bank) {
@@ -59,7 +86,8 @@ std::vector<Problem> validate(const Bank &bank) {
     // Outline.
     std::set<qint64> outlineIds;
     for (const Outline &o : bank.outlines)
-        outlineIds.insert(o.id);
+        if (!outlineIds.insert(o.id).second)
+            report(o.at, QStringLiteral("outline entry %1 is declared twice").arg(o.id));
     std::set<qint64> outlineParents;
     for (const Outline &o : bank.outlines) {
         if (o.parent != -1 && !outlineIds.count(o.parent))
@@ -102,8 +130,12 @@ std::vector<Problem> validate(const Bank &bank) {
 
     for (const auto &[table, list] : bank.items) {
         std::map<qint64, const Item *> byId;
-        for (const Item &it : list)
+        std::set<qint64> stemsWithSubs;
+        for (const Item &it : list) {
             byId[it.id] = &it;
+            if (it.upper >= 0)
+                stemsWithSubs.insert(it.upper);
+        }
         std::map<qint64, std::vector<const Item *>> answerable; // chapter -> rows
         std::map<qint64, std::vector<const Item *>> stems;
         for (const Item &it : list) {
@@ -133,6 +165,21 @@ std::vector<Problem> validate(const Bank &bank) {
                     report(it.at,
                            QStringLiteral("sub-question %1 is in another chapter than its stem").arg(it.id));
             }
+            if (it.stem && it.upper == -1 && !stemsWithSubs.count(it.id))
+                report(it.at, QStringLiteral("stem %1 has no sub-questions").arg(it.id));
+            if (!it.pictureFolder.isEmpty()) {
+                auto pictures = [&](const Place &at, const QString &html, const QString &whose) {
+                    for (const QString &ref : missingPictures(html, it.pictureFolder))
+                        report(at, QStringLiteral("picture '%1' of %2 is not in the source folder %3")
+                                       .arg(excerpt(ref), whose, it.pictureFolder));
+                };
+                pictures(it.at, it.text, QStringLiteral("question %1").arg(it.id));
+                pictures(it.at, it.explain, QStringLiteral("the explanation of question %1").arg(it.id));
+                for (const Option &o : it.options)
+                    pictures(o.at, o.html,
+                             QStringLiteral("option %1 of question %2")
+                                 .arg(excerpt(o.letter), QString::number(it.id)));
+            }
             if (!it.hasConfig)
                 report(it.at, QStringLiteral("question %1 has no CONFIG_ID (no type heading)").arg(it.id));
             else if (!configType.count(it.configId) || !typeIds.count(configType[it.configId]))
@@ -157,11 +204,10 @@ std::vector<Problem> validate(const Bank &bank) {
                 for (const Option &o : it.options) {
                     if (!letters.insert(o.letter).second)
                         report(o.at, QStringLiteral("option letter %1 appears twice in question %2")
-                                         .arg(o.letter)
-                                         .arg(it.id));
+                                         .arg(excerpt(o.letter), QString::number(it.id)));
                     if (o.letter.size() != 1 || o.letter[0] < 'A' || o.letter[0] > 'Z')
                         report(o.at, QStringLiteral("option letter '%1' is not a single capital letter")
-                                         .arg(o.letter));
+                                         .arg(excerpt(o.letter)));
                     right = right || o.right;
                 }
                 if (it.options.empty())
@@ -192,7 +238,7 @@ std::vector<Problem> validate(const Bank &bank) {
                     report(it.at,
                            QStringLiteral("B-type item %1 has ANSWER '%2', outside its stem's letters %3")
                                .arg(it.id)
-                               .arg(it.answer, letterRange(n)));
+                               .arg(excerpt(it.answer), letterRange(n)));
             }
 
             if (isAnswerable(table, it))
