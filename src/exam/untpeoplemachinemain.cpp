@@ -86,6 +86,8 @@ void TFrm_PeopleMachineMain::showEvent(QShowEvent *e) {
         return;
     shown_ = true;
     fitFullScreen(this);
+    raise();
+    activateWindow();
     // The opener looks at openError() and closes the window: it must not stay on a paper that
     // is missing or half built.
     try {

@@ -19,7 +19,7 @@ TFrm_PeopleMachineType *Frm_PeopleMachineType = nullptr;
 namespace {
 
 // The card picture: a heading band 0…44 and the photo frame 216…304 × 54…162.
-constexpr int kCardWidth = 520, kCardHeight = 560;
+constexpr int kCardWidth = 520, kCardHeight = 580;
 constexpr int kLinesTop = 170, kLinePitch = 25, kLinesLeft = 122;
 
 // The card lines in the imitation-Song face of the printed card, or the nearest installed one.
@@ -102,15 +102,18 @@ TFrm_PeopleMachineType::TFrm_PeopleMachineType() {
 
     RzRadioGroup1 = new TRadioGroup(QStringLiteral("RzRadioGroup1"), QStringLiteral("选择职称"),
                                     {QStringLiteral("正高级职称"), QStringLiteral("副高级职称")}, card_);
-    RzRadioGroup1->setGeometry(110, kLinesTop + 11 * kLinePitch + 8, 300, 50);
-    RzRadioGroup1->setStyleSheet(QStringLiteral("QGroupBox{font-size:15px; color:#0d47a1;}"
-                                                " QRadioButton{font-size:16px; color:#263238;}"));
+    RzRadioGroup1->setGeometry(110, kLinesTop + 11 * kLinePitch + 8, 300, 56);
+    RzRadioGroup1->setStyleSheet(
+        QStringLiteral("QGroupBox{font-size:15px; color:#0d47a1; border:1px solid #bbd6f0; border-radius:6px;"
+                       " margin-top:9px; padding-top:6px;}"
+                       " QGroupBox::title{subcontrol-origin:margin; left:12px; padding:0 4px;}"
+                       " QRadioButton{font-size:16px; color:#263238;}"));
     RzRadioGroup1->setItemIndex(1);
 
     auto button = [this](const char *name, const char *picture, const char *caption, int left) {
         auto *b = new TPictureButton(QLatin1String(name), card_);
         b->setPicture(embeddedPicture(QLatin1String(picture)));
-        b->setGeometry(left, kCardHeight - 50, 140, 40);
+        b->setGeometry(left, kCardHeight - 60, 140, 40);
         b->setCursor(Qt::PointingHandCursor);
         b->setPressOffset(true);
         b->setToolTip(QString::fromUtf8(caption));
@@ -135,6 +138,9 @@ void TFrm_PeopleMachineType::resizeEvent(QResizeEvent *e) {
 void TFrm_PeopleMachineType::FormShow() {
     fitFullScreen(this);
     placeControls();
+    // Over the login window, also where no window manager stacks a newly shown window on top.
+    raise();
+    activateWindow();
 }
 
 void TFrm_PeopleMachineType::placeControls() {

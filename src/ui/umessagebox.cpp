@@ -96,7 +96,9 @@ TFrmMessageBox::TFrmMessageBox(QWidget *parent) : QDialog(parent) {
 }
 
 void TFrmMessageBox::FormShow() {
-    lblText->setText(ViewCaption);
+    // Messages separate their lines with a carriage return, which a label would show as a blank.
+    lblText->setText(
+        QString(ViewCaption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
     struct Kind {
         const char *caption;
         const char *icon;

@@ -11,12 +11,14 @@
 #include "support/guihelpers.h"
 #include "support/testbank.h"
 #include "ui/pictures.h"
+#include "ui/umessagebox.h"
 #include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -359,4 +361,21 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
     EXPECT_TRUE(cardShown);
     EXPECT_TRUE(backOnLogin);
     Frm_PeopleMachineLogin->hide();
+}
+
+TEST(ExamMessages, ThePartListShowsOneLinePerPart) {
+    // The start messages separate their lines with a carriage return.
+    TFrmMessageBox::setFadeMs(0);
+    auto *box = new TFrmMessageBox;
+    box->setTag(0);
+    box->ViewCaption = kAssociateParts.mid(2);
+    box->show();
+    EXPECT_EQ(
+        box->lblText->text().split(QChar(u'\n')),
+        QStringList({QStringLiteral("第一部分单选题"), QStringLiteral("第二部分是多选题"),
+                     QStringLiteral("第三部分是共用题干单选题"), QStringLiteral("第四部分是案例分析题")}));
+    const QPointer<TFrmMessageBox> alive(box);
+    box->done(1);
+    if (alive)
+        alive->deleteLater();
 }

@@ -375,7 +375,7 @@ QImage examLoginBox() {
 }
 
 QImage examCard() {
-    const int w = 520, h = 560;
+    const int w = 520, h = 580;
     QImage img = canvas(w, h);
     QPainter p(&img);
     bandedPanel(p, w, h, 44);
@@ -393,8 +393,6 @@ QImage examCard() {
                       photo.right() - 12, photo.bottom() - 6);
     shoulders.closeSubpath();
     p.drawPath(shoulders);
-    text(p, photo.adjusted(0, 0, 0, -2), QStringLiteral("照片"), 12, QColor(0x78, 0x90, 0x9c), false,
-         Qt::AlignHCenter | Qt::AlignBottom);
     // Rules above and below the card lines.
     p.fillRect(QRectF(40, 166, w - 80, 1), QColor(0xcf, 0xe3, 0xf5));
     p.fillRect(QRectF(40, 449, w - 80, 1), QColor(0xcf, 0xe3, 0xf5));
