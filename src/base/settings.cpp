@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QSettings>
+#include <algorithm>
+#include <optional>
 
 namespace quelvo {
 
@@ -33,10 +35,50 @@ const Entry kEntries[] = {
     {"Startup/SplashIntervalMs", "5000", false},
 };
 
+// The value of "Section/Key" as written in the file: the rest of its line, whatever it holds
+// (commas, semicolons, equals signs). QSettings would read a comma as a list separator, and a
+// key such as "a,b" would come back empty. A value written in double quotes loses them and its
+// backslash escapes.
+std::optional<QString> rawValue(const QString &path, const QString &sectionKey) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString section = sectionKey.section('/', 0, 0);
+    const QString key = sectionKey.section('/', 1);
+    QString current;
+    std::optional<QString> found;
+    for (const QString &rawLine : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            current = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const int eq = line.indexOf('=');
+        if (eq < 0 || current.compare(section, Qt::CaseInsensitive) != 0 ||
+            line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString v = line.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) {
+            QString unquoted;
+            for (int i = 1; i < v.size() - 1; ++i) {
+                if (v[i] == '\\' && i + 1 < v.size() - 1)
+                    ++i;
+                unquoted += v[i];
+            }
+            v = unquoted;
+        }
+        found = v; // the last occurrence wins, as with QSettings
+    }
+    return found;
+}
+
 QString text(const char *key) {
     for (const auto &e : kEntries)
         if (qstrcmp(e.key, key) == 0)
-            return Settings::value(QString::fromLatin1(key), QString::fromUtf8(e.defaultValue)).toString();
+            return rawValue(Settings::fileName(), QString::fromLatin1(key))
+                .value_or(QString::fromUtf8(e.defaultValue));
     return QString();
 }
 } // namespace
@@ -86,7 +128,8 @@ QString Settings::updater() {
 int Settings::splashIntervalMs() {
     bool ok = false;
     const int ms = text("Startup/SplashIntervalMs").toInt(&ok);
-    return ok && ms >= 0 ? ms : 5000;
+    // A value far out of range (a typing slip, a damaged file) is clamped to one minute.
+    return ok && ms >= 0 ? std::min(ms, 60000) : 5000;
 }
 
 bool Settings::writeDefaults(const QString &path) {

@@ -68,6 +68,8 @@ void Connection::open() {
         sqlite3_close_v2(db);
         throw DbError(QStringLiteral("无法打开题库文件：%1（%2）").arg(path_, msg), DbError::NotADatabase);
     }
+    // Set before the first statement: a bank briefly locked by another process is waited for.
+    sqlite3_busy_timeout(db, 2000);
     const QByteArray key = key_.toUtf8();
     if (!key.isEmpty())
         sqlite3_key(db, key.constData(), int(key.size()));
@@ -79,9 +81,10 @@ void Connection::open() {
             throw DbError(
                 QStringLiteral("题库文件无法用配置的密钥打开（密钥不符或文件已损坏）：%1").arg(path_),
                 DbError::WrongKey);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            throw DbError(QStringLiteral("题库文件正被其他程序占用：%1").arg(path_), DbError::Statement);
         throw DbError(QStringLiteral("无法读取题库文件：%1").arg(path_), DbError::NotADatabase);
     }
-    sqlite3_busy_timeout(db, 2000);
     db_ = db;
 }
 
@@ -206,6 +209,30 @@ QVariant Connection::column(sqlite3_stmt *stmt, int index) {
     default:
         return QVariant();
     }
+}
+
+Transaction::Transaction(Connection &c) : c_(c) {
+    if (!c_.inTransaction()) {
+        c_.startTransaction();
+        own_ = true;
+    }
+}
+
+Transaction::~Transaction() {
+    if (!own_)
+        return;
+    try {
+        c_.rollback();
+    } catch (...) {
+        // Nothing to do: the connection reports its own failures on its next use.
+    }
+}
+
+void Transaction::commit() {
+    if (!own_)
+        return;
+    c_.commit();
+    own_ = false;
 }
 
 void openBank(Connection &c, const QString &path, const QString &key) {

@@ -59,6 +59,21 @@ private:
     std::vector<Query *> queries_;
 };
 
+// One transaction for the scope: begun on construction, rolled back at the end unless committed.
+// Inside a transaction that is already open it does nothing: the outer one decides.
+class Transaction {
+public:
+    explicit Transaction(Connection &c);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &c_;
+    bool own_ = false;
+};
+
 // Opens the bank file `path` on `c` under `key`, or under the configured database key when `key`
 // is empty.
 void openBank(Connection &c, const QString &path, const QString &key = QString());

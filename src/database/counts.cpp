@@ -2,6 +2,8 @@
 
 #include "database/questiontype.h"
 
+#include <algorithm>
+
 namespace quelvo::db {
 
 QString questionCountSql(qint64 levelType, const QString &treeId) {
@@ -19,8 +21,21 @@ qint64 chapterQuestionCount(Query &q, qint64 levelType, const QString &treeId) {
     const QString sql = questionCountSql(levelType, treeId);
     if (sql.isEmpty())
         return 0;
-    q.reopen(sql);
-    return q.field0Integer();
+    return q.scalar(sql);
+}
+
+qint64 chapterRowCount(Query &q, qint64 levelType, const QString &treeId) {
+    const QString table = levelTable(levelType);
+    if (table.isEmpty())
+        return 0;
+    return q.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where TREE_ID=") +
+                    treeId);
+}
+
+qint64 answerCardSize(Query &q, qint64 levelType, const QString &treeId, qint64 questionCount) {
+    if (questionCount <= 0)
+        return 0;
+    return std::min(questionCount, chapterRowCount(q, levelType, treeId));
 }
 
 qint64 totalQuestionCount(Query &list, Query &detail) {

@@ -2,6 +2,8 @@
 
 #include "base/apppath.h"
 
+#include <QSet>
+
 namespace quelvo::db {
 
 TDm_Sqlite *Dm_Sqlite = nullptr;
@@ -62,7 +64,52 @@ TDm_Sqlite::~TDm_Sqlite() {
 
 void TDm_Sqlite::DataModuleCreate() {
     openBank(UniConnection_Vx, resolvePath(QStringLiteral("data/Vx_Data.db3")));
+    try {
+        checkTables();
+    } catch (...) {
+        UniConnection_Vx.close(); // a bank without its tables is not used at all
+        throw;
+    }
     openTreeQueries();
+}
+
+void TDm_Sqlite::checkTables() {
+    static const char *const tables[] = {"ICOM_QUESTION_TREE_TABLE",
+                                         "ICOM_OUTLINE_TABLE",
+                                         "ICOM_OUTLINE_VALUE_TABLE",
+                                         "ICOM_RADIO_LEVEL_TABLE",
+                                         "ICOM_CHECK_LEVEL_TABLE",
+                                         "ICOM_ALL_LEVEL_TABLE",
+                                         "ICOM_EXERCISE_LEVEL_TABLE",
+                                         "ICOM_MAIN_LEVEL_TABLE",
+                                         "ICOM_B_RADIO_LEVEL_TABLE",
+                                         "ICOM_RADIO_QUESTION_TABLE",
+                                         "ICOM_CHECK_QUESTION_TABLE",
+                                         "ICOM_ALL_QUESTION_TABLE",
+                                         "ICOM_EXERCISE_QUESTION_TABLE",
+                                         "ICOM_SUBJECT_TYPE_CONFIG",
+                                         "ICOM_SUBJECT_TYPE_TABLE",
+                                         "problem_type_config",
+                                         "kemu",
+                                         "geshu",
+                                         "tbl_collect",
+                                         "COLLECT_TREE",
+                                         "TBL_KNOWLEDGE_SCORE",
+                                         "TBL_ERROR_FEEDBACK",
+                                         "TBL_SETDATE",
+                                         "tbl_temp_threetree",
+                                         "ICOM_Person_Machine",
+                                         "ICOM_Person_Machine_Answer"};
+    Query q(UniConnection_Vx, QStringLiteral("Tables"));
+    q.reopen(QStringLiteral("select lower(name) from sqlite_master where type='table'"));
+    QSet<QString> present;
+    for (; !q.eof(); q.next())
+        present.insert(q.asString(q.fieldName(0)));
+    for (const char *t : tables)
+        if (!present.contains(QString::fromLatin1(t).toLower()))
+            throw DbError(QStringLiteral("题库文件缺少数据表 %1：%2")
+                              .arg(QLatin1String(t), UniConnection_Vx.database()),
+                          DbError::NotADatabase);
 }
 
 void TDm_Sqlite::openTreeQueries() {

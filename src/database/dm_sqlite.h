@@ -17,6 +17,9 @@ public:
     // settings, opens the connection and the outline tree, its detail and the subject tree.
     void DataModuleCreate();
     void DataModuleDestroy();
+    // Throws, naming the file and the table, when the bank lacks one of the tables the
+    // application uses.
+    void checkTables();
     // The three queries the trees need, in the order the start-up opens them.
     void openTreeQueries();
 

@@ -253,8 +253,6 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
         scheme == QLatin1String("data"))
         return true;
     const QString text = url.toString();
-    if (allowOnce_.remove(text))
-        return true;
     if (url.hasFragment()) {
         const QUrl bare = url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash);
         if (bare == page_->url().adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash))
@@ -300,10 +298,10 @@ void TWebBrowser::processCommands() {
         emit BeforeNavigate2(url, cancel);
         if (!self)
             return;
-        if (!cancel) {
-            allowOnce_.insert(url);
-            startLoad(QUrl(url));
-        }
+        // Whatever the handler decided, the navigation is not carried out: only the
+        // application's own loads (and anchor jumps) may replace or move the page, so an
+        // address the page made up (or one the engine found invalid and reports empty) can
+        // never blank the user's answers.
     }
 }
 

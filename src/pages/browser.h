@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
@@ -61,8 +60,9 @@ public:
     static QString jsString(const QString &text);
 
 signals:
-    // A navigation the page asked for: the address in canonical form and a cancel flag. A
-    // handler that leaves `cancel` false lets the navigation go ahead.
+    // A navigation the page asked for: the address in canonical form and a cancel flag. The
+    // handler sets `cancel` for the commands it recognises; the navigation itself is never
+    // carried out (only the application's own loads and anchor jumps move the page).
     void BeforeNavigate2(const QString &url, bool &cancel);
     // The current load has finished.
     void DocumentComplete(const QString &url);
@@ -83,7 +83,6 @@ private:
     std::deque<QString> commands_;
     bool processing_ = false;
     bool processScheduled_ = false;
-    QSet<QString> allowOnce_;
 };
 
 } // namespace quelvo::pages

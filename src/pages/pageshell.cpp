@@ -124,7 +124,21 @@ QString basePiece(const QString &installFolder) {
     QString folder = installFolder;
     while (folder.startsWith('/'))
         folder.remove(0, 1);
-    return folder;
+    // The folder goes into an address inside a quoted attribute: the characters that would end
+    // the attribute or change the address ('"', '#', '?', '%', blanks and controls) are
+    // percent-encoded; every other character stays as it is, so ordinary paths are unchanged.
+    QString out;
+    out.reserve(folder.size());
+    for (const QChar c : folder) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'#' || u == u'?' || u == u'%' || u == u'<' || u == u'>' || u < 0x20 ||
+            u == 0x7f) {
+            out += QLatin1Char('%') + QStringLiteral("%1").arg(int(u), 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 QStringList headerPieces(Shell shell, const QString &installFolder) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace quelvo::practice {
@@ -15,6 +16,8 @@ public:
     explicit AnswerCard(int count = 0, QObject *parent = nullptr);
 
     int count() const { return int(states_.size()); }
+    // Starts over with `count` unanswered questions.
+    void reset(int count) { states_.assign(size_t(std::max(0, count)), Open); }
     State state(int number) const;
     // Records the last answer to question `number`; false (and nothing changes) when the card
     // has no such number.

@@ -1,6 +1,7 @@
 #include "practice/untproblem.h"
 
 #include "base/apppath.h"
+#include "database/counts.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
@@ -42,8 +43,11 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QStr
 
 } // namespace
 
-TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx)
-    : card(int(std::max<qint64>(0, ctx.problemCount))), ctx_(ctx) {
+TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_(ctx) {
+    // One card button per question; a damaged question number must not make thousands.
+    db::Query rows(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("CardSize"));
+    ctx_.problemCount = db::answerCardSize(rows, ctx.levelType, ctx.treeIdText(), ctx.problemCount);
+    card.reset(int(ctx_.problemCount));
     setObjectName(QStringLiteral("Frm_Problem"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

@@ -1,5 +1,6 @@
 #include "records/markcommands.h"
 
+#include "database/dm_sqlite.h"
 #include "pages/markup.h"
 #include "pages/pageaccess.h"
 
@@ -43,20 +44,26 @@ bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context
 void MarkCommands::collectToggle(qint64 id, const QString &idText, const MarkContext &context) {
     const QString button = QStringLiteral("scbt_") + idText;
     const QString caption = page_.getValue(button);
+    // The mark and its tree nodes are written in one transaction, committed before anything
+    // is shown: however the run ends, marks and nodes never disagree.
     if (caption == pages::collectCaption(0)) {
+        db::Transaction t(dm_.UniConnection_Vx);
         addMark(dm_, MarkKind::Favourite, id, context.levelType, context.treeId);
-        page_.setValue(button, pages::collectCaption(1));
         addTreeNodes(dm_, MarkKind::Favourite, context.treeId);
+        t.commit();
+        page_.setValue(button, pages::collectCaption(1));
         if (hooks_.message)
             hooks_.message(QStringLiteral("收藏成功"));
     } else if (caption == pages::collectCaption(1)) {
         // Only a button that reads "取消收藏" uncollects: an unreadable caption (no such button, or
         // a page that did not answer) must not delete the user's favourites.
+        db::Transaction t(dm_.UniConnection_Vx);
         removeMarks(dm_, MarkKind::Favourite, id);
+        removeEmptyTreeNodes(dm_, MarkKind::Favourite, context.treeId, walk_);
+        t.commit();
         if (hooks_.message)
             hooks_.message(QStringLiteral("取消收藏成功！"));
         page_.setValue(button, pages::collectCaption(0));
-        removeEmptyTreeNodes(dm_, MarkKind::Favourite, context.treeId, walk_);
     }
 }
 

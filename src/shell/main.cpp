@@ -5,6 +5,7 @@
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 #include "shell/untmain.h"
 #include "ui/publicunit.h"
 #include "ui/tapplication.h"
@@ -28,13 +29,14 @@ int main(int argc, char **argv) {
     QObject::connect(frmSplash, &TfrmSplash::finished, &app, &QCoreApplication::quit);
     Frm_Main = new TFrm_Main;
     db::Dm_Sqlite = new db::TDm_Sqlite;
-    try {
-        db::Dm_Sqlite->DataModuleCreate();
-    } catch (const std::exception &e) {
-        // Shown once the event loop runs, like any other error, so the splash timer is served.
-        const QString text = generalErrorText(e);
-        QTimer::singleShot(0,
-                           [text] { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error); });
+    if (!startDataModule(*db::Dm_Sqlite)) {
+        // A bank that cannot be used: its one message has been shown; nothing else can work.
+        delete Frm_Main;
+        delete frmSplash;
+        frmSplash = nullptr;
+        delete db::Dm_Sqlite;
+        db::Dm_Sqlite = nullptr;
+        return 1;
     }
     Frm_PeopleMachineLogin = new TFrm_PeopleMachineLogin;
     Frm_PeopleMachineType = new TFrm_PeopleMachineType;

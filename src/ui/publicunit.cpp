@@ -146,7 +146,22 @@ QString generalErrorText(const std::exception &e) {
 }
 
 void ShowGeneralError(const std::exception &e) {
-    SystemMessageBox(QStringLiteral("Quelvo"), generalErrorText(e), SystemIcon::Error);
+    // An error raised while an error box is up (its showing moves the pointer, repaints, runs
+    // timers) is logged instead of opening a box inside the box.
+    static int showing = 0;
+    const QString text = generalErrorText(e);
+    if (showing > 0) {
+        try {
+            ProcessLog(QStringLiteral("  ---->  [") + text + QStringLiteral("]"));
+        } catch (...) {
+        }
+        return;
+    }
+    ++showing;
+    struct Done {
+        ~Done() { --showing; }
+    } done;
+    SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Error);
 }
 
 void SystemMessageBox(const QString &caption, const QString &text, SystemIcon icon) {

@@ -1,11 +1,13 @@
 #include "ui/windowkit.h"
 
 #include "base/apppath.h"
+#include "base/processlog.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QSet>
 
 namespace quelvo {
 
@@ -59,11 +61,25 @@ void TitleBar::layoutTo(int width) {
 
 void folderPicture(TPictureButton *button, const QString &fileName) {
     QPixmap p;
-    if (!loadPictureFile(QStringLiteral("/images/") + fileName, p))
-        throw std::runtime_error(QStringLiteral("无法打开图片文件“%1”")
-                                     .arg(resolvePath(QStringLiteral("images/") + fileName))
-                                     .toStdString());
-    button->setPicture(p);
+    if (loadPictureFile(QStringLiteral("/images/") + fileName, p)) {
+        button->setPicture(p);
+        return;
+    }
+    // A missing picture is reported once per file and run; afterwards it is only logged, so a
+    // button under the pointer cannot raise the same error at every enter and leave.
+    static QSet<QString> reported;
+    const QString path = resolvePath(QStringLiteral("images/") + fileName);
+    const QString text = QStringLiteral("无法打开图片文件“%1”").arg(path);
+    if (reported.contains(path.toLower())) {
+        try {
+            ProcessLog(text);
+        } catch (...) {
+            // Without a log folder there is nowhere else to record it.
+        }
+        return;
+    }
+    reported.insert(path.toLower());
+    throw std::runtime_error(text.toStdString());
 }
 
 void centreOnScreen(QWidget *window) {

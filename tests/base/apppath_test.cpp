@@ -54,3 +54,19 @@ TEST(Settings, DefaultsApplyWithoutFileAndFileOverrides) {
     f.close();
     EXPECT_EQ(Settings::splashIntervalMs(), 250);
 }
+
+TEST(Settings, ValuesAreReadAsWrittenAndTheSplashIntervalIsBounded) {
+    QTemporaryDir dir;
+    const testsupport::AppPathGuard appPath(dir.path());
+    QFile f(dir.path() + QStringLiteral("/Quelvo.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Commas, semicolons and equals signs are part of a key or connection string.
+    f.write("[Database]\nKey=ab,cd;e=f\n[ReportServer]\nConnection=\"Server=x,1433;PWD=p\\\"q\"\n"
+            "[Startup]\nSplashIntervalMs=999999999\n");
+    f.close();
+    EXPECT_EQ(Settings::databaseKey(), QStringLiteral("ab,cd;e=f"));
+    EXPECT_EQ(Settings::reportServerConnection(), QStringLiteral("Server=x,1433;PWD=p\"q"));
+    EXPECT_EQ(Settings::splashIntervalMs(), 60000);
+    // Keys that are not in the file keep their defaults.
+    EXPECT_EQ(Settings::webOpener(), QStringLiteral("xdg-open"));
+}

@@ -46,3 +46,18 @@ node 304 20 7 代码7
     Query list(conn, QStringLiteral("Qry_Temp"));
     EXPECT_EQ(totalQuestionCount(list, q), 2 + 1 + 3 + 5 + 2 + 2);
 }
+
+TEST(Counts, TheAnswerCardIsBoundedByTheChaptersRows) {
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    Connection conn;
+    quelvo::db::openBank(conn, install.bankFile(), testsupport::kKey);
+    conn.execute(QStringLiteral(
+        "update ICOM_RADIO_LEVEL_TABLE set LEVEL_CODE=100000 where TREE_ID=101 and LEVEL_CODE=2"));
+    Query q(conn, QStringLiteral("q"));
+    EXPECT_EQ(chapterQuestionCount(q, 1, QStringLiteral("101")), 100000);
+    EXPECT_EQ(answerCardSize(q, 1, QStringLiteral("101"), 100000), 2);
+    EXPECT_EQ(answerCardSize(q, 1, QStringLiteral("101"), 1), 1);
+    EXPECT_EQ(answerCardSize(q, 1, QStringLiteral("101"), 0), 0);
+    EXPECT_EQ(answerCardSize(q, 5, QStringLiteral("101"), 7), 0);
+}

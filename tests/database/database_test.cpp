@@ -5,7 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace quelvo::db;
 using testsupport::Install;
@@ -245,4 +247,20 @@ TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
         EXPECT_FALSE(dm.UniConnection_Vx.connected());
         EXPECT_FALSE(dm.UniQuery2.active());
     }
+}
+
+TEST(BankFile, ABankLockedByAnotherProgramAtOpenIsWaitedFor) {
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    Connection holder;
+    quelvo::db::openBank(holder, install.bankFile(), testsupport::kKey);
+    holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        holder.execute(QStringLiteral("COMMIT"));
+    });
+    Connection late;
+    EXPECT_NO_THROW(quelvo::db::openBank(late, install.bankFile(), testsupport::kKey));
+    release.join();
+    EXPECT_TRUE(late.connected());
 }

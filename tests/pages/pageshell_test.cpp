@@ -101,3 +101,17 @@ TEST(PageShell, BodyWrapperAndLineBreaks) {
     const QString rare = QStringLiteral("²𠀀✓ mmol/L ℃ ≥");
     EXPECT_EQ(QString::fromUtf8(pageBytes(rare)), rare + QStringLiteral("\r\n"));
 }
+
+// The installation folder goes into the base address: characters that would end the attribute
+// or change the address are percent-encoded, every other path stays byte-identical.
+TEST(PageShell, BaseFolderIsAValidAddressPart) {
+    const struct {
+        const char *folder, *piece;
+    } cases[] = {
+        {"/opt/quelvo/", "opt/quelvo/"},   {"/home/张三/题库 app/", "home/张三/题库 app/"},
+        {"/srv/q#1/", "srv/q%231/"},       {"/srv/a\"b/", "srv/a%22b/"},
+        {"/srv/50%?x/", "srv/50%25%3Fx/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(basePiece(QString::fromUtf8(c.folder)).toStdString(), std::string(c.piece)) << c.folder;
+}

@@ -6,6 +6,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "shell/splash.h"
+#include "shell/startup.h"
 #include "shell/untmain.h"
 #include "support/guards.h"
 #include "support/guihelpers.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace quelvo;
@@ -251,13 +253,15 @@ TEST(Startup, AWindowShownRightAfterStartTakesClicks) {
         // Through the window system, where modal blocking applies.
         QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
         QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 45));
+        waitFor([&] { return clicks == 2; }, 3000);
         Frm_Main->hide();
     });
     probe.start(20);
     bool finished = false;
     QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
     ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 2) << hooks.systemBoxes.join(";").toStdString()
+                         << hooks.dialogs.join(";").toStdString();
 }
 
 namespace {
@@ -353,20 +357,6 @@ TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
               QPixmap(install.root() + "Images/Img_KaoSTK_1.jpg").toImage());
 }
 
-TEST_F(MainWindow, MissingKemuTableStopsFormShowWithTheError) {
-    {
-        db::Connection c;
-        c.setDatabase(install.bankFile());
-        c.setKey(testsupport::kKey);
-        c.execute(QStringLiteral("drop table kemu"));
-    }
-    start();
-    ASSERT_EQ(hooks->systemBoxes.size(), 1);
-    EXPECT_EQ(hooks->systemBoxes[0], QStringLiteral("Quelvo|no such table: kemu."));
-    EXPECT_TRUE(Frm_Main->main_function_type.isEmpty());
-    EXPECT_FALSE(Frm_Main->Timer2.isActive());
-}
-
 TEST_F(MainWindow, SavingTheExamDateTwiceKeepsOneRow) {
     start();
     Frm_SetDate->show();
@@ -429,4 +419,91 @@ TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(wb.evaluate(QStringLiteral("window.__r")).toInt(), 0);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblem) {
+    struct Case {
+        const char *name;
+        std::function<void(testsupport::Install &)> damage;
+        const char *says;
+    } cases[] = {
+        {"missing", [](testsupport::Install &i) { QFile::remove(i.bankFile()); }, "不存在"},
+        {"empty",
+         [](testsupport::Install &i) {
+             QFile f(i.bankFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         },
+         "不是加密的题库"},
+        {"plain",
+         [](testsupport::Install &i) {
+             QFile f(i.bankFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0'));
+         },
+         "不是加密的题库"},
+        {"random",
+         [](testsupport::Install &i) {
+             QFile f(i.bankFile());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(8192, 'x'));
+         },
+         "密钥"},
+        {"truncated",
+         [](testsupport::Install &i) {
+             QFile f(i.bankFile());
+             ASSERT_TRUE(f.resize(f.size() / 2 + 100));
+         },
+         "题库"},
+        {"another key",
+         [](testsupport::Install &i) { i.buildBank(testsupport::tinySource(), "another key"); }, "密钥"},
+        {"no kemu table",
+         [](testsupport::Install &i) {
+             db::Connection c;
+             db::openBank(c, i.bankFile(), testsupport::kKey);
+             c.execute(QStringLiteral("drop table kemu"));
+         },
+         "缺少数据表 kemu"},
+    };
+    for (const Case &c : cases) {
+        testsupport::Install install;
+        install.buildBank(testsupport::tinySource());
+        c.damage(install);
+        const testsupport::AppPathGuard appPath(install.root());
+        Hooks hooks;
+        db::TDm_Sqlite dm;
+        EXPECT_FALSE(startDataModule(dm)) << c.name;
+        ASSERT_EQ(hooks.systemBoxes.size(), 1) << c.name;
+        EXPECT_TRUE(hooks.systemBoxes[0].contains(QString::fromUtf8(c.says)))
+            << c.name << ": " << hooks.systemBoxes[0];
+        EXPECT_TRUE(hooks.systemBoxes[0].contains(install.bankFile()))
+            << c.name << ": " << hooks.systemBoxes[0];
+        EXPECT_FALSE(dm.UniConnection_Vx.connected()) << c.name;
+    }
+}
+
+TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
+    start();
+    QFile::remove(install.root() + "Images/imgClose_1.png");
+    // A real box moves the pointer off the image under it: the leave handler runs while the
+    // box is up. The hook does the same, a few levels deep at most.
+    int depth = 0;
+    setSystemBoxHook([&](const QString &caption, const QString &text, SystemIcon) {
+        hooks->systemBoxes << caption + "|" + text;
+        if (depth < 5) {
+            ++depth;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(Frm_Main->imgClose, &leave);
+        }
+    });
+    hooks->answer = 2;
+    click(Frm_Main->imgClose);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Frm_Main->imgClose, &leave);
+    QApplication::sendEvent(Frm_Main->imgClose, &leave);
+    ASSERT_EQ(hooks->systemBoxes.size(), 1) << hooks->systemBoxes.join("\n").toStdString();
+    EXPECT_TRUE(hooks->systemBoxes[0].contains(QStringLiteral("imgClose_1.png")));
+    EXPECT_TRUE(readLog(install).contains(QStringLiteral("imgClose_1.png")));
+    // Still answering: the question-bank panel opens.
+    click(Frm_Main->Img_KaoSTK);
+    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("9"));
 }

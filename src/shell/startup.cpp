@@ -1,0 +1,36 @@
+#include "shell/startup.h"
+
+#include "database/dm_sqlite.h"
+#include "ui/publicunit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace quelvo {
+
+bool bankWritable(const QString &bankFile) {
+    const QFileInfo info(bankFile);
+    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0 &&
+           ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
+}
+
+bool startDataModule(db::TDm_Sqlite &dm) {
+    try {
+        dm.DataModuleCreate();
+    } catch (const std::exception &e) {
+        SystemMessageBox(QStringLiteral("Quelvo"), generalErrorText(e), SystemIcon::Error);
+        return false;
+    }
+    const QString bank = dm.UniConnection_Vx.database();
+    if (!bankWritable(bank))
+        SystemMessageBox(
+            QStringLiteral("Quelvo"),
+            QStringLiteral("题库文件“%1”或其所在的文件夹是只读的：可以浏览和练习，但您的收藏、笔记、"
+                           "错题和考试成绩将无法保存。")
+                .arg(bank),
+            SystemIcon::Warning);
+    return true;
+}
+
+} // namespace quelvo
