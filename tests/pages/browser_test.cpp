@@ -214,6 +214,24 @@ TEST_F(Browser, AnchorJumpsStayOnThePageAndBlankPassesThrough) {
     EXPECT_TRUE(commands.isEmpty());
 }
 
+TEST_F(Browser, AddressesThePageMakesUpNeverReplaceIt) {
+    load(radioQuestion("12", "B", true));
+    click(QStringLiteral("answer_select_12B")); // the user's answer, which must survive
+    ASSERT_TRUE(waitCommands(1));
+    const QString page = wb->LocationURL();
+    // Even a handler that lets them pass cannot make them load: invalid addresses (reported
+    // empty), made-up commands, ordinary links.
+    handler = [](const QString &, bool &cancel) { cancel = false; };
+    for (const char *address : {"http://a b/", "http://ctfk1 or 1=1", "http://example.invalid/", "javascript:void(0)"})
+        wb->execScript(QStringLiteral("location.assign(%1);").arg(TWebBrowser::jsString(QString::fromUtf8(address))));
+    QElapsedTimer t;
+    t.start();
+    waitFor([&] { return t.elapsed() > 800; }, 2000);
+    EXPECT_EQ(wb->LocationURL(), page);
+    EXPECT_TRUE(js(QStringLiteral("document.getElementById('answer_select_12B').checked")).toBool());
+    EXPECT_EQ(wb->getValue(QStringLiteral("result_12")), QStringLiteral("right"));
+}
+
 TEST_F(Browser, RelativePictureLoadsFromTheInstallationFolderAndRareCharactersSurvive) {
     QDir(install.root()).mkpath(QStringLiteral("pictures"));
     QImage img(40, 30, QImage::Format_RGB32);
