@@ -1,17 +1,21 @@
 #include "ui/publicunit.h"
 
+#include "base/apppath.h"
 #include "base/processlog.h"
 #include "ui/umessagebox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <cerrno>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -101,19 +105,56 @@ QString FileDialog(FileDialogKind kind, const QString &caption, const QString &s
                                         : QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
 }
 
-bool IsOneInstance() {
-    QString dir = qEnvironmentVariable("QUELVO_INSTANCE_DIR");
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/VX_MUTEX-%1.lock").arg(getuid()));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+namespace {
+// Takes an exclusive lock on `path` for the life of the process (the system drops it with the
+// process, however it ends). 1: taken; 0: held by another process; -1: no lock file possible.
+int lockFile(const QString &path, int flags) {
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
     if (fd < 0)
-        return true; // no marker can be made: do not refuse to start
+        return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return held ? 0 : -1;
     }
-    // The descriptor stays open for the life of the process; the system drops the lock with it.
+    return 1; // the descriptor stays open on purpose
+}
+
+// A folder only this user can create files in: the user's runtime folder, or a private cache
+// folder made for the purpose. Never a shared temporary folder, where another user could hold
+// the lock file.
+QString privateLockFolder() {
+    const QString configured = qEnvironmentVariable("QUELVO_INSTANCE_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    const auto owned = [](const QString &dir) {
+        struct stat st {};
+        return !dir.isEmpty() && ::stat(QFile::encodeName(dir).constData(), &st) == 0 &&
+               S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
+    };
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (owned(runtime))
+        return runtime;
+    const QString home = QDir::homePath();
+    const QString cache = home + QStringLiteral("/.cache/quelvo");
+    QDir().mkpath(cache);
+    QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return owned(cache) ? cache : QString();
+}
+} // namespace
+
+bool IsOneInstance() {
+    // One instance per user…
+    const QString folder = privateLockFolder();
+    if (!folder.isEmpty() &&
+        lockFile(folder + QStringLiteral("/VX_MUTEX-%1.lock").arg(::getuid()), O_RDWR | O_CREAT) == 0)
+        return false;
+    // …and one per installation, whoever started it and whatever their folders: the lock is
+    // taken on the bank itself (read-only, so a read-only bank works too). SQLite's own locks
+    // are of another kind and do not meet this one.
+    const QString bank = resolvePath(QStringLiteral("data/Vx_Data.db3"));
+    if (QFileInfo(bank).isFile() && lockFile(bank, O_RDONLY) == 0)
+        return false;
     return true;
 }
 

@@ -7,8 +7,9 @@ namespace quelvo {
 
 class TFrmMessageBox;
 
-// True when no other instance runs. The first instance takes a lock on the marker file
-// "VX_MUTEX" that the system releases when the process ends, however it ends.
+// True when no other instance runs, neither of this user nor on this installation. The first
+// instance takes two locks that the system releases when the process ends, however it ends: the
+// marker file "VX_MUTEX" in a folder only the user can write, and the installation's bank.
 bool IsOneInstance();
 
 // Modal information box (kind 0) and confirmation box (kind 3). OKCancelDlg returns 1 when

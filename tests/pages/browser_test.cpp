@@ -222,8 +222,10 @@ TEST_F(Browser, AddressesThePageMakesUpNeverReplaceIt) {
     // Even a handler that lets them pass cannot make them load: invalid addresses (reported
     // empty), made-up commands, ordinary links.
     handler = [](const QString &, bool &cancel) { cancel = false; };
-    for (const char *address : {"http://a b/", "http://ctfk1 or 1=1", "http://example.invalid/", "javascript:void(0)"})
-        wb->execScript(QStringLiteral("location.assign(%1);").arg(TWebBrowser::jsString(QString::fromUtf8(address))));
+    for (const char *address :
+         {"http://a b/", "http://ctfk1 or 1=1", "http://example.invalid/", "javascript:void(0)"})
+        wb->execScript(
+            QStringLiteral("location.assign(%1);").arg(TWebBrowser::jsString(QString::fromUtf8(address))));
     QElapsedTimer t;
     t.start();
     waitFor([&] { return t.elapsed() > 800; }, 2000);

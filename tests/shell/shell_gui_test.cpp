@@ -29,6 +29,8 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quelvo;
 
@@ -506,4 +508,33 @@ TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
     // Still answering: the question-bank panel opens.
     click(Frm_Main->Img_KaoSTK);
     EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("9"));
+}
+
+TEST(Startup, AReadOnlyBankOrFolderIsDetected) {
+    // As another, unprivileged user (root may write anything): a bank in a folder of someone
+    // else's, readable but not writable, is not writable; a private copy is.
+    testsupport::Install install;
+    install.buildBank(testsupport::tinySource());
+    QFile::setPermissions(install.root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(install.root() + "data", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(install.bankFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    if (getuid() != 0) {
+        QFile::setPermissions(install.bankFile(), QFile::ReadOwner);
+        EXPECT_FALSE(bankWritable(install.bankFile()));
+        return;
+    }
+    EXPECT_TRUE(bankWritable(install.bankFile()));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(bankWritable(install.bankFile()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a bank another user owns counted as writable";
 }
