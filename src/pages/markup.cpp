@@ -81,6 +81,41 @@ QString practiceOptionInput(Input kind, bool tightName, const QString &code, con
            inputTail(kind, id, optionId, letter, text);
 }
 
+QString examOptionInput(Input kind, ExamItem item, bool checked, const QString &serial,
+                        const QString &optionId, const QString &letter, const QString &text) {
+    const bool sub = item == ExamItem::SubQuestion;
+    QString s = QStringLiteral("<input");
+    if (checked)
+        s += sub ? QStringLiteral("  checked=\"true\"") : QStringLiteral(" checked=\"true\"");
+    s += QStringLiteral("  style=\"cursor:hand;\" onclick=\"") + script(kind) +
+         QStringLiteral(";window.location.href('http://scbt_") + serial + QStringLiteral("')");
+    if (sub)
+        s += QStringLiteral("\"   name=\"answer_");
+    else if (checked && kind == Input::Check)
+        s += QStringLiteral("\"  name=\"answer_");
+    else
+        s += QStringLiteral("\" name=\"answer_");
+    return s + serial + QStringLiteral("\"  id=\"answer_select_") + optionId +
+           (kind == Input::Radio ? QStringLiteral("\" type=\"radio\" value=\"")
+                                 : QStringLiteral("\" type=\"checkbox\" value=\"")) +
+           letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text + QStringLiteral("</br></br>");
+}
+
+QString examHiddenElements(const QString &serial) {
+    return QStringLiteral("</p><div  style=\"DISPLAY: none\" value=\"none\" id=\"result_") + serial +
+           QStringLiteral("\"></div><div  style=\"DISPLAY: none\" value=\"none\" id=\"useranswer_") + serial +
+           QStringLiteral("\"></div></span>");
+}
+
+QString examAnswerBlock(const QString &serial, const QString &letters, const QString &explain, bool handedIn) {
+    QString s = handedIn ? QStringLiteral("<DIV style=\"background-color:#eff9ff\" id=answer_result_")
+                         : QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_");
+    s += serial + QStringLiteral(" class=Answer value=\"") + letters + QStringLiteral("\">正确答案：") + letters;
+    if (!handedIn)
+        s += QStringLiteral("&nbsp&nbsp") + explain;
+    return s + QStringLiteral("</DIV></TD></TR>");
+}
+
 QString bTypeOptions(qint64 count) {
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNO");
     QString s;

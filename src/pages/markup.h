@@ -32,6 +32,19 @@ QString optionInput(Input kind, const QString &id, const QString &optionId, cons
 QString practiceOptionInput(Input kind, bool tightName, const QString &code, const QString &id,
                             const QString &optionId, const QString &letter, const QString &text);
 
+// Exam pages (answer shell). An option input grades, then sends "scbt_" + the question's serial
+// number. Pre-selected options (the user's earlier answer) and the options of sub-questions
+// (shared stem, case) each have their own blanks.
+enum class ExamItem { Question, SubQuestion };
+QString examOptionInput(Input kind, ExamItem item, bool checked, const QString &serial,
+                        const QString &optionId, const QString &letter, const QString &text);
+// The end of an exam question's head: its text paragraph closed, the hidden "result_" and
+// "useranswer_" elements the answer shell's scripts set, and the span closed.
+QString examHiddenElements(const QString &serial);
+// The answer block of an exam question: hidden with the explanation while answering, shown
+// without it once the paper has been handed in.
+QString examAnswerBlock(const QString &serial, const QString &letters, const QString &explain, bool handedIn);
+
 // The B-type choice list for `count` letters: "<option value="A">A " … (at most 15 letters).
 QString bTypeOptions(qint64 count);
 

@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "database/dm_sqlite.h"
+#include "exam/exampage.h"
 #include "exam/paper.h"
 #include "pages/pageshell.h"
 #include "practice/builders.h"
@@ -26,12 +27,15 @@ int usage(QTextStream &err) {
            "  qbank synth --questions N --chapters M [--first-chapter K] -o <bank.db3> [--key KEY]\n"
            "  qbank preview <bank.db3> --tree TREE_ID [--collection KIND] [-o page.html] [--home FOLDER] "
            "[--key KEY]\n"
+           "  qbank preview <bank.db3> --exam N [--handed-in] [-o page.html] [--home FOLDER] [--key KEY]\n"
            "  qbank write-settings <Quelvo.ini>\n"
            "The key defaults to the application's configured database key.\n"
            "preview writes the practice page of one chapter as the application hands it to the browser;\n"
            "pictures resolve against FOLDER (default: the installation folder holding data/).\n"
            "With --collection KIND (1 favourites, 2 notes, 3 wrong in the exam, 4 search results) it writes\n"
-           "the collection panel's page of chapter node TREE_ID for that mark kind instead.\n";
+           "the collection panel's page of chapter node TREE_ID for that mark kind instead.\n"
+           "With --exam N it writes the exam window's page of question N of the paper in the bank's exam\n"
+           "tables (drawn with qbank paper), as before the hand-in or, with --handed-in, after it.\n";
     return 2;
 }
 
@@ -44,7 +48,7 @@ qbank::Bank load(const QString &path, const QString &key) {
 // The practice page of chapter `treeId` (or, with a mark kind, the collection panel's page of
 // that chapter node), shell and body, in the bytes the browser receives.
 QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeId, QString home,
-                       int collection) {
+                       int collection, qint64 examSerial, bool handedIn) {
     if (!QFileInfo::exists(bankPath))
         throw std::runtime_error(QStringLiteral("题库文件“%1”不存在").arg(bankPath).toStdString());
     if (home.isEmpty()) {
@@ -58,6 +62,19 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
         home += '/';
     quelvo::db::TDm_Sqlite dm;
     quelvo::db::openBank(dm.UniConnection_Vx, bankPath, key);
+    if (examSerial != 0) {
+        // The exam window's page of that serial number, in the answer shell.
+        quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("PreviewExam"));
+        const qint64 total = q.scalar(quelvo::exam::kQuestionCountSql);
+        if (examSerial < 1 || examSerial > total)
+            throw std::runtime_error(
+                QStringLiteral("试卷中没有第 %1 题（试卷共 %2 题；用 qbank paper 抽取试卷）")
+                    .arg(examSerial)
+                    .arg(total)
+                    .toStdString());
+        return quelvo::pages::pageBytes(quelvo::pages::pageText(
+            quelvo::pages::Shell::Answer, home, quelvo::exam::examPageBody(dm, examSerial, handedIn)));
+    }
     const auto ctx = quelvo::practice::contextForChapter(dm, treeId);
     std::optional<QString> body;
     if (collection > 0)
@@ -86,7 +103,8 @@ int main(int argc, char **argv) {
     const QString cmd = args.takeFirst();
     QString outPath, key = quelvo::Settings::databaseKey();
     int questions = 100000, chapters = 2000, firstChapter = 0, collection = 0;
-    qint64 tree = 0;
+    qint64 tree = 0, examSerial = 0;
+    bool handedIn = false;
     QString home;
     QStringList rest;
     QString refused; // an option whose value cannot be used
@@ -119,6 +137,15 @@ int main(int argc, char **argv) {
             home = next();
         else if (a == "--collection")
             collection = next().toInt();
+        else if (a == "--exam") {
+            const QString v = next();
+            bool ok = false;
+            examSerial = v.toLongLong(&ok);
+            if (!ok || examSerial < 1)
+                refused = QStringLiteral("--exam needs a question number of at least 1, not '%1'")
+                              .arg(qbank::excerpt(v));
+        } else if (a == "--handed-in")
+            handedIn = true;
         else
             rest << a;
     }
@@ -176,9 +203,10 @@ int main(int argc, char **argv) {
         if (rest.size() != 1)
             return usage(err);
         if (cmd == "preview") {
-            if (tree == 0 || collection < 0 || collection > 4)
+            if ((tree == 0) == (examSerial == 0) || collection < 0 || collection > 4 ||
+                (examSerial != 0 && collection != 0) || (handedIn && examSerial == 0))
                 return usage(err);
-            const QByteArray page = previewPage(rest[0], key, tree, home, collection);
+            const QByteArray page = previewPage(rest[0], key, tree, home, collection, examSerial, handedIn);
             if (outPath.isEmpty() || outPath == "-") {
                 out.flush();
                 QFile stdoutFile;

@@ -1,0 +1,98 @@
+#include "exam/scoring.h"
+
+#include "database/dm_sqlite.h"
+#include "records/marks.h"
+
+namespace quelvo::exam {
+
+using db::Query;
+
+qint64 pointsHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level, qint64 previous) {
+    qint64 partPoints;
+    switch (subjectTypeId) {
+    case 1:
+        return 100;
+    case 2:
+        return 200;
+    case 3:
+        partPoints = 24;
+        break;
+    case 7:
+        partPoints = level == TitleLevel::AssociateSenior ? 36 : 50;
+        break;
+    default:
+        return previous;
+    }
+    if (questions <= 0)
+        return 0;
+    // Exact decimal rounding, halves upward: floor(points × 100 ÷ questions + ½).
+    return (partPoints * 200 + questions) / (2 * questions);
+}
+
+qint64 accuracyPercent(qint64 right, qint64 questions) {
+    if (questions <= 0)
+        return 0;
+    const qint64 whole = right * 100 / questions;
+    const qint64 twiceRest = 2 * (right * 100 % questions);
+    if (twiceRest > questions || (twiceRest == questions && whole % 2 == 1))
+        return whole + 1;
+    return whole;
+}
+
+void addToErrorBook(db::TDm_Sqlite &dm, qint64 levelId, qint64 partKind, qint64 treeId) {
+    Query q(dm.UniConnection_Vx, QStringLiteral("ExamErrorBook"));
+    if (q.scalar(QStringLiteral("select count(*) from tbl_collect where level_id=") +
+                 QString::number(levelId) + QStringLiteral(" and FUNCTION_TYPE=3")) == 0)
+        records::addMark(dm, records::MarkKind::WrongInExam, levelId, partKind, treeId);
+    // Also for a question already in the book: a path that has gone missing is completed.
+    records::addTreeNodes(dm, records::MarkKind::WrongInExam, treeId);
+}
+
+std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListRow> &parts,
+                                 TitleLevel level) {
+    db::Transaction t(dm.UniConnection_Vx);
+    Query table(dm.UniConnection_Vx, QStringLiteral("ExamScore"));
+    Query rows(dm.UniConnection_Vx, QStringLiteral("ExamScoreRows"));
+    table.executeSql(QStringLiteral("delete from TBL_KNOWLEDGE_SCORE"));
+    std::vector<ScoreRow> written;
+    qint64 points = 0;
+    for (const PartListRow &p : parts) {
+        rows.reopen(QStringLiteral("select * from ICOM_Person_Machine  where level_type=") +
+                    QString::number(p.realTypeId));
+        qint64 total = 0, right = 0;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            ++total;
+            const QString result = rows.asString(QStringLiteral("if_true"));
+            if (result == QStringLiteral("1"))
+                ++right;
+            else if (result == QStringLiteral("2"))
+                addToErrorBook(dm, rows.asInteger(QStringLiteral("LEVEL_ID")), p.subjectTypeId,
+                               rows.asInteger(QStringLiteral("TREE_ID")));
+        }
+        if (total == 0)
+            break;
+        points = pointsHundredths(p.subjectTypeId, total, level, points);
+        ScoreRow s;
+        s.subjectTypeId = p.subjectTypeId;
+        s.title = p.title;
+        s.problemTotal = total;
+        s.rightTotal = right;
+        s.scoreTotal = double(total * points) / 100.0;
+        s.score = double(right * points) / 100.0;
+        s.accuracy = accuracyPercent(right, total);
+        table.insertRow(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE"),
+                        {{QStringLiteral("SUBJECT_TYPE_ID"), s.subjectTypeId},
+                         {QStringLiteral("SUBJECT_TYPE_TITLE"), s.title},
+                         {QStringLiteral("PROBLEM_TOTAL"), s.problemTotal},
+                         {QStringLiteral("RIGHT_TOTAL"), s.rightTotal},
+                         {QStringLiteral("SCORE_TOTAL"), s.scoreTotal},
+                         {QStringLiteral("SCORE"), s.score},
+                         {QStringLiteral("ACCURACY"), s.accuracy}});
+        written.push_back(s);
+    }
+    rows.close();
+    t.commit();
+    return written;
+}
+
+} // namespace quelvo::exam
