@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-cjk fontconfig
   xvfb xauth imagemagick x11-apps
+  postgresql odbc-postgresql unixodbc libqt6sql6-odbc
 )
 
 missing=()

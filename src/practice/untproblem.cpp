@@ -6,6 +6,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "practice/builders.h"
+#include "records/openers.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
@@ -120,8 +121,7 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_
         records::MarkHooks{[](const QString &text) {
                                SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
                            },
-                           {},
-                           {}});
+                           openFeedbackWindow, openNotesWindow});
     layoutFrame();
 }
 

@@ -4,6 +4,7 @@
 #include "exam/untpeoplemachinetype.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
+#include "records/unitproblemsearch.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/untmain.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv) {
     }
     Frm_PeopleMachineLogin = new TFrm_PeopleMachineLogin;
     Frm_PeopleMachineType = new TFrm_PeopleMachineType;
+    Frm_Problem_Search = new TFrm_Problem_Search;
     Frm_SetDate = new TFrm_SetDate;
     QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
     frmSplash->show();
@@ -51,6 +53,8 @@ int main(int argc, char **argv) {
     closePerUseWindows();
 
     delete Frm_SetDate;
+    delete Frm_Problem_Search;
+    Frm_Problem_Search = nullptr;
     delete Frm_PeopleMachineType;
     delete Frm_PeopleMachineLogin;
     delete Frm_Main;

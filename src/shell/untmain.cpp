@@ -12,6 +12,8 @@
 #include "pages/loader.h"
 #include "practice/questionbank_panel.h"
 #include "records/collection_panel.h"
+#include "records/openers.h"
+#include "records/unitproblemsearch.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
@@ -122,6 +124,7 @@ TFrm_Main::TFrm_Main() {
     connect(Img_KaoSTK, &TPictureButton::clicked, this, guarded([this] { Img_KaoSTKClick(); }));
     connect(Img_MySC, &TPictureButton::clicked, this, guarded([this] { Img_MySCClick(); }));
     connect(Img_ErrorProblem, &TPictureButton::clicked, this, guarded([this] { Img_ErrorProblemClick(); }));
+    connect(Img_ProblemSearch, &TPictureButton::clicked, this, guarded([this] { Img_ProblemSearchClick(); }));
     connect(ImgPeopleMachine, &TPictureButton::clicked, this, guarded([this] { ImgPeopleMachineClick(); }));
 
     // Feature panels.
@@ -135,6 +138,8 @@ TFrm_Main::TFrm_Main() {
     rzpnlKaoSProblem = questionBankPanel_;
     collectionPanel_ = new TCollectionPanel(this);
     rzpnlCommon = collectionPanel_;
+    collectionPanel_->openFeedback = openFeedbackWindow;
+    collectionPanel_->openNotes = openNotesWindow;
 
     // Home panel: the countdown card, tiles, and the shop and service lines.
     auto still = [this](const char *file, QRect r) {
@@ -391,6 +396,18 @@ void TFrm_Main::Img_ErrorProblemClick() {
 
 void TFrm_Main::ImgPeopleMachineClick() {
     showExamEntry();
+}
+
+void TFrm_Main::Img_ProblemSearchClick() {
+    initPanel();
+    main_function_type = QStringLiteral("4");
+    showPanel(rzpnlCommon);
+    initPanel();
+    if (Frm_Problem_Search)
+        Frm_Problem_Search->exec();
+    collectionPanel_->reloadTree(records::MarkKind::SearchResult,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id"),
+                                 QStringLiteral("没有查询到符合条件的记录！"));
 }
 
 void TFrm_Main::Img_KaoSTKClick() {

@@ -55,6 +55,7 @@ public:
     void Img_MySCClick();
     void img_study_notesClick();
     void Img_ErrorProblemClick();
+    void Img_ProblemSearchClick();
 
     // The simulated exam: its login window, or the exam window while one is open.
     void ImgPeopleMachineClick();

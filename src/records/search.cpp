@@ -1,0 +1,102 @@
+#include "records/search.h"
+
+#include "database/dm_sqlite.h"
+#include "records/marks.h"
+
+#include <QSet>
+
+namespace quelvo::records {
+
+using db::Query;
+
+QString searchPhrase(const QString &text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && (text[b].isSpace() || text[b].category() == QChar::Other_Control))
+        ++b;
+    while (e > b && (text[e - 1].isSpace() || text[e - 1].category() == QChar::Other_Control))
+        --e;
+    return text.mid(b, e - b);
+}
+
+namespace {
+
+// A like pattern that matches `phrase` literally anywhere: the wildcard characters and the
+// escape character itself are escaped.
+QString containsPattern(const QString &phrase) {
+    QString p;
+    for (const QChar c : phrase) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            p += u'\\';
+        p += c;
+    }
+    return QStringLiteral("%") + p + QStringLiteral("%");
+}
+
+struct Scope {
+    const char *code;
+    const char *head;
+};
+
+// The search statements; the phrase is a bound parameter, never part of the text.
+const QString kCondition =
+    QStringLiteral("((a.LEVEL_VALUE like :P escape '\\') or (b.QUESTION_VALUE like :P escape '\\'))");
+
+} // namespace
+
+SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const SearchScopes &scopes) {
+    if (!scopes.single && !scopes.multiple && !scopes.cases)
+        return SearchOutcome::NoScope;
+    const QString p = searchPhrase(phrase);
+    if (p.size() < 3)
+        return SearchOutcome::TooShort;
+    const MarkKind kind = MarkKind::SearchResult;
+    const QString k = kindText(kind);
+    try {
+        db::Transaction t(dm.UniConnection_Vx);
+        Query &q = dm.Qry_Temp;
+        q.executeSql(QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=") + k);
+        q.executeSql(QStringLiteral("delete from  tbl_collect where  FUNCTION_TYPE=") + k);
+        const Scope all[] = {
+            {"1", "select distinct(a.level_id),a.tree_id from ICOM_RADIO_LEVEL_TABLE "
+                  "a,ICOM_RADIO_QUESTION_TABLE b "
+                  "where a.LEVEL_ID= b.LEVEL_ID and "},
+            {"2", "select distinct(a.level_id),a.tree_id from ICOM_CHECK_LEVEL_TABLE "
+                  "a,ICOM_CHECK_QUESTION_TABLE b "
+                  "where a.LEVEL_ID= b.LEVEL_ID and "},
+            {"3", "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_ALL_LEVEL_TABLE "
+                  "a,ICOM_ALL_QUESTION_TABLE b where a.LEVEL_ID= b.LEVEL_ID and "},
+        };
+        const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
+        Query &found = dm.Qry_Problem_Search;
+        for (int s = 0; s < 3; ++s) {
+            if (!ticked[s])
+                continue;
+            found.close();
+            found.setSql(QString::fromUtf8(all[s].head) + kCondition);
+            found.setParam(QStringLiteral("P"), containsPattern(p));
+            found.open();
+            QSet<QPair<qint64, qint64>> recorded;
+            for (found.first(); !found.eof(); found.next()) {
+                const qint64 tree = found.asInteger(QStringLiteral("tree_id"));
+                qint64 level = found.asInteger(QStringLiteral("level_id"));
+                if (s == 2) {
+                    const QString upper = found.asString(QStringLiteral("upper_level_id"));
+                    if (upper != QStringLiteral("-1") && !upper.isEmpty())
+                        level = upper.toLongLong(); // a case is found through its sub-questions
+                }
+                if (recorded.contains({level, tree}))
+                    continue; // several matching sub-questions of one case: the case once
+                recorded.insert({level, tree});
+                addMark(dm, kind, level, QString::fromLatin1(all[s].code).toLongLong(), tree);
+                addTreeNodes(dm, kind, tree);
+            }
+            found.close();
+        }
+        t.commit();
+    } catch (const std::exception &) {
+        return SearchOutcome::Failed;
+    }
+    return SearchOutcome::Done;
+}
+
+} // namespace quelvo::records

@@ -1,0 +1,35 @@
+#pragma once
+// The question search: questions whose text or an option's text contains a phrase, in up to
+// three families, recorded as the marks of the search-result kind (the last search only).
+#include <QString>
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace quelvo::records {
+
+struct SearchScopes {
+    bool single = false;   // "1"
+    bool multiple = false; // "2"
+    bool cases = false;    // "3": hits are recorded under their stem
+};
+
+enum class SearchOutcome {
+    Done,     // the previous results were replaced
+    NoScope,  // "请选择查询范围！"
+    TooShort, // "您输入的查询条件不符合,请重新输入，必须大于2个字！"
+    Failed,   // "您输入的查询条件不符合,请不要输入特殊字符！"
+};
+
+// The phrase is matched literally ("%", "_" and quotes are ordinary characters) anywhere in a
+// question's text or one of its options' texts. A refused search (no scope, a phrase shorter
+// than three characters once trimmed) changes nothing; a search replaces the previous results
+// in one transaction, so a failure leaves them whole. Each found question (a case by its stem)
+// is recorded once, with its chapter path in the kind's tree.
+SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const SearchScopes &scopes);
+
+// The phrase as it is searched: leading and trailing blanks and control characters removed.
+QString searchPhrase(const QString &text);
+
+} // namespace quelvo::records

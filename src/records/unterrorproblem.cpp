@@ -1,0 +1,197 @@
+#include "records/unterrorproblem.h"
+
+#include "base/settings.h"
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "records/questionview.h"
+#include "ui/globals.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
+#include "ui/windowkit.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace quelvo {
+
+TFrm_Feedback *Frm_Feedback = nullptr;
+
+namespace {
+const char *const kCaptions[10] = {"试题图片不显示",     "试题不在考试大纲范围内", "试题不属于本学科",
+                                   "试题过于陈旧",       "试题有错别字",           "解题思路与题干不符",
+                                   "解题思路图片不显示", "解题思路与答案相互矛盾", "解题思路有错别字",
+                                   "试题与其他试题重复"};
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, QRect r) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
+                       " font-size:15px;} QPushButton:hover{background:#1565c0;}"
+                       " QPushButton:disabled{background:#90a4ae;}"));
+    return b;
+}
+} // namespace
+
+TFrm_Feedback::TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *parent)
+    : QDialog(parent), id_(questionId), type_(levelType) {
+    setObjectName(QStringLiteral("Frm_Feedback"));
+    setWindowTitle(QStringLiteral("错题反馈"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(760, 600);
+    auto *bg = new QLabel(this);
+    bg->setGeometry(0, 0, 760, 600);
+    bg->setScaledContents(true);
+    bg->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
+    Wb_ErrorProblem = new pages::TWebBrowser(this);
+    Wb_ErrorProblem->setObjectName(QStringLiteral("Wb_ErrorProblem"));
+    Wb_ErrorProblem->setGeometry(8, 8, 744, 240);
+
+    auto *group = new QGroupBox(QStringLiteral("其他错误反馈"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    group->setGeometry(8, 254, 744, 160);
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox{font-size:14px; font-weight:bold;} QCheckBox{font-size:14px;"
+                       " font-weight:normal;}"));
+    for (int i = 0; i < 10; ++i) {
+        auto *c = new QCheckBox(QString::fromUtf8(kCaptions[i]), group);
+        c->setObjectName(QStringLiteral("ck_") + QLatin1String(records::kComplaintColumns[size_t(i)]));
+        c->setGeometry(i < 5 ? 20 : 380, 24 + (i % 5) * 26, 340, 24);
+        checks[size_t(i)] = c;
+    }
+    auto *remarkCaption = new QLabel(QStringLiteral("错误的附加说明"), this);
+    remarkCaption->setGeometry(10, 418, 300, 22);
+    remarkCaption->setStyleSheet(QStringLiteral("font-size:14px; font-weight:bold;"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(8, 442, 744, 82);
+    auto *thanks =
+        new QLabel(QStringLiteral("感谢您对我们的支持和帮助, 您反馈的问题我们将尽快处理, 并进行定期更新, "
+                                  "更新完成之后, 您所反馈的问题将修改正确。"),
+                   this);
+    thanks->setObjectName(QStringLiteral("Label1"));
+    thanks->setWordWrap(true);
+    thanks->setGeometry(10, 526, 740, 34);
+    thanks->setStyleSheet(QStringLiteral("color:#455a64; font-size:13px;"));
+    sendingLabel = new QLabel(QStringLiteral("正在发送错题反馈，请稍候……"), this);
+    sendingLabel->setObjectName(QStringLiteral("sendingLabel"));
+    sendingLabel->setGeometry(10, 566, 260, 28);
+    sendingLabel->setStyleSheet(QStringLiteral("color:#1565c0; font-size:13px;"));
+    sendingLabel->hide();
+    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("确定"), QRect(530, 564, 100, 30));
+    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("取消"), QRect(645, 564, 100, 30));
+    connect(SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    Frm_Feedback = this;
+}
+
+TFrm_Feedback::~TFrm_Feedback() {
+    if (Frm_Feedback == this)
+        Frm_Feedback = nullptr;
+}
+
+void TFrm_Feedback::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    centreOnScreen(this);
+    runGuarded([this] { FormShow(); });
+}
+
+void TFrm_Feedback::FormShow() {
+    pages::WBLoadHTML(Wb_ErrorProblem,
+                      records::questionView(*db::Dm_Sqlite, id_, type_, records::EmptyStemMode::NoInputs));
+    const auto report = records::loadReport(*db::Dm_Sqlite, id_, type_);
+    IfExist = report ? 1 : 0;
+    if (!report)
+        return;
+    for (size_t i = 0; i < checks.size(); ++i)
+        checks[i]->setChecked(report->complaints[i]);
+    Memo1->setPlainText(report->remark);
+}
+
+void TFrm_Feedback::SpeedButton1Click() {
+    if (sending_)
+        return;
+    records::FeedbackReport report;
+    for (size_t i = 0; i < checks.size(); ++i)
+        report.complaints[i] = checks[i]->isChecked();
+    report.remark = Memo1->toPlainText();
+    // The local report first: if it cannot be stored, the error is shown, nothing is sent and
+    // the window stays open.
+    records::saveReportLocally(*db::Dm_Sqlite, id_, type_, report);
+    IfExist = 1;
+
+    // The report server may be slow or unreachable: it is reached from a thread of its own,
+    // and the window waits at most the configured time-out, showing that it is sending.
+    sending_ = true;
+    sendingLabel->show();
+    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(false);
+    struct Result {
+        std::atomic<int> state{0}; // 0 running, 1 sent, 2 failed
+    };
+    auto result = std::make_shared<Result>();
+    const QString connection = Settings::reportServerConnection();
+    const int timeout = std::max(1, Settings::reportServerTimeoutSeconds());
+    const records::ReportOrigin origin{QStringLiteral("医药高级"), kemu, first_Row1};
+    const qint64 id = id_, type = type_;
+    std::thread([result, connection, timeout, id, type, report, origin] {
+        const bool ok = records::sendReport(connection, timeout, id, type, report, origin);
+        result->state = ok ? 1 : 2;
+    }).detach();
+    QPointer<TFrm_Feedback> self(this);
+    auto *poll = new QTimer(this);
+    poll->setInterval(50);
+    const auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    connect(poll, &QTimer::timeout, this, [this, poll, result, started, timeout] {
+        const int state = result->state;
+        if (state == 0 && started->elapsed() < qint64(timeout) * 1000 + 2000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        sent(state == 1);
+    });
+    poll->start();
+}
+
+void TFrm_Feedback::sent(bool ok) {
+    sendingLabel->hide();
+    InfoDlg(ok ? QStringLiteral("错题反馈成功！") : QStringLiteral("错题反馈失败！"));
+    sending_ = false;
+    close();
+}
+
+void TFrm_Feedback::SpeedButton2Click() {
+    if (!sending_)
+        close();
+}
+
+void TFrm_Feedback::reject() {
+    if (!sending_)
+        QDialog::reject();
+}
+
+void TFrm_Feedback::closeEvent(QCloseEvent *e) {
+    if (sending_) {
+        e->ignore(); // the result message comes first, then the window closes
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+} // namespace quelvo

@@ -1,0 +1,52 @@
+#pragma once
+// The error-report window: the question for reference, ten complaints, a remark; "确定" stores
+// the report locally and sends it to the report server without freezing the window.
+#include "records/feedback.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <array>
+
+class QPlainTextEdit;
+class QPushButton;
+class QLabel;
+
+namespace quelvo {
+
+namespace pages {
+class TWebBrowser;
+}
+
+class TFrm_Feedback : public QDialog {
+    Q_OBJECT
+public:
+    // The question and its type code come from the page that opens the window.
+    TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *parent = nullptr);
+    ~TFrm_Feedback() override;
+
+    void SpeedButton1Click(); // 确定
+    void SpeedButton2Click(); // 取消
+
+    pages::TWebBrowser *Wb_ErrorProblem;
+    std::array<QCheckBox *, 10> checks{};
+    QPlainTextEdit *Memo1;
+    QPushButton *SpeedButton1, *SpeedButton2;
+    QLabel *sendingLabel;
+    int IfExist = 0;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    void FormShow();
+    void sent(bool ok);
+    qint64 id_, type_;
+    bool shown_ = false;
+    bool sending_ = false;
+};
+
+extern TFrm_Feedback *Frm_Feedback;
+
+} // namespace quelvo

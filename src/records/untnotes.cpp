@@ -1,0 +1,94 @@
+#include "records/untnotes.h"
+
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "records/notes.h"
+#include "records/questionview.h"
+#include "ui/pictures.h"
+#include "ui/publicunit.h"
+#include "ui/windowkit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace quelvo {
+
+TFrm_Notes *Frm_Notes = nullptr;
+
+namespace {
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, QRect r) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(r);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
+                       " font-size:15px;} QPushButton:hover{background:#1565c0;}"
+                       " QPushButton:disabled{background:#90a4ae;}"));
+    return b;
+}
+} // namespace
+
+TFrm_Notes::TFrm_Notes(qint64 questionId, qint64 levelType, qint64 chapter, QWidget *parent)
+    : QDialog(parent), id_(questionId), type_(levelType), chapter_(chapter) {
+    setObjectName(QStringLiteral("Frm_Notes"));
+    setWindowTitle(QStringLiteral("笔记"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(997, 514);
+    auto *bg = new QLabel(this);
+    bg->setGeometry(0, 0, 997, 514);
+    bg->setScaledContents(true);
+    bg->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(QFrame::Sunken);
+    frame->setGeometry(8, 8, 982, 289);
+    WebBrowser1 = new pages::TWebBrowser(frame);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(1, 1, 980, 287);
+    WebBrowser1->setCursor(Qt::PointingHandCursor);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(9, 303, 979, 165);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; font-size:15px;}"));
+    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("确定"), QRect(388, 476, 100, 30));
+    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("取消"), QRect(508, 476, 100, 30));
+    connect(SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    Frm_Notes = this;
+}
+
+TFrm_Notes::~TFrm_Notes() {
+    if (Frm_Notes == this)
+        Frm_Notes = nullptr;
+}
+
+void TFrm_Notes::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    centreOnScreen(this);
+    runGuarded([this] { FormShow(); });
+}
+
+void TFrm_Notes::FormShow() {
+    Memo1->setPlainText(records::loadNote(*db::Dm_Sqlite, id_));
+    pages::WBLoadHTML(WebBrowser1,
+                      records::questionView(*db::Dm_Sqlite, id_, type_, records::EmptyStemMode::Radio));
+}
+
+void TFrm_Notes::SpeedButton1Click() {
+    records::saveNote(*db::Dm_Sqlite, id_, type_, chapter_, Memo1->toPlainText());
+    InfoDlg(QStringLiteral("笔记保存成功！"));
+}
+
+void TFrm_Notes::SpeedButton2Click() {
+    close();
+}
+
+} // namespace quelvo

@@ -1,0 +1,109 @@
+#include "support/pgserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <unistd.h>
+
+namespace testsupport {
+
+int freeLoopbackPort() {
+    QTcpServer s;
+    s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    const int port = s.serverPort();
+    s.close();
+    return port;
+}
+
+ThrowawayPostgres::ThrowawayPostgres() {
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (!versions.isEmpty())
+        bin_ = QStringLiteral("/usr/lib/postgresql/") + versions.last() + QStringLiteral("/bin/");
+}
+
+ThrowawayPostgres::~ThrowawayPostgres() {
+    stop();
+}
+
+QString ThrowawayPostgres::run(const QStringList &command, int *rc) const {
+    QStringList args = command;
+    QString program = args.takeFirst();
+    if (::getuid() == 0) {
+        args.prepend(program);
+        args.prepend(QStringLiteral("--"));
+        args.prepend(QStringLiteral("postgres"));
+        args.prepend(QStringLiteral("-u"));
+        program = QStringLiteral("runuser");
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(60000);
+    if (rc)
+        *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAll());
+}
+
+bool ThrowawayPostgres::start() {
+    if (bin_.isEmpty()) {
+        error_ = QStringLiteral("PostgreSQL is not installed");
+        return false;
+    }
+    const QString data = dir_.path() + QStringLiteral("/data");
+    if (::getuid() == 0) {
+        // The server runs as postgres: it owns the folder.
+        QProcess::execute(QStringLiteral("chown"),
+                          {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), dir_.path()});
+    }
+    int rc = 0;
+    const QString out =
+        run({bin_ + QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-A"),
+             QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+             QStringLiteral("UTF8"), QStringLiteral("--no-locale")},
+            &rc);
+    if (rc != 0) {
+        error_ = QStringLiteral("initdb failed: ") + out;
+        return false;
+    }
+    port_ = freeLoopbackPort();
+    const QString options =
+        QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(dir_.path());
+    run({bin_ + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-o"), options,
+         QStringLiteral("-l"), dir_.path() + QStringLiteral("/log.txt"), QStringLiteral("-w"),
+         QStringLiteral("start")},
+        &rc);
+    if (rc != 0) {
+        error_ = QStringLiteral("the server did not start");
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+void ThrowawayPostgres::stop() {
+    if (!running_)
+        return;
+    running_ = false;
+    run({bin_ + QStringLiteral("pg_ctl"), QStringLiteral("-D"), dir_.path() + QStringLiteral("/data"),
+         QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+QString ThrowawayPostgres::connection() const {
+    return QStringLiteral(
+               "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=postgres;Uid=postgres;Pwd=x;")
+        .arg(port_);
+}
+
+QString ThrowawayPostgres::psql(const QString &sql) const {
+    return run({bin_ + QStringLiteral("psql"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("-p"), QString::number(port_), QStringLiteral("-U"),
+                QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres"),
+                QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-c"), sql});
+}
+
+} // namespace testsupport

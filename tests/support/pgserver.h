@@ -1,0 +1,36 @@
+#pragma once
+// A throwaway PostgreSQL server for the report-server tests: initdb into a temporary folder, a
+// free loopback port, trust authentication; stopped and removed at the end of its scope. Run as
+// the "postgres" user when the tests run as root (the server refuses root).
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+class ThrowawayPostgres {
+public:
+    ThrowawayPostgres();
+    ~ThrowawayPostgres();
+    // False (with `error()` set) when no server could be started on this machine.
+    bool start();
+    void stop();
+    int port() const { return port_; }
+    QString error() const { return error_; }
+    // An ODBC connection text for the PostgreSQL Unicode driver.
+    QString connection() const;
+    // Runs SQL through psql; returns its output.
+    QString psql(const QString &sql) const;
+
+private:
+    QString run(const QStringList &command, int *rc = nullptr) const;
+    QTemporaryDir dir_;
+    QString bin_;
+    int port_ = 0;
+    bool running_ = false;
+    QString error_;
+};
+
+// A free loopback port (nothing listens on it when this returns).
+int freeLoopbackPort();
+
+} // namespace testsupport
