@@ -26,6 +26,7 @@ const Entry kEntries[] = {
      true},
     {"ReportServer/TimeoutSeconds", "10", false},
     {"Update/BaseAddress", "https://update.quelvo.cn/", false},
+    {"Update/TimeoutSeconds", "10", false},
     {"Links/HomePage", "https://www.quelvo.cn/", false},
     {"Links/SupportChat", "https://www.quelvo.cn/support", false},
     {"Links/OnlineQuestions", "https://www.quelvo.cn/tiku", false},
@@ -106,6 +107,11 @@ QString Settings::updateBaseAddress() {
     if (!a.endsWith('/'))
         a += '/';
     return a;
+}
+int Settings::updateTimeoutSeconds() {
+    bool ok = false;
+    const int s = text("Update/TimeoutSeconds").toInt(&ok);
+    return ok && s > 0 ? std::min(s, 600) : 10;
 }
 QString Settings::homePageLink() {
     return text("Links/HomePage");

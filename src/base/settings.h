@@ -16,6 +16,7 @@ public:
     static QString reportServerConnection(); // ODBC connection string of the report server
     static int reportServerTimeoutSeconds();
     static QString updateBaseAddress(); // ends with '/'
+    static int updateTimeoutSeconds();  // the update fetch gives up after this long
     static QString homePageLink();
     static QString supportChatLink();
     static QString onlineQuestionsLink();

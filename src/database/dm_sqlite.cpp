@@ -74,6 +74,10 @@ void TDm_Sqlite::DataModuleCreate() {
 }
 
 void TDm_Sqlite::checkTables() {
+    checkBankTables(UniConnection_Vx);
+}
+
+void checkBankTables(Connection &c) {
     static const char *const tables[] = {"ICOM_QUESTION_TREE_TABLE",
                                          "ICOM_OUTLINE_TABLE",
                                          "ICOM_OUTLINE_VALUE_TABLE",
@@ -100,15 +104,14 @@ void TDm_Sqlite::checkTables() {
                                          "tbl_temp_threetree",
                                          "ICOM_Person_Machine",
                                          "ICOM_Person_Machine_Answer"};
-    Query q(UniConnection_Vx, QStringLiteral("Tables"));
+    Query q(c, QStringLiteral("Tables"));
     q.reopen(QStringLiteral("select lower(name) from sqlite_master where type='table'"));
     QSet<QString> present;
     for (; !q.eof(); q.next())
         present.insert(q.asString(q.fieldName(0)));
     for (const char *t : tables)
         if (!present.contains(QString::fromLatin1(t).toLower()))
-            throw DbError(QStringLiteral("题库文件缺少数据表 %1：%2")
-                              .arg(QLatin1String(t), UniConnection_Vx.database()),
+            throw DbError(QStringLiteral("题库文件缺少数据表 %1：%2").arg(QLatin1String(t), c.database()),
                           DbError::NotADatabase);
 }
 

@@ -53,6 +53,10 @@ public:
     static const QString kSubjectTreeSql;
 };
 
+// Throws, naming the file and the table, when the bank open on `c` lacks one of the tables the
+// application uses.
+void checkBankTables(Connection &c);
+
 // The application's single data module (created at start-up, destroyed at the end of the run).
 extern TDm_Sqlite *Dm_Sqlite;
 

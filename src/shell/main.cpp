@@ -2,6 +2,8 @@
 #include "database/dm_sqlite.h"
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinetype.h"
+#include "maintenance/untdatabak.h"
+#include "maintenance/untdatahuif.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "records/unitproblemsearch.h"
@@ -41,6 +43,8 @@ int main(int argc, char **argv) {
     }
     Frm_PeopleMachineLogin = new TFrm_PeopleMachineLogin;
     Frm_PeopleMachineType = new TFrm_PeopleMachineType;
+    Frm_data_bak = new TFrm_data_bak;
+    Frm_data_huiF = new TFrm_data_huiF;
     Frm_Problem_Search = new TFrm_Problem_Search;
     Frm_SetDate = new TFrm_SetDate;
     QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
@@ -55,6 +59,8 @@ int main(int argc, char **argv) {
     delete Frm_SetDate;
     delete Frm_Problem_Search;
     Frm_Problem_Search = nullptr;
+    delete Frm_data_huiF;
+    delete Frm_data_bak;
     delete Frm_PeopleMachineType;
     delete Frm_PeopleMachineLogin;
     delete Frm_Main;

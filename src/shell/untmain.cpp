@@ -7,9 +7,13 @@
 #include "exam/untpeoplemachinelogin.h"
 #include "maintenance/countdown.h"
 #include "maintenance/examdate.h"
+#include "maintenance/softupdate.h"
+#include "maintenance/untdatabak.h"
+#include "maintenance/untdatahuif.h"
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
+#include "practice/outline_panel.h"
 #include "practice/questionbank_panel.h"
 #include "records/collection_panel.h"
 #include "records/openers.h"
@@ -126,13 +130,15 @@ TFrm_Main::TFrm_Main() {
     connect(Img_ErrorProblem, &TPictureButton::clicked, this, guarded([this] { Img_ErrorProblemClick(); }));
     connect(Img_ProblemSearch, &TPictureButton::clicked, this, guarded([this] { Img_ProblemSearchClick(); }));
     connect(ImgPeopleMachine, &TPictureButton::clicked, this, guarded([this] { ImgPeopleMachineClick(); }));
+    connect(Img_KaoSTG, &TPictureButton::clicked, this, guarded([this] { Img_KaoSTGClick(); }));
+    connect(Img_SoftUpdate, &TPictureButton::clicked, this, guarded([this] { Img_SoftUpdateClick(); }));
 
     // Feature panels.
     rzpnlMain_Home = new QWidget(this);
     rzpnlMain_Home->setObjectName(QStringLiteral("rzpnlMain_Home"));
     backdrop(rzpnlMain_Home, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
-    rzpnlKaoSDG = new QWidget(this);
-    rzpnlKaoSDG->setObjectName(QStringLiteral("rzpnlKaoSDG"));
+    outlinePanel_ = new TOutlinePanel(this);
+    rzpnlKaoSDG = outlinePanel_;
     questionBankPanel_ = new TQuestionBankPanel(this);
     questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
     rzpnlKaoSProblem = questionBankPanel_;
@@ -179,6 +185,8 @@ TFrm_Main::TFrm_Main() {
     on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));
     Image1 = home("Image1", QRect(615, 215, 150, 110));
     Image12 = home("Image12", QRect(800, 215, 150, 110));
+    connect(Image1, &TPictureButton::clicked, this, guarded([this] { Image1Click(); }));
+    connect(Image12, &TPictureButton::clicked, this, guarded([this] { Image12Click(); }));
     still("ShopLine.png", QRect(60, 372, 420, 28));
     Image14 = home("Image14", QRect(500, 372, 96, 28));
     still("ServiceLine.png", QRect(60, 420, 420, 28));
@@ -199,8 +207,11 @@ TFrm_Main::TFrm_Main() {
     std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
+    // The update check runs once, a second after the window is first shown.
+    softUpdate_ = new TSoftUpdate(this);
     Timer2.setInterval(1000);
-    Timer2.setSingleShot(false);
+    Timer2.setSingleShot(true);
+    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
     layoutFrame();
     FormCreate();
@@ -423,6 +434,36 @@ void TFrm_Main::openQuestionBankPanel() {
     hideAllPanel();
     showPanel(rzpnlKaoSProblem);
     questionBankPanel_->open();
+}
+
+void TFrm_Main::Img_KaoSTGClick() {
+    initPanel();
+    hideAllPanel();
+    showPanel(rzpnlKaoSDG);
+    outlinePanel_->open();
+}
+
+void TFrm_Main::Image1Click() {
+    if (Frm_data_bak)
+        Frm_data_bak->exec();
+}
+
+void TFrm_Main::Image12Click() {
+    if (Frm_data_huiF)
+        Frm_data_huiF->exec();
+}
+
+void TFrm_Main::Timer2Timer() {
+    Timer2.stop();
+    try {
+        softUpdate_->automaticCheck(sChkURL);
+    } catch (...) {
+        // The automatic check is silent, whatever goes wrong.
+    }
+}
+
+void TFrm_Main::Img_SoftUpdateClick() {
+    softUpdate_->buttonCheck();
 }
 
 bool TFrm_Main::eventFilter(QObject *o, QEvent *e) {

@@ -12,6 +12,8 @@ namespace quelvo {
 class TPictureButton;
 class TQuestionBankPanel;
 class TCollectionPanel;
+class TOutlinePanel;
+class TSoftUpdate;
 class TitleBar;
 namespace pages {
 class TWebBrowser;
@@ -60,6 +62,19 @@ public:
     // The simulated exam: its login window, or the exam window while one is open.
     void ImgPeopleMachineClick();
 
+    // Outline panel: the exam outline and the text of its leaves (main_function_type unchanged).
+    void Img_KaoSTGClick();
+    TOutlinePanel *outlinePanel() const { return outlinePanel_; }
+
+    // Backup and restore windows (home-panel pictures 数据备份 and 数据还原).
+    void Image1Click();
+    void Image12Click();
+
+    // Update check: once, a second after the window is first shown, and on the button 软件升级.
+    void Timer2Timer();
+    void Img_SoftUpdateClick();
+    TSoftUpdate *softUpdate() const { return softUpdate_; }
+
     QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
     QLabel *Label1, *lbl_showDate, *Label2;
     QLabel *statusPanels[4];
@@ -90,6 +105,8 @@ private:
     TitleBar *titleBar_;
     TQuestionBankPanel *questionBankPanel_;
     TCollectionPanel *collectionPanel_;
+    TOutlinePanel *outlinePanel_;
+    TSoftUpdate *softUpdate_;
     bool shown_ = false;
     bool modal_ = false;
 };

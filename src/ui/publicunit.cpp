@@ -101,24 +101,32 @@ QString FileDialog(FileDialogKind kind, const QString &caption, const QString &s
                    const QString &filter) {
     if (fileDialogHook())
         return fileDialogHook()(kind, caption, startPath, filter);
-    return kind == FileDialogKind::Open ? QFileDialog::getOpenFileName(nullptr, caption, startPath, filter)
-                                        : QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
+    // A filter shows its name; the pattern in its last parentheses is not shown.
+    const QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
+    return kind == FileDialogKind::Open
+               ? QFileDialog::getOpenFileName(nullptr, caption, startPath, filter, nullptr, options)
+               : QFileDialog::getSaveFileName(nullptr, caption, startPath, filter, nullptr, options);
 }
 
 namespace {
 // Takes an exclusive lock on `path` for the life of the process (the system drops it with the
 // process, however it ends). 1: taken; 0: held by another process; -1: no lock file possible.
-int lockFile(const QString &path, int flags) {
+int lockFile(const QString &path, int flags, int *held = nullptr) {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
+        const bool busy = errno == EWOULDBLOCK;
         ::close(fd);
-        return held ? 0 : -1;
+        return busy ? 0 : -1;
     }
+    if (held)
+        *held = fd;
     return 1; // the descriptor stays open on purpose
 }
+
+// The descriptor holding the installation's lock on its bank, when taken.
+int bankLock = -1;
 
 // A folder only this user can create files in: the user's runtime folder, or a private cache
 // folder made for the purpose. Never a shared temporary folder, where another user could hold
@@ -153,9 +161,19 @@ bool IsOneInstance() {
     // taken on the bank itself (read-only, so a read-only bank works too). SQLite's own locks
     // are of another kind and do not meet this one.
     const QString bank = resolvePath(QStringLiteral("data/Vx_Data.db3"));
-    if (QFileInfo(bank).isFile() && lockFile(bank, O_RDONLY) == 0)
+    if (QFileInfo(bank).isFile() && lockFile(bank, O_RDONLY, &bankLock) == 0)
         return false;
     return true;
+}
+
+void renewInstallationLock() {
+    if (bankLock < 0)
+        return;
+    int fd = -1;
+    if (lockFile(resolvePath(QStringLiteral("data/Vx_Data.db3")), O_RDONLY, &fd) == 1) {
+        ::close(bankLock);
+        bankLock = fd;
+    }
 }
 
 void InfoDlg(const QString &text) {

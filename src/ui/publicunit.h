@@ -11,6 +11,8 @@ class TFrmMessageBox;
 // instance takes two locks that the system releases when the process ends, however it ends: the
 // marker file "VX_MUTEX" in a folder only the user can write, and the installation's bank.
 bool IsOneInstance();
+// After the bank file was replaced (a restore), moves the installation's lock to the new file.
+void renewInstallationLock();
 
 // Modal information box (kind 0) and confirmation box (kind 3). OKCancelDlg returns 1 when
 // confirmed, 2 when cancelled or when the box cannot be shown; a failure is written to the log.
@@ -33,7 +35,8 @@ void SystemMessageBox(const QString &caption, const QString &text, SystemIcon ic
 void ShellOpen(const QString &program, const QString &argument);
 
 // The system's file dialogs: the chosen file's path, or empty when cancelled. `filter` is in the
-// dialogs' own form ("All files (*.db3)").
+// dialogs' own form ("Name (patterns)"); the patterns in its last parentheses are not shown, so
+// "All files (*.db3) (*)" shows as "All files (*.db3)" and lists every file.
 enum class FileDialogKind { Open, Save };
 QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath,
                    const QString &filter);

@@ -3,7 +3,26 @@
 #include "ui/tapplication.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QNetworkProxyFactory>
 #include <gtest/gtest.h>
+
+namespace {
+// The tests never reach another machine: a request to any address but the loopback one goes to
+// a proxy on a closed loopback port and fails at once (the main window's update check fires a
+// second after it is shown, towards the configured server).
+class LoopbackOnly : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override {
+        const QString host = query.peerHostName();
+        const bool outward = query.queryType() != QNetworkProxyQuery::TcpServer && !host.isEmpty() &&
+                             host != QStringLiteral("localhost") && !QHostAddress(host).isLoopback();
+        if (!outward)
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+} // namespace
 
 int main(int argc, char **argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
@@ -12,6 +31,7 @@ int main(int argc, char **argv) {
     quelvo::pages::TWebBrowser::registerSchemes();
     quelvo::TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnly);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -399,6 +399,33 @@ QImage examCard() {
     return img;
 }
 
+// The backup and restore windows' background: the label, the "…" box of the browse button and
+// the explanation; the path box and the two buttons are controls of their own.
+QImage dataFileBackground(QColor accent) {
+    const int w = 400, h = 200;
+    QImage img = canvas(w, h, Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, kPale);
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRectF(0, 0, 6, h), accent);
+    text(p, QRectF(20, 14, 300, 28), QStringLiteral("数据备份文件"), 16, kInk, true,
+         Qt::AlignLeft | Qt::AlignVCenter);
+    QRectF dots(344.5, 48.5, 35, 29);
+    p.setPen(QPen(QColor(0x90, 0xb4, 0xd8), 1));
+    p.setBrush(QColor(0xf3, 0xf8, 0xfd));
+    p.drawRoundedRect(dots, 3, 3);
+    text(p, dots.adjusted(0, -4, 0, 0), QStringLiteral("…"), 16, kBlue, true);
+    p.setFont(font(12));
+    p.setPen(QColor(0x54, 0x6e, 0x7a));
+    p.drawText(QRectF(20, 86, 360, 58), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("说明：重装系统或重新安装本软件时，请进行数据备份操作，重新安装本软件后，"
+                              "再进行数据还原操作。这样，可以保留原来的答题历史记录等重要数据。"));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -519,6 +546,8 @@ int main(int argc, char **argv) {
     art["DateCancel.png"] = [] {
         return captionButton(90, 32, QStringLiteral("取消"), 1, QColor(0x78, 0x90, 0x9c));
     };
+    art["DataBakBg.png"] = [] { return dataFileBackground(QColor(0xf5, 0x7c, 0x00)); };
+    art["DataHuiFBg.png"] = [] { return dataFileBackground(QColor(0x6d, 0x4c, 0x41)); };
     art["ExamLoginBg.jpg"] = examBackground;
     art["ExamLoginBox.png"] = examLoginBox;
     art["ExamCard.png"] = examCard;

@@ -19,5 +19,6 @@ set(QUELVO_PICTURE_NAMES
   img_study_notes.png Img_phone.png on_line_problem.png Image1.png Image12.png Img_Mnks.png
   Image14.png Image15.png ShopLine.png ServiceLine.png
   DateBg.png DateOk.png DateCancel.png
+  DataBakBg.png DataHuiFBg.png
   ExamLoginBg.jpg ExamLoginBox.png ExamCard.png ExamRelogin.png ExamStart.png
 )

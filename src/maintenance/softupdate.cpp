@@ -1,0 +1,47 @@
+#include "maintenance/softupdate.h"
+
+#include "base/apppath.h"
+#include "base/settings.h"
+#include "ui/publicunit.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace quelvo {
+
+TSoftUpdate::TSoftUpdate(QObject *parent) : QObject(parent) {}
+
+void startUpdater() {
+    const QString program = Settings::updater();
+    ShellOpen(QDir::isAbsolutePath(program) ? program : resolvePath(program), QString());
+}
+
+void TSoftUpdate::automaticCheck(const QString &address) {
+    download.DownLoadFile(address, maintenance::downloadedDescriptionFile(),
+                          Settings::updateTimeoutSeconds() * 1000, [](bool fetched) {
+                              try {
+                                  if (!fetched || !maintenance::updateDueFromFiles())
+                                      return;
+                                  SystemMessageBox(QStringLiteral("信息"), QStringLiteral("软件需要更新"),
+                                                   SystemIcon::Information);
+                                  startUpdater();
+                              } catch (...) {
+                                  // The automatic check never reports anything of its own.
+                              }
+                          });
+}
+
+void TSoftUpdate::buttonCheck() {
+    if (!maintenance::NetCheckMacAttachNet()) {
+        InfoDlg(QStringLiteral("请检查网络连接"));
+        return;
+    }
+    if (!QFileInfo::exists(maintenance::downloadedDescriptionFile()) || !maintenance::updateDueFromFiles()) {
+        InfoDlg(QStringLiteral("已经是最新版本"));
+        return;
+    }
+    InfoDlg(QStringLiteral("软件需要更新"));
+    startUpdater();
+}
+
+} // namespace quelvo

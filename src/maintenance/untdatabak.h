@@ -1,0 +1,24 @@
+#pragma once
+// The backup window "数据备份": copies the bank (with all the user's records) to a file the user
+// chooses. Made once and reused, so the chosen path stays in its box between showings.
+#include "maintenance/datafilewindow.h"
+
+namespace quelvo {
+
+class TFrm_data_bak : public TDataFileWindow {
+    Q_OBJECT
+public:
+    explicit TFrm_data_bak(QWidget *parent = nullptr);
+
+    // Browse: a save dialog proposing today's backup name; the chosen path goes into the box.
+    void SpeedButton1Click() override;
+    // "确定": copies the bank to the chosen path, replacing a file of that name.
+    void SpeedButton2Click() override;
+
+private:
+    QString chosen_; // the path last chosen in the save dialog
+};
+
+extern TFrm_data_bak *Frm_data_bak;
+
+} // namespace quelvo

@@ -1,0 +1,103 @@
+#include "practice/outline_panel.h"
+
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "ui/treeview.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTreeWidget>
+
+namespace quelvo {
+
+TOutlinePanel::TOutlinePanel(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("rzpnlKaoSDG"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#rzpnlKaoSDG{background:#eef4fa;}"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(5);
+    layout->addWidget(splitter);
+
+    dxDBTreeView1 = new QTreeWidget(splitter);
+    dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
+    styleDataTree(dxDBTreeView1);
+    dxDBTreeView1->setFrameShape(QFrame::NoFrame);
+    dxDBTreeView1->setStyleSheet(dxDBTreeView1->styleSheet() + QStringLiteral("QTreeWidget{border:none;}"));
+    connect(dxDBTreeView1, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView1Click(); }));
+
+    WebBrowser1 = new pages::TWebBrowser(splitter);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({300, 700});
+}
+
+void TOutlinePanel::open() {
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::Query &tree = dm.Qry_Tree_KaoSDG;
+    db::Query &text = dm.Qry_Detail_Tree_Content;
+    // The text query follows the tree's row; it is opened once the tree has been read, not re-run
+    // for every row on the way.
+    text.close();
+    tree.open();
+    fillTree(
+        dxDBTreeView1, tree,
+        {QStringLiteral("OUTLINE_ID"), QStringLiteral("ICO_OUTLINE_ID"), QStringLiteral("OUTLINE_TITLE")});
+    text.open();
+    for (QTreeWidgetItemIterator it(dxDBTreeView1); *it; ++it)
+        dxDBTreeView1RefreshNode(*it);
+    dxDBTreeView1->expandAll();
+
+    // The first two nodes in tree order: the first top-level node and its first child (or the
+    // next top-level node when it has none).
+    QTreeWidgetItem *first = dxDBTreeView1->topLevelItem(0);
+    QTreeWidgetItem *second = !first                    ? nullptr
+                              : first->childCount() > 0 ? first->child(0)
+                                                        : dxDBTreeView1->topLevelItem(1);
+    if (!second) {
+        // Nothing to select (no rows, or a single node): the page is blank, not the last text.
+        if (first)
+            first->setExpanded(false);
+        showText(QString());
+        return;
+    }
+    first->setExpanded(false);
+    second->setExpanded(false);
+    dxDBTreeView1->setCurrentItem(second);
+    dxDBTreeView1->scrollToItem(second); // shows it, opening its parent
+    if (second->childCount() > 0)
+        showText(QString()); // no leaf chosen: no text from an earlier visit stays on view
+    dxDBTreeView1Click();
+}
+
+void TOutlinePanel::dxDBTreeView1RefreshNode(QTreeWidgetItem *node) {
+    setNodePicture(node);
+}
+
+void TOutlinePanel::dxDBTreeView1Click() {
+    // The tree shows its new selection before the page is loaded.
+    QApplication::processEvents();
+    QTreeWidgetItem *node = dxDBTreeView1->currentItem();
+    if (!node || node->childCount() > 0)
+        return;
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    QString body;
+    // The text query re-reads for the row the tree row moved to; a leaf without a text row shows
+    // an empty page.
+    if (dm.Qry_Tree_KaoSDG.locate(QStringLiteral("OUTLINE_ID"), node->data(0, kTreeKeyRole)) &&
+        dm.Qry_Detail_Tree_Content.recordCount() > 0) {
+        dm.Qry_Detail_Tree_Content.first();
+        body = dm.Qry_Detail_Tree_Content.asString(QStringLiteral("OUTLINE_VALUE_STR"));
+    }
+    showText(body);
+}
+
+void TOutlinePanel::showText(const QString &body) {
+    keepAlive_.run([this, body] { pages::WBLoadHTML(WebBrowser1, body); });
+}
+
+} // namespace quelvo

@@ -1,0 +1,42 @@
+#pragma once
+// The exam outline panel of the main window: the outline tree on the left, the outline text of
+// the selected leaf on the right. Read-only; its page has no commands.
+#include "ui/windowkit.h"
+
+#include <QWidget>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QSplitter;
+
+namespace quelvo {
+
+namespace pages {
+class TWebBrowser;
+}
+
+class TOutlinePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOutlinePanel(QWidget *parent = nullptr);
+
+    // Loads the whole outline into the tree; then the second node (the first top-level node's
+    // first child) is selected and clicked, both first nodes collapsed. An empty outline leaves
+    // an empty tree and a blank page.
+    void open();
+
+    // A leaf shows its outline text (an empty page when it has none); a node with children
+    // changes nothing.
+    void dxDBTreeView1Click();
+    void dxDBTreeView1RefreshNode(QTreeWidgetItem *node);
+
+    QTreeWidget *dxDBTreeView1;
+    QSplitter *splitter;
+    pages::TWebBrowser *WebBrowser1;
+
+private:
+    void showText(const QString &body);
+    KeepAlive keepAlive_{this};
+};
+
+} // namespace quelvo

@@ -1,0 +1,218 @@
+// The update check against a local HTTP server (loopback only).
+#include "database/dm_sqlite.h"
+#include "maintenance/softupdate.h"
+#include "maintenance/updatecheck.h"
+#include "shell/untmain.h"
+#include "support/guards.h"
+#include "support/guihelpers.h"
+#include "support/httpserver.h"
+#include "support/testbank.h"
+#include "ui/globals.h"
+#include "ui/pictures.h"
+#include "ui/windowkit.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::waitFor;
+
+namespace {
+
+QByteArray description(const QDate &d) {
+    return "[File1]\r\nDate=" + d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + "\r\n";
+}
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    testsupport::HttpServer server;
+    std::unique_ptr<testsupport::AppPathGuard> appPath;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
+    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+    const QDate installed{2024, 5, 1};
+
+    void SetUp() override {
+        install.buildBank(testsupport::tinySource());
+        install.copyPictures();
+        QFile ini(install.root() + "Quelvo.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Update]\nBaseAddress=" + server.url().toLatin1() + "\nTimeoutSeconds=1\n");
+        ini.close();
+        writeFile("predate.ini", description(installed));
+        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        maintenance::setNetworkStateHook([] { return true; });
+        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
+        db::Dm_Sqlite->DataModuleCreate();
+        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
+    }
+    void TearDown() override {
+        main.reset();
+        data.reset();
+        maintenance::setNetworkStateHook({});
+        hooks.reset();
+        appPath.reset();
+    }
+    void show(bool automatic) {
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+        if (!automatic)
+            Frm_Main->Timer2.stop();
+    }
+    void writeFile(const char *name, const QByteArray &bytes) {
+        QFile f(install.root() + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QString tmpIni() { return install.root() + "tmp.ini"; }
+    QString updater() { return "shell:" + install.root() + "app_upd "; }
+    bool fetching() { return Frm_Main->softUpdate()->download.busy(); }
+    // Runs the automatic check and waits until its fetch has ended; false when the window stopped
+    // taking events meanwhile (the check must return at once and never block).
+    bool runCheck() {
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        Frm_Main->Timer2Timer();
+        const qint64 returnedAfter = clock.elapsed();
+        const bool ended = waitFor([&] { return !fetching(); }, 5000);
+        QCoreApplication::processEvents();
+        return ended && returnedAfter < 200 && ticks >= clock.elapsed() / 20 / 3;
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateCheck, RunsOnceASecondAfterTheWindowIsShownAndStartsTheUpdaterAfterTheBox) {
+    server.respond(200, description(installed.addDays(1)));
+    int shellCallsBeforeBox = -1;
+    setSystemBoxHook([&](const QString &caption, const QString &text, SystemIcon) {
+        hooks->systemBoxes << caption + "|" + text;
+        shellCallsBeforeBox = int(hooks->dialogs.size());
+    });
+    QElapsedTimer clock;
+    clock.start();
+    show(true);
+    EXPECT_TRUE(Frm_Main->Timer2.isActive());
+    ASSERT_TRUE(waitFor([&] { return !hooks->dialogs.isEmpty(); }, 5000));
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(hooks->systemBoxes, QStringList{"信息|软件需要更新"});
+    EXPECT_EQ(shellCallsBeforeBox, 0);
+    EXPECT_EQ(hooks->dialogs, QStringList{updater()});
+    ASSERT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(server.requests[0].path, QByteArray("/yiyao/nkx/Predate.ini"));
+    EXPECT_EQ(server.requests[0].header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    EXPECT_EQ(server.requests[0].header("Accept"), QByteArray("text/html, */*"));
+    EXPECT_EQ(testsupport::fileBytes(tmpIni()), description(installed.addDays(1)));
+    // Once per run.
+    QTest::qWait(1500);
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_FALSE(Frm_Main->Timer2.isActive());
+}
+
+TEST_F(UpdateCheck, ComparesTheFetchedDateWithTheInstalledOneTodayStandingInForWhatIsMissing) {
+    show(false);
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char *name;
+        QByteArray served;
+        QByteArray installedFile; // empty: no predate.ini
+        bool due;
+    } cases[] = {
+        {"a day later", description(installed.addDays(1)), description(installed), true},
+        {"the same day", description(installed), description(installed), false},
+        {"a day earlier", description(installed.addDays(-1)), description(installed), false},
+        {"no section File1, installed before today", "[Other]\r\nDate=1999-01-01\r\n", description(installed),
+         true},
+        {"no key Date, installed today", "[File1]\r\nVersion=3\r\n", description(today), false},
+        {"no predate.ini, served tomorrow", description(today.addDays(1)), QByteArray(), true},
+        {"no predate.ini, served yesterday", description(today.addDays(-1)), QByteArray(), false},
+    };
+    for (const Case &c : cases) {
+        hooks->dialogs.clear();
+        hooks->systemBoxes.clear();
+        QFile::remove(install.root() + "predate.ini");
+        if (!c.installedFile.isEmpty())
+            writeFile("predate.ini", c.installedFile);
+        server.respond(200, c.served);
+        ASSERT_TRUE(runCheck()) << c.name;
+        EXPECT_EQ(testsupport::fileBytes(tmpIni()), c.served) << c.name;
+        EXPECT_EQ(hooks->systemBoxes, c.due ? QStringList{"信息|软件需要更新"} : QStringList()) << c.name;
+        EXPECT_EQ(hooks->dialogs, c.due ? QStringList{updater()} : QStringList()) << c.name;
+    }
+}
+
+TEST_F(UpdateCheck, AFailedFetchWritesNothingSaysNothingAndNeverBlocksTheWindow) {
+    show(false);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    const QString nobody =
+        QStringLiteral("http://127.0.0.1:%1/yiyao/nkx/Predate.ini").arg(closed.serverPort());
+    closed.close();
+    struct Case {
+        const char *name;
+        int status; // 0: the server accepts and never answers
+        QString address;
+    } cases[] = {
+        {"not found", 404, server.url() + "yiyao/nkx/Predate.ini"},
+        {"redirected", 302, server.url() + "yiyao/nkx/Predate.ini"},
+        {"silent server", 0, server.url() + "yiyao/nkx/Predate.ini"},
+        {"nobody listening", 200, nobody},
+        {"not an http address", 200, "file://" + install.root() + "predate.ini"},
+    };
+    for (const Case &c : cases) {
+        if (c.status == 0)
+            server.stayQuiet();
+        else
+            server.respond(c.status, description(installed.addDays(30)));
+        sChkURL = c.address;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(runCheck()) << c.name;
+        if (c.status == 0) {
+            EXPECT_GE(clock.elapsed(), 900) << c.name; // given up after the configured second
+        }
+        EXPECT_FALSE(QFile::exists(tmpIni())) << c.name;
+        EXPECT_TRUE(hooks->systemBoxes.isEmpty()) << c.name;
+        EXPECT_TRUE(hooks->dialogs.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(UpdateCheck, TheButtonComparesTheLastFetchAndNeverFetches) {
+    show(false);
+    bool connected = false;
+    maintenance::setNetworkStateHook([&] { return connected; });
+    testsupport::click(Frm_Main->Img_SoftUpdate);
+    EXPECT_EQ(hooks->dialogs, QStringList{"0:请检查网络连接"});
+
+    connected = true;
+    struct Case {
+        const char *name;
+        QByteArray fetched; // empty: no fetch ever succeeded
+        QStringList shown;
+    } cases[] = {
+        {"no fetch yet", QByteArray(), {"0:已经是最新版本"}},
+        {"newer", description(installed.addDays(1)), {"0:软件需要更新", updater()}},
+        {"same", description(installed), {"0:已经是最新版本"}},
+    };
+    for (const Case &c : cases) {
+        hooks->dialogs.clear();
+        QFile::remove(tmpIni());
+        if (!c.fetched.isEmpty())
+            writeFile("tmp.ini", c.fetched);
+        Frm_Main->Img_SoftUpdateClick();
+        EXPECT_EQ(hooks->dialogs, c.shown) << c.name;
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(hooks->systemBoxes.isEmpty());
+}

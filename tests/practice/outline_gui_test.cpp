@@ -1,0 +1,148 @@
+// The exam outline panel in the real engine, on a small bank whose outline the tests set.
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "practice/outline_panel.h"
+#include "shell/untmain.h"
+#include "support/guards.h"
+#include "support/guihelpers.h"
+#include "support/testbank.h"
+#include "ui/pictures.h"
+#include "ui/windowkit.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::waitFor;
+
+namespace {
+
+class OutlinePanel : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<testsupport::AppPathGuard> appPath;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
+    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+
+    // Replaces the outline: (id, parent, title, text or nullptr for a node without a text row).
+    void setOutline(std::initializer_list<std::tuple<int, int, const char *, const char *>> rows) {
+        db::Connection c(QStringLiteral("setup"));
+        db::openBank(c, install.bankFile(), testsupport::kKey);
+        c.execute(QStringLiteral("delete from ICOM_OUTLINE_TABLE; delete from ICOM_OUTLINE_VALUE_TABLE;"));
+        for (const auto &[id, parent, title, text] : rows) {
+            c.execute(QStringLiteral("insert into ICOM_OUTLINE_TABLE values (?, ?, 1, ?)"),
+                      {id, parent, QString::fromUtf8(title)});
+            if (text)
+                c.execute(QStringLiteral("insert into ICOM_OUTLINE_VALUE_TABLE values (?, ?)"),
+                          {id, QString::fromUtf8(text)});
+        }
+    }
+    void start() {
+        install.copyPictures();
+        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
+        db::Dm_Sqlite->DataModuleCreate();
+        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void SetUp() override { install.buildBank(testsupport::tinySource()); }
+    void TearDown() override {
+        closePerUseWindows();
+        main.reset();
+        data.reset();
+        hooks.reset();
+        appPath.reset();
+    }
+
+    TOutlinePanel *panel() { return Frm_Main->outlinePanel(); }
+    QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1")); }
+    pages::TWebBrowser *browser() { return panel()->WebBrowser1; }
+    QString body() {
+        return browser()->evaluate(QStringLiteral("document.body ? document.body.innerHTML : ''")).toString();
+    }
+    // Waits for the page's body to hold `text` (empty: a loaded page shell with an empty body).
+    bool shows(const QString &text) {
+        return waitFor([&] {
+            if (browser()->ReadyState() != 4 || browser()->LocationURL() == QStringLiteral("about:blank"))
+                return false;
+            const QString b = body().trimmed();
+            return text.isEmpty() ? b.isEmpty() : b.contains(text);
+        });
+    }
+    QTreeWidgetItem *node(qint64 id) {
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toLongLong() == id)
+                return *it;
+        return nullptr;
+    }
+    void clickNode(qint64 id) {
+        tree()->setCurrentItem(node(id));
+        panel()->dxDBTreeView1Click();
+    }
+};
+
+} // namespace
+
+TEST_F(OutlinePanel, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
+    setOutline({{1, -1, "内科学", nullptr},
+                {2, 1, "高血压", "<p>掌握高血压的诊断标准。</p>"},
+                {3, 1, "冠心病", nullptr},
+                {4, -1, "外科学", nullptr},
+                {5, 4, "创伤", nullptr},
+                {8, 5, "骨折", "<p>骨折的急救原则。</p>"},
+                {6, 77, "无上级的条目", "<p>上级不存在时为顶层。</p>"}});
+    start();
+    for (const char *code : {"99", "9"}) {
+        Frm_Main->main_function_type = QString::fromLatin1(code);
+        testsupport::click(Frm_Main->Img_KaoSTG);
+        EXPECT_EQ(Frm_Main->main_function_type, QString::fromLatin1(code));
+        EXPECT_TRUE(Frm_Main->rzpnlKaoSDG->isVisible());
+        for (QWidget *other : {Frm_Main->rzpnlMain_Home, Frm_Main->rzpnlKaoSProblem, Frm_Main->rzpnlCommon})
+            EXPECT_FALSE(other->isVisible());
+        // The first child of the first top-level node is selected, shown and clicked.
+        ASSERT_EQ(tree()->topLevelItemCount(), 3);
+        EXPECT_EQ(tree()->topLevelItem(2)->text(0), QStringLiteral("无上级的条目"));
+        EXPECT_EQ(tree()->currentItem(), node(2));
+        EXPECT_TRUE(node(1)->isExpanded());
+        EXPECT_EQ(node(8)->parent(), node(5));
+        EXPECT_EQ(node(8)->toolTip(0), QStringLiteral("骨折"));
+        EXPECT_TRUE(shows(QStringLiteral("掌握高血压的诊断标准。")));
+    }
+
+    // Nodes with children change nothing.
+    for (qint64 parent : {1, 4, 5}) {
+        clickNode(parent);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shows(QStringLiteral("掌握高血压的诊断标准。"))) << parent;
+    }
+    // Leaves at every depth show their text; a leaf without a text row shows an empty shell.
+    clickNode(8);
+    EXPECT_TRUE(shows(QStringLiteral("骨折的急救原则。")));
+    clickNode(6);
+    EXPECT_TRUE(shows(QStringLiteral("上级不存在时为顶层。")));
+    clickNode(3);
+    EXPECT_TRUE(shows(QString()));
+    EXPECT_TRUE(browser()->evaluate(QStringLiteral("document.scripts.length > 0")).toBool());
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+}
+
+TEST_F(OutlinePanel, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
+    setOutline({{1, -1, "内科学", nullptr}, {2, 1, "高血压", "<p>高血压大纲</p>"}});
+    start();
+    Frm_Main->Img_KaoSTGClick();
+    ASSERT_TRUE(shows(QStringLiteral("高血压大纲")));
+
+    // The outline emptied (a restore replaces the bank): opening again shows nothing of it.
+    setOutline({});
+    db::Dm_Sqlite->Qry_Tree_KaoSDG.close();
+    db::Dm_Sqlite->openTreeQueries();
+    Frm_Main->Img_KaoSTGClick();
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_TRUE(shows(QString()));
+    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+    EXPECT_TRUE(hooks->systemBoxes.isEmpty());
+}
