@@ -1,21 +1,58 @@
 #include "exam/untpeoplemachinemain.h"
 
+#include "base/settings.h"
 #include "database/dm_sqlite.h"
+#include "exam/exampage.h"
+#include "exam/scoring.h"
+#include "exam/untknowledge.h"
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinetype.h"
+#include "pages/browser.h"
+#include "pages/loader.h"
+#include "pages/pagecommand.h"
 #include "ui/pictures.h"
-#include "ui/windowkit.h"
+#include "ui/publicunit.h"
 
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
 
 namespace quelvo {
 
 TFrm_PeopleMachineMain *Frm_PeopleMachineMain = nullptr;
 
 namespace {
-constexpr int kBandHeight = 34;
+
+constexpr int kBand = 34, kHeader = 64, kBottom = 84, kCardWidth = 219;
+constexpr int kLegendHeight = 40, kPartTitleHeight = 24, kPartGap = 10;
+constexpr int kButtonWidth = 110, kButtonHeight = 38;
+
+const QString kText = QStringLiteral("color:#263238; font-size:15px; background:transparent;");
+
+QLabel *textLabel(QWidget *parent, const char *name, const QString &text, const QString &style = kText) {
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setStyleSheet(style);
+    return l;
 }
+
+QWidget *legendBox(QWidget *parent, const char *name, const char *colour, int x, int y) {
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(x, y, 14, 14);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("background:%1; border:1px solid #8a9bb0;").arg(QLatin1String(colour)));
+    return w;
+}
+
+} // namespace
 
 TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
     setObjectName(QStringLiteral("Frm_PeopleMachineMain"));
@@ -26,15 +63,16 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
     setStyleSheet(QStringLiteral("TFrm_PeopleMachineMain{background:#eef5fc;}"));
     setAttribute(Qt::WA_StyledBackground);
 
-    band_ = new QLabel(this);
-    band_->setObjectName(QStringLiteral("rzpnlTop"));
-    band_->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
-    band_->setScaledContents(true);
-    lblCaption = new QLabel(QStringLiteral("人机对话"), band_);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    lblCaption->setGeometry(14, 0, 300, kBandHeight);
-    lblCaption->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
-    img2 = new TPictureButton(QStringLiteral("img2"), band_);
+    // Caption band with the close image.
+    auto *band = new QLabel(this);
+    band->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
+    band->setScaledContents(true);
+    rzpnlTop = band;
+    rzpnlTop->setObjectName(QStringLiteral("rzpnlTop"));
+    lblCaption = textLabel(rzpnlTop, "lblCaption", QStringLiteral("人机对话"),
+                           QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
+    lblCaption->setGeometry(14, 0, 300, kBand);
+    img2 = new TPictureButton(QStringLiteral("img2"), rzpnlTop);
     img2->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png")));
     img2->resize(30, 26);
     img2->setCursor(Qt::PointingHandCursor);
@@ -42,22 +80,130 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
             [this] { img2->setPicture(embeddedPicture(QStringLiteral("imgClose_2.jpg"))); });
     connect(img2, &TPictureButton::left, img2,
             [this] { img2->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png"))); });
-    connect(img2, &TPictureButton::clicked, this, guarded([this] { img2Click(); }));
+    connect(img2, &TPictureButton::clicked, this, [this] { act(&TFrm_PeopleMachineMain::img2Click); });
 
-    lblLevel = new QLabel(this);
-    lblLevel->setObjectName(QStringLiteral("lblLevel"));
-    lblLevel->setStyleSheet(QStringLiteral("color:#0d47a1; font-size:20px; font-weight:bold;"));
-    lblParts = new QLabel(this);
-    lblParts->setObjectName(QStringLiteral("lblParts"));
-    lblParts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblParts->setStyleSheet(QStringLiteral("color:#263238; font-size:16px;"));
-    Lbl_Total = new QLabel(QStringLiteral("/0"), this);
-    Lbl_Total->setObjectName(QStringLiteral("Lbl_Total"));
-    Lbl_Total->setStyleSheet(QStringLiteral("color:#263238; font-size:16px;"));
-    lstPaper = new QListWidget(this);
-    lstPaper->setObjectName(QStringLiteral("lstPaper"));
-    lstPaper->setStyleSheet(QStringLiteral("font-size:15px;"));
-    layoutFrame();
+    // The candidate header: the sample candidate's fixed texts (trailing blanks as printed).
+    pnlHeader = new QWidget(this);
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    pnlHeader->setAttribute(Qt::WA_StyledBackground);
+    pnlHeader->setStyleSheet(
+        QStringLiteral("#pnlHeader{background:#dcebf9; border-bottom:1px solid #b7cde3;}"));
+    const QString header[6] = {QStringLiteral("所在教室：01教室"),      QStringLiteral("姓名：测试考生 "),
+                               QStringLiteral("当前场次：XX大学考场 "), QStringLiteral("准考证号：0000001 "),
+                               QStringLiteral("包括专业：测试专业"),    QStringLiteral("座位号：0001号")};
+    for (int i = 0; i < 6; ++i) {
+        headerLines[i] = textLabel(pnlHeader, "", header[i],
+                                   QStringLiteral("color:#0d47a1; font-size:16px; background:transparent;"));
+        headerLines[i]->setObjectName(QStringLiteral("lblHeader%1").arg(i + 1));
+    }
+
+    // The question area: the browser over the area image.
+    pnlQuestion = new QWidget(this);
+    pnlQuestion->setObjectName(QStringLiteral("pnlQuestion"));
+    Image3 = new QLabel(pnlQuestion);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setStyleSheet(QStringLiteral("background:white; border:1px solid #92b4cf;"));
+    wb1 = new pages::TWebBrowser(pnlQuestion);
+    wb1->setObjectName(QStringLiteral("wb1"));
+    connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_PeopleMachineMain::wb1BeforeNavigate2);
+
+    // Bottom bar: time line, count line, the four buttons.
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setAttribute(Qt::WA_StyledBackground);
+    pnlBottom->setStyleSheet(QStringLiteral("#pnlBottom{background:#dcebf9; border-top:1px solid #b7cde3;}"));
+    auto *timeLine = new QWidget(pnlBottom);
+    timeLine->setObjectName(QStringLiteral("pnlTime"));
+    timeLine->setGeometry(24, 10, 460, 28);
+    auto *timeRow = new QHBoxLayout(timeLine);
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    timeRow->setSpacing(0);
+    timeRow->addWidget(textLabel(timeLine, "Label7", QStringLiteral("考试总时间是120分钟，剩余时间是：")));
+    Label9 =
+        textLabel(timeLine, "Label9", QStringLiteral("120"),
+                  QStringLiteral("color:#c62828; font-size:17px; font-weight:bold; background:transparent;"));
+    timeRow->addWidget(Label9);
+    timeRow->addWidget(textLabel(timeLine, "Label10", QStringLiteral("分钟")));
+    timeRow->addStretch();
+    auto *countLine = new QWidget(pnlBottom);
+    countLine->setObjectName(QStringLiteral("pnlCount"));
+    countLine->setGeometry(24, 46, 460, 28);
+    auto *countRow = new QHBoxLayout(countLine);
+    countRow->setContentsMargins(0, 0, 0, 0);
+    countRow->setSpacing(0);
+    countRow->addWidget(textLabel(countLine, "Label11", QStringLiteral("总题数：")));
+    ProgressBar1 = new QProgressBar(countLine);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedSize(200, 16);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setStyleSheet(
+        QStringLiteral("QProgressBar{background:white; border:1px solid #92b4cf; border-radius:3px;}"
+                       " QProgressBar::chunk{background:#43a047;}"));
+    countRow->addWidget(ProgressBar1);
+    countRow->addSpacing(10);
+    Lbl_Curr_Total = textLabel(countLine, "Lbl_Curr_Total", QStringLiteral("0"));
+    Lbl_Total = textLabel(countLine, "Lbl_Total", QStringLiteral("/0"));
+    countRow->addWidget(Lbl_Curr_Total);
+    countRow->addWidget(Lbl_Total);
+    countRow->addStretch();
+
+    auto button = [this](const char *name, const char *picture, const char *caption,
+                         void (TFrm_PeopleMachineMain::*handler)()) {
+        auto *b = new TPictureButton(QLatin1String(name), pnlBottom);
+        b->setPicture(embeddedPicture(QLatin1String(picture)));
+        b->resize(kButtonWidth, kButtonHeight);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setPressOffset(true);
+        b->setToolTip(QString::fromUtf8(caption));
+        connect(b, &TPictureButton::clicked, this, [this, handler] { act(handler); });
+        return b;
+    };
+    btn_Prev = button("btn_Prev", "ExamPrev.png", "上一题", &TFrm_PeopleMachineMain::btn_PrevClick);
+    btn_Next = button("btn_Next", "ExamNext.png", "下一题", &TFrm_PeopleMachineMain::btn_NextClick);
+    btn3 = button("btn3", "ExamCalc.png", "计算器", &TFrm_PeopleMachineMain::btn3Click);
+    btn5 = button("btn5", "ExamHandIn.png", "交卷", &TFrm_PeopleMachineMain::btn5Click);
+
+    // The answer card: legend, then per part its title and buttons.
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    // A slim scroll bar, so that six buttons to a row keep their places.
+    ScrollBox1->setStyleSheet(
+        QStringLiteral("#ScrollBox1{background:#e3eef8; border-left:1px solid #b7cde3;}"
+                       " QScrollBar:vertical{width:5px; background:#e3eef8; margin:0;}"
+                       " QScrollBar::handle:vertical{background:#90a4ae; min-height:20px; border-radius:2px;}"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical{height:0;}"));
+    cardArea_ = new QWidget;
+    cardArea_->setObjectName(QStringLiteral("pnlCard"));
+    cardArea_->setAttribute(Qt::WA_StyledBackground);
+    cardArea_->setStyleSheet(QStringLiteral("#pnlCard{background:#e3eef8;}"));
+    const QString legend = QStringLiteral("font-size:13px; color:#37474f; background:transparent;");
+    legendBox(cardArea_, "pnlRight", "#43a047", 14, 14);
+    Lbl_right = textLabel(cardArea_, "Lbl_right", QStringLiteral("已答"), legend);
+    Lbl_right->setGeometry(32, 11, 40, 20);
+    legendBox(cardArea_, "pnlError", "#e53935", 80, 14);
+    Lbl_Error = textLabel(cardArea_, "Lbl_Error", QStringLiteral("在答"), legend);
+    Lbl_Error->setGeometry(98, 11, 40, 20);
+    legendBox(cardArea_, "pnlNone", "#f0f0f0", 146, 14);
+    label3 = textLabel(cardArea_, "label3", QStringLiteral("未答"), legend);
+    label3->setGeometry(164, 11, 40, 20);
+    cardArea_->resize(kCardWidth, kLegendHeight);
+    ScrollBox1->setWidget(cardArea_);
+    cardView_ = new AnswerCardView(cardArea_);
+    connect(cardView_, &AnswerCardView::buttonClicked, this,
+            [this](int serial) { keepAlive_.run([this, serial] { BtnOnclick(serial); }); });
+
+    // The countdown: one tick a minute from the window's creation.
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    tmr1->setInterval(60000);
+    connect(tmr1, &QTimer::timeout, this, [this] { act(&TFrm_PeopleMachineMain::tmrtime1Timer); });
+    tmr1->start();
+
+    FormResize();
 }
 
 TFrm_PeopleMachineMain::~TFrm_PeopleMachineMain() {
@@ -65,19 +211,42 @@ TFrm_PeopleMachineMain::~TFrm_PeopleMachineMain() {
         Frm_PeopleMachineMain = nullptr;
 }
 
-void TFrm_PeopleMachineMain::layoutFrame() {
+void TFrm_PeopleMachineMain::act(void (TFrm_PeopleMachineMain::*handler)()) {
+    keepAlive_.run([this, handler] { (this->*handler)(); });
+}
+
+void TFrm_PeopleMachineMain::FormResize() {
     const int w = width(), h = height();
-    band_->setGeometry(0, 0, w, kBandHeight);
+    rzpnlTop->setGeometry(0, 0, w, kBand);
     img2->move(w - 34, 4);
-    lblLevel->setGeometry(24, kBandHeight + 14, w - 48, 30);
-    lblParts->setGeometry(24, kBandHeight + 54, 420, std::max(0, h - kBandHeight - 80));
-    Lbl_Total->setGeometry(24, h - 40, 200, 26);
-    lstPaper->setGeometry(460, kBandHeight + 54, std::max(200, w - 484), std::max(0, h - kBandHeight - 80));
+    pnlHeader->setGeometry(0, kBand, w, kHeader);
+    const int column = std::max(1, (w - kCardWidth - 48) / 3);
+    for (int i = 0; i < 6; ++i)
+        headerLines[i]->setGeometry(24 + (i % 3) * column, 6 + (i / 3) * 28, column, 26);
+
+    const int top = kBand + kHeader;
+    ScrollBox1->setGeometry(w - kCardWidth, top, kCardWidth, std::max(0, h - top));
+    cardArea_->resize(kCardWidth, std::max(cardArea_->height(), ScrollBox1->height()));
+
+    const int panelWidth = std::max(0, w - kCardWidth);
+    const int panelHeight = std::max(0, h - top - kBottom);
+    pnlQuestion->setGeometry(0, top, panelWidth, panelHeight);
+    Image3->setGeometry(10, 10, std::max(0, panelWidth - 20), std::max(0, panelHeight - 20));
+    // The browser over the area image: 20 pixels in from the panel's left edge, the panel's width
+    // less 40, the image's top and height.
+    wb1->setGeometry(20, Image3->y(), std::max(0, panelWidth - 40), Image3->height());
+
+    pnlBottom->setGeometry(0, h - kBottom, panelWidth, kBottom);
+    int x = panelWidth - 24 - kButtonWidth;
+    for (TPictureButton *b : {btn5, btn3, btn_Next, btn_Prev}) {
+        b->move(x, (kBottom - kButtonHeight) / 2);
+        x -= kButtonWidth + 14;
+    }
 }
 
 void TFrm_PeopleMachineMain::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    layoutFrame();
+    FormResize();
 }
 
 void TFrm_PeopleMachineMain::showEvent(QShowEvent *e) {
@@ -88,50 +257,288 @@ void TFrm_PeopleMachineMain::showEvent(QShowEvent *e) {
     fitFullScreen(this);
     raise();
     activateWindow();
-    // The opener looks at openError() and closes the window: it must not stay on a paper that
-    // is missing or half built.
-    try {
-        FormShow();
-    } catch (...) {
-        openError_ = std::current_exception();
-    }
+    // The opening runs to its end while the window is being shown, so that the start sequence's
+    // messages come after question 1. The opener looks at openError() and closes the window: it
+    // must not stay on a paper that is missing or half built.
+    keepAlive_.run([this] {
+        try {
+            FormShow();
+        } catch (...) {
+            openError_ = std::current_exception();
+        }
+    });
+}
+
+void TFrm_PeopleMachineMain::closeEvent(QCloseEvent *e) {
+    if (keepAlive_.deferClose(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 void TFrm_PeopleMachineMain::FormShow() {
+    JiaoJuan_Flag = 0;
+    notices = exam::NoticesShown();
+
     db::TDm_Sqlite &dm = *db::Dm_Sqlite;
-    const exam::TitleLevel level = chosenTitleLevel();
-    paper_ = exam::buildPaper(dm, level);
+    paper_ = exam::buildPaper(dm, chosenTitleLevel());
+    // The part list selected with the paper; the card and the hand-in walk this copy.
+    parts_ = exam::readPartList(dm.Qry_Problem_Config);
+    buildAnswerCard();
 
-    lblLevel->setText(exam::titleLevelName(level));
-    QStringList parts;
-    for (const exam::PaperPart &p : exam::paperParts(dm, level))
-        parts << QStringLiteral("%1　第 %2–%3 题（%4 题）")
-                     .arg(p.title)
-                     .arg(p.first)
-                     .arg(p.last)
-                     .arg(p.questions);
-    lblParts->setText(parts.join(QChar(u'\n')));
-
-    // The question rows in serial order: lsid, label, kind.
-    db::Query q(dm.UniConnection_Vx, QStringLiteral("ExamWindowRows"));
-    q.reopen(
-        QStringLiteral("select lsid, serino, level_type from ICOM_Person_Machine where level_type not in "
-                       "(3,7) order by lsid"));
-    lstPaper->clear();
-    for (q.first(); !q.eof(); q.next())
-        lstPaper->addItem(QStringLiteral("%1  %2  %3")
-                              .arg(q.asString(QStringLiteral("lsid")), q.asString(QStringLiteral("serino")),
-                                   q.asString(QStringLiteral("level_type"))));
-    q.close();
-    Lbl_Total->setText(QStringLiteral("/") + QString::number(lstPaper->count()));
-
-    // Question 1 on screen.
+    s = exam::kQuestionRowsSql;
+    scount = exam::kQuestionCountSql;
+    FristPageCount = 0;
     NowPageCount = 1;
-    lstPaper->setCurrentRow(0);
+    PageCount = 1;
+
+    const qint64 total = Pub_TotalRec();
+    Lbl_Total->setText(QStringLiteral("/") + QString::number(total));
+    ProgressBar1->setMaximum(int(std::max<qint64>(total, 1)));
+
+    if (Pub_FirstPage()) {
+        setCardColour(1, AnswerCardView::Red);
+        btn_Prev->setEnabled(false);
+        try {
+            btn_Next->setEnabled(Pub_TotalPage() != 1);
+        } catch (const std::exception &) {
+            // The page count could not be read: the buttons stay as they are.
+        }
+    }
+    FormResize();
+}
+
+void TFrm_PeopleMachineMain::buildAnswerCard() {
+    const std::vector<exam::CardPart> card = exam::answerCard(*db::Dm_Sqlite, parts_, paper_.level);
+    int y = kLegendHeight;
+    int part = 0;
+    for (const exam::CardPart &p : card) {
+        QLabel *title =
+            textLabel(cardArea_, "", p.title,
+                      QStringLiteral("color:palette(window-text); font-size:14px; font-weight:bold;"
+                                     " background:transparent;"));
+        title->setObjectName(QStringLiteral("lblPart%1").arg(++part));
+        title->setGeometry(exam::kCardLeft, y, kCardWidth - 2 * exam::kCardLeft, kPartTitleHeight);
+        title->show();
+        y += kPartTitleHeight;
+        int k = 0;
+        for (const exam::CardButton &b : p.buttons) {
+            const QRect at(exam::kCardLeft + (k % exam::kCardPerRow) * exam::kCardPitch,
+                           y + (k / exam::kCardPerRow) * exam::kCardPitch, exam::kCardButtonWidth,
+                           exam::kCardButtonHeight);
+            cardView_->addButton(b.number, b.caption, at);
+            colours_[b.number] = AnswerCardView::Plain;
+            ++k;
+        }
+        const int rows = (k + exam::kCardPerRow - 1) / exam::kCardPerRow;
+        y += rows * exam::kCardPitch + kPartGap;
+    }
+    cardArea_->resize(kCardWidth, std::max(y, ScrollBox1->height()));
+}
+
+AnswerCardView::Colour TFrm_PeopleMachineMain::cardColour(int serial) const {
+    const auto it = colours_.find(serial);
+    return it == colours_.end() ? AnswerCardView::Plain : it->second;
+}
+
+void TFrm_PeopleMachineMain::setCardColour(int serial, AnswerCardView::Colour c) {
+    if (!cardView_->button(serial))
+        return;
+    colours_[serial] = c;
+    cardView_->setColour(serial, c);
+}
+
+// ---- pages --------------------------------------------------------------------------------
+
+qint64 TFrm_PeopleMachineMain::Pub_TotalRec() {
+    db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("ExamTotal"));
+    return q.scalar(scount);
+}
+
+qint64 TFrm_PeopleMachineMain::Pub_TotalPage() {
+    return qint64(std::llround(double(Pub_TotalRec()) / double(PageCount)));
+}
+
+bool TFrm_PeopleMachineMain::SingleProblem(const QString &statement) {
+    // The exam's page loading fails silently: the page on screen and the page number stay.
+    try {
+        const QString body = exam::examPageBody(*db::Dm_Sqlite, statement, JiaoJuan_Flag == 1);
+        pages::WBLoadHTML_Answer(wb1, body);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TFrm_PeopleMachineMain::Pub_FirstPage() {
+    if (!SingleProblem(exam::pageStatement(FristPageCount, PageCount)))
+        return false;
+    NowPageCount = 1;
+    return true;
+}
+
+bool TFrm_PeopleMachineMain::Pub_NextPage() {
+    if (!SingleProblem(exam::pageStatement(qint64(PageCount) * NowPageCount, PageCount)))
+        return false;
+    ++NowPageCount;
+    return true;
+}
+
+bool TFrm_PeopleMachineMain::Pub_PriPage() {
+    if (!SingleProblem(exam::pageStatement(qint64(NowPageCount - 2) * PageCount, PageCount)))
+        return false;
+    --NowPageCount;
+    return true;
+}
+
+bool TFrm_PeopleMachineMain::Pub_curragePage() {
+    return SingleProblem(exam::pageStatement(NowPageCount - 1, PageCount));
+}
+
+void TFrm_PeopleMachineMain::PageStatus() {
+    qint64 pages;
+    try {
+        pages = Pub_TotalPage();
+    } catch (const std::exception &) {
+        return; // the rest of the action ends silently
+    }
+    btn_Next->setEnabled(NowPageCount != pages);
+    btn_Prev->setEnabled(NowPageCount >= 2);
+    // After the hand-in the card keeps the review's right/wrong colours.
+    if (JiaoJuan_Flag == 1)
+        return;
+    for (const exam::QuestionState &q : exam::questionStates(*db::Dm_Sqlite, false))
+        setCardColour(q.serial, q.state == exam::Unanswered ? AnswerCardView::Plain : AnswerCardView::Green);
+    setCardColour(NowPageCount, AnswerCardView::Red);
+}
+
+// ---- moves --------------------------------------------------------------------------------
+
+bool TFrm_PeopleMachineMain::answerStatus(int current, int target) {
+    const exam::MoveVerdict v =
+        exam::answerStatus(current, target, exam::readPartCounts(*db::Dm_Sqlite), notices);
+    notices = v.shown;
+    for (exam::PartNotice n : v.notices)
+        InfoDlg(exam::noticeText(n));
+    return v.blocked;
+}
+
+void TFrm_PeopleMachineMain::btn_NextClick() {
+    if (answerStatus(NowPageCount, NowPageCount + 1)) {
+        InfoDlg(exam::kLeavePartMessage);
+        return;
+    }
+    if (Pub_NextPage())
+        PageStatus();
+}
+
+void TFrm_PeopleMachineMain::btn_PrevClick() {
+    if (answerStatus(NowPageCount, NowPageCount - 1)) {
+        InfoDlg(exam::kLeavePartMessage);
+        return;
+    }
+    if (Pub_PriPage())
+        PageStatus();
+}
+
+void TFrm_PeopleMachineMain::BtnOnclick(int serial) {
+    if (answerStatus(NowPageCount, serial)) {
+        InfoDlg(exam::kLeavePartMessage);
+        return;
+    }
+    const int before = NowPageCount;
+    NowPageCount = serial;
+    if (!Pub_curragePage()) {
+        NowPageCount = before;
+        return;
+    }
+    PageStatus();
+}
+
+// ---- answers ------------------------------------------------------------------------------
+
+void TFrm_PeopleMachineMain::wb1BeforeNavigate2(const QString &url, bool &cancel) {
+    const auto cmd = pages::parsePageCommand(url, {pages::CommandWord::Answer});
+    if (!cmd)
+        return;
+    // Cancelled whatever happens next; after the hand-in nothing is recorded.
+    cancel = true;
+    if (!cmd->valid || JiaoJuan_Flag == 1)
+        return;
+    const int serial = int(cmd->id);
+    keepAlive_.run([this, serial] {
+        // The click belongs to the question on screen; when its page has been replaced before the
+        // command came through, its answer can no longer be read and another question's must not
+        // be overwritten.
+        if (JiaoJuan_Flag == 1 || serial != NowPageCount)
+            return;
+        const QString answer =
+            wb1->getValue(QStringLiteral("useranswer_") + QString::number(serial)).toUpper();
+        AnswerScore(NowPageCount, answer);
+    });
+}
+
+void TFrm_PeopleMachineMain::AnswerScore(int page, const QString &answer) {
+    const QString result = wb1->getValue(QStringLiteral("result_") + QString::number(page));
+    const exam::Recorded r = exam::recordAnswer(*db::Dm_Sqlite, page, result, answer);
+    if (r.state != exam::Unanswered)
+        setCardColour(page, AnswerCardView::Green);
+    Lbl_Curr_Total->setText(QString::number(r.answered));
+    ProgressBar1->setValue(int(std::min<qint64>(r.answered, ProgressBar1->maximum())));
+}
+
+// ---- countdown, calculator, hand-in, closing ----------------------------------------------
+
+void TFrm_PeopleMachineMain::tmrtime1Timer() {
+    const int minutes = Label9->text().toInt() - 1;
+    Label9->setText(QString::number(minutes));
+    if (minutes == 0) {
+        btn5Click();
+        tmr1->stop();
+    }
+}
+
+void TFrm_PeopleMachineMain::btn3Click() {
+    ShellOpen(Settings::calculator(), QString());
+}
+
+void TFrm_PeopleMachineMain::btn5Click() {
+    if (JiaoJuan_Flag == 1) {
+        InfoDlg(QStringLiteral("已交卷，不允许重复交卷！"));
+        return;
+    }
+    exam::scorePaper(*db::Dm_Sqlite, parts_, paper_.level);
+
+    std::unique_ptr<TFrm_Knowledge> own;
+    TFrm_Knowledge *score = Frm_Knowledge;
+    if (!score) {
+        own = std::make_unique<TFrm_Knowledge>();
+        score = own.get();
+    }
+    const QMetaObject::Connection review =
+        connect(score, &TFrm_Knowledge::reviewRequested, this, [this] { reviewAnswers(); });
+    QPointer<TFrm_PeopleMachineMain> self(this);
+    score->winId();
+    if (QWindow *w = score->windowHandle())
+        w->setTransientParent(windowHandle());
+    score->exec();
+    disconnect(review);
+    if (score->windowHandle())
+        score->windowHandle()->setTransientParent(nullptr);
+    if (self)
+        JiaoJuan_Flag = 1;
+}
+
+void TFrm_PeopleMachineMain::reviewAnswers() {
+    for (const exam::QuestionState &q : exam::questionStates(*db::Dm_Sqlite, true))
+        if (q.state != exam::Unanswered)
+            setCardColour(q.serial, q.state == exam::Right ? AnswerCardView::Green : AnswerCardView::Red);
+    Lbl_right->setText(QStringLiteral("正确"));
+    Lbl_Error->setText(QStringLiteral("错误"));
 }
 
 void TFrm_PeopleMachineMain::img2Click() {
-    // Closes at once: no question, no hand-in; the paper stays in the scratch tables.
+    // Closes at once: no question, no hand-in; the paper and its answers stay in the scratch
+    // tables until the next exam.
     close();
 }
 

@@ -1,19 +1,35 @@
 #pragma once
+#include "exam/answersheet.h"
 #include "exam/paper.h"
+#include "exam/partrules.h"
+#include "ui/windowkit.h"
 
 #include <QWidget>
 #include <exception>
+#include <map>
 
 class QLabel;
-class QListWidget;
+class QProgressBar;
+class QScrollArea;
+class QTimer;
 
 namespace quelvo {
 
 class TPictureButton;
+namespace pages {
+class TWebBrowser;
+}
 
-// The exam window: full screen, without border, freed when closed. Its opening builds a fresh
-// paper of the title level chosen on the candidate card and puts question 1 on screen. For now it
-// lists the paper's parts and question rows (serial number, label, kind).
+// The exam room: full screen, without border, freed when closed. Its opening builds a fresh paper
+// of the title level chosen on the candidate card and puts question 1 on screen. One question per
+// page in wb1; every option click records the answer at once; the answer card beside it has one
+// button per question (green answered, red on screen); moves obey the part-leaving rule; a
+// 120-minute countdown hands the paper in at 0, as does "交卷". After the hand-in the pages show
+// the right answers and the card shows right/wrong.
+//
+// Every action (clicks, page commands, the countdown) runs through the window's KeepAlive: page
+// loads, page reads and message boxes wait in nested event loops, and nothing else may run on the
+// window meanwhile.
 class TFrm_PeopleMachineMain : public QWidget {
     Q_OBJECT
 public:
@@ -24,25 +40,76 @@ public:
     // not stay open.
     std::exception_ptr openError() const { return openError_; }
     const exam::Paper &paper() const { return paper_; }
-    // Serial number of the question on screen (1 after opening).
-    int NowPageCount = 0;
+    const std::vector<exam::PartListRow> &parts() const { return parts_; }
+    AnswerCardView *cardView() const { return cardView_; }
+    // The card's colour of question `serial` as last set.
+    AnswerCardView::Colour cardColour(int serial) const;
 
+    // Page state.
+    int NowPageCount = 1;   // serial number of the question on screen
+    int FristPageCount = 0; // offset of the first page
+    int PageCount = 1;      // questions per page
+    QString s, scount;      // page and count statements of the question rows
+    int JiaoJuan_Flag = 0;  // 1 once the paper has been handed in
+    exam::NoticesShown notices;
+
+    // Handlers, run by the controls through the window's KeepAlive.
     void img2Click();
+    void btn_PrevClick();
+    void btn_NextClick();
+    void btn3Click();
+    void btn5Click();
+    void BtnOnclick(int serial);
+    void tmrtime1Timer();
+    void wb1BeforeNavigate2(const QString &url, bool &cancel);
 
-    QLabel *lblCaption, *lblLevel, *lblParts, *Lbl_Total;
-    TPictureButton *img2;
-    QListWidget *lstPaper;
+    // The score window's review: the card green for right, red for wrong, and its legend.
+    void reviewAnswers();
+
+    QWidget *rzpnlTop, *pnlHeader, *pnlQuestion, *pnlBottom;
+    QLabel *lblCaption, *Image3, *Label9, *Lbl_Curr_Total, *Lbl_Total;
+    QLabel *headerLines[6];
+    QLabel *Lbl_right, *Lbl_Error, *label3;
+    TPictureButton *img2, *btn_Prev, *btn_Next, *btn3, *btn5;
+    QProgressBar *ProgressBar1;
+    QScrollArea *ScrollBox1;
+    pages::TWebBrowser *wb1;
+    QTimer *tmr1;
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
     void FormShow();
-    void layoutFrame();
-    QLabel *band_;
+    void FormResize();
+    void buildAnswerCard();
+    // Runs `handler` on the window when nothing else runs on it.
+    void act(void (TFrm_PeopleMachineMain::*handler)());
+
+    // Page methods: false when the page could not be loaded (the action ends silently, the page
+    // number unchanged).
+    qint64 Pub_TotalRec();
+    qint64 Pub_TotalPage();
+    bool Pub_FirstPage();
+    bool Pub_NextPage();
+    bool Pub_PriPage();
+    bool Pub_curragePage();
+    bool SingleProblem(const QString &statement);
+    void PageStatus();
+    void AnswerScore(int page, const QString &answer);
+    // True when the move from `current` to `target` is blocked; shows the part notices due.
+    bool answerStatus(int current, int target);
+    void setCardColour(int serial, AnswerCardView::Colour c);
+
+    QWidget *cardArea_;
+    AnswerCardView *cardView_;
+    std::map<int, AnswerCardView::Colour> colours_;
     exam::Paper paper_;
+    std::vector<exam::PartListRow> parts_;
     std::exception_ptr openError_;
+    KeepAlive keepAlive_{this};
     bool shown_ = false;
 };
 

@@ -1,5 +1,6 @@
 // Vx_Pc: the entry of the application.
 #include "database/dm_sqlite.h"
+#include "exam/untknowledge.h"
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinetype.h"
 #include "maintenance/untdatabak.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv) {
     Frm_data_bak = new TFrm_data_bak;
     Frm_data_huiF = new TFrm_data_huiF;
     Frm_Problem_Search = new TFrm_Problem_Search;
+    Frm_Knowledge = new TFrm_Knowledge;
     Frm_SetDate = new TFrm_SetDate;
     QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
     frmSplash->show();
@@ -57,6 +59,7 @@ int main(int argc, char **argv) {
     closePerUseWindows();
 
     delete Frm_SetDate;
+    delete Frm_Knowledge;
     delete Frm_Problem_Search;
     Frm_Problem_Search = nullptr;
     delete Frm_data_huiF;

@@ -5,6 +5,7 @@
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinemain.h"
 #include "exam/untpeoplemachinetype.h"
+#include "pages/browser.h"
 #include "shell/splash.h"
 #include "shell/untmain.h"
 #include "support/guards.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,8 +77,13 @@ protected:
             if (hooks->dialogs.isEmpty()) {
                 rowsAtFirstMessage = count("select count(*) from ICOM_Person_Machine");
                 TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+                // Question 1's page was handed to the browser: once loaded, it is that page.
                 questionOneShownAtFirstMessage =
-                    exam && exam->isVisible() && exam->NowPageCount == 1 && exam->lstPaper->currentRow() == 0;
+                    exam && exam->isVisible() && exam->NowPageCount == 1 &&
+                    exam->cardColour(1) == AnswerCardView::Red && waitFor([exam] {
+                        return exam->wb1->ReadyState() == 4 &&
+                               exam->wb1->evaluate("document.getElementById('problem_1') != null").toBool();
+                    });
             }
             hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
             return 1;
@@ -236,9 +241,10 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         EXPECT_EQ(exam->paper().level, exam::titleLevelOfItem(c.item));
         const qint64 questions =
             count("select count(*) from ICOM_Person_Machine where level_type not in (3,7)");
-        EXPECT_EQ(exam->lstPaper->count(), questions);
+        EXPECT_EQ(exam->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).size(), questions);
         EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(questions));
-        EXPECT_EQ(exam->lstPaper->item(0)->text(), QStringLiteral("1  1  %1").arg(c.item == 1 ? 1 : 2));
+        ASSERT_TRUE(exam->cardView()->button(1));
+        EXPECT_EQ(exam->cardView()->button(1)->text(), QStringLiteral("1"));
         closeExam();
         EXPECT_EQ(openExamWindows(), 0);
     }

@@ -555,6 +555,13 @@ int main(int argc, char **argv) {
         return captionButton(140, 40, QStringLiteral("重新登录"), 1, QColor(0x78, 0x90, 0x9c));
     };
     art["ExamStart.png"] = [] { return captionButton(140, 40, QStringLiteral("开始考试"), 1, kAccent); };
+    // The exam window's bottom bar.
+    art["ExamPrev.png"] = [] { return captionButton(110, 38, QStringLiteral("上一题"), 1, kBlue); };
+    art["ExamNext.png"] = [] { return captionButton(110, 38, QStringLiteral("下一题"), 1, kBlue); };
+    art["ExamCalc.png"] = [] {
+        return captionButton(110, 38, QStringLiteral("计算器"), 1, QColor(0x00, 0x89, 0x7b));
+    };
+    art["ExamHandIn.png"] = [] { return captionButton(110, 38, QStringLiteral("交卷"), 1, kAccent); };
 
     QStringList wanted;
     for (int i = 2; i < argc; ++i)

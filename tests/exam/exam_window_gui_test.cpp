@@ -1,0 +1,420 @@
+// The exam room end to end on a copy of the shipped bank, in the real browser engine: answers
+// recorded from the page, the part-leaving rule and its notices, the hand-in with its score
+// window, the error book and the review; the countdown, the calculator and closing.
+#include "database/dm_sqlite.h"
+#include "exam/untknowledge.h"
+#include "exam/untpeoplemachinelogin.h"
+#include "exam/untpeoplemachinemain.h"
+#include "exam/untpeoplemachinetype.h"
+#include "pages/browser.h"
+#include "shell/untmain.h"
+#include "support/guards.h"
+#include "support/guihelpers.h"
+#include "support/testbank.h"
+#include "ui/pictures.h"
+#include "ui/windowkit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::click;
+using testsupport::GlobalGuard;
+using testsupport::waitFor;
+
+namespace {
+
+const QString kLeave = QStringLiteral("0:请答完您所答的题型，才允许答下一个题型");
+const QString kTwice = QStringLiteral("0:已交卷，不允许重复交卷！");
+const QString kNoticeHead =
+    QStringLiteral("0:提示：进入此部分后不能修改上一部分已答题目；本部分在答题过程中不能回退。\r");
+
+class ExamWindow : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    std::unique_ptr<testsupport::AppPathGuard> appPath;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<GlobalGuard<db::TDm_Sqlite>> data;
+    std::unique_ptr<GlobalGuard<TFrm_Main>> main;
+    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineLogin>> login;
+    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineType>> card;
+    std::unique_ptr<GlobalGuard<TFrm_Knowledge>> score;
+    TFrm_PeopleMachineMain *exam = nullptr;
+
+    void SetUp() override {
+        QFile::remove(install.bankFile());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
+        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        install.copyPictures();
+        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        data = std::make_unique<GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
+        db::Dm_Sqlite->DataModuleCreate();
+        main = std::make_unique<GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
+        login = std::make_unique<GlobalGuard<TFrm_PeopleMachineLogin>>(Frm_PeopleMachineLogin,
+                                                                       new TFrm_PeopleMachineLogin);
+        card = std::make_unique<GlobalGuard<TFrm_PeopleMachineType>>(Frm_PeopleMachineType,
+                                                                     new TFrm_PeopleMachineType);
+        score = std::make_unique<GlobalGuard<TFrm_Knowledge>>(Frm_Knowledge, new TFrm_Knowledge);
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        closePerUseWindows();
+        score.reset();
+        card.reset();
+        login.reset();
+        main.reset();
+        data.reset();
+        hooks.reset();
+        appPath.reset();
+    }
+
+    // Main window → 人机对话 → 登录考场 → title item `item` → 开始考试; waits for question 1.
+    void startExam(int item) {
+        click(Frm_Main->ImgPeopleMachine);
+        QTimer::singleShot(0, [item] {
+            Frm_PeopleMachineType->RzRadioGroup1->item(item)->click();
+            click(Frm_PeopleMachineType->SpeedButton2);
+        });
+        click(Frm_PeopleMachineLogin->RzBitBtn1);
+        exam = Frm_PeopleMachineMain;
+        ASSERT_TRUE(exam);
+        ASSERT_TRUE(onPage(1));
+        hooks->dialogs.clear();
+    }
+
+    QString js(const QString &code) { return exam->wb1->evaluate(code).toString(); }
+    // True once question `n`'s page is loaded.
+    bool onPage(int n) {
+        return waitFor([&] {
+            return exam->NowPageCount == n && exam->wb1->ReadyState() == 4 &&
+                   exam->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(n))
+                       .toBool();
+        });
+    }
+    QString rightLetters(int n) {
+        return js(QStringLiteral("document.getElementById('answer_result_%1').getAttribute('value')").arg(n));
+    }
+    QString wrongLetter(int n) {
+        const QString right = rightLetters(n);
+        for (QChar c : QStringLiteral("ABCDE"))
+            if (!right.contains(c))
+                return c;
+        return QString();
+    }
+    // Clicks option `letter` of the question on screen.
+    void tick(const QString &letter) {
+        exam->wb1->execScript(
+            QStringLiteral("document.querySelector('input[value=\"%1\"]').click();").arg(letter));
+    }
+    qint64 count(const QString &sql) {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("count"));
+        return q.scalar(sql);
+    }
+    QString row(int serial, const char *field) {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("row"));
+        q.reopen(QStringLiteral("select * from ICOM_Person_Machine where level_type not in (3,7) and lsid=%1")
+                     .arg(serial));
+        return q.asString(QLatin1String(field));
+    }
+    bool recorded(int serial, const QString &ifTrue) {
+        return waitFor([&] { return row(serial, "IF_TRUE") == ifTrue; });
+    }
+    // Marks questions `first` … `last` right in the scratch table, as answering them would.
+    void answerInTable(int first, int last) {
+        db::Dm_Sqlite->UniConnection_Vx.execute(
+            QStringLiteral(
+                "update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in "
+                "(3,7) and lsid between %1 and %2")
+                .arg(first)
+                .arg(last));
+    }
+    QStringList scoreRows() {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("scores"));
+        q.reopen(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE order by rowid"));
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cells << db::Query::toText(q.value(c));
+            out << cells.join('|');
+        }
+        return out;
+    }
+    AnswerCardView::Colour colour(int n) { return exam->cardColour(n); }
+    QPushButton *cardButton(int n) { return exam->cardView()->button(n); }
+    // Presses `button` and, once the score window is up, runs `inside` there.
+    void handIn(QWidget *button, const std::function<void(TFrm_Knowledge *)> &inside) {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() == Frm_Knowledge && Frm_Knowledge->isVisible() && !seen) {
+                seen = true;
+                inside(Frm_Knowledge);
+            }
+        });
+        poll.start(10);
+        if (button)
+            click(button);
+        EXPECT_TRUE(waitFor([&] { return seen && !Frm_Knowledge->isVisible(); }));
+    }
+};
+
+} // namespace
+
+TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
+    startExam(1);
+    const int total = int(count("select count(*) from ICOM_Person_Machine where level_type not in (3,7)"));
+    const int shared = int(count("select count(*) from ICOM_Person_Machine where level_type=99"));
+
+    // Opening: question 1 red, "上一题" off, the counters, the countdown, the card's places.
+    EXPECT_EQ(colour(1), AnswerCardView::Red);
+    EXPECT_FALSE(exam->btn_Prev->isEnabled());
+    EXPECT_TRUE(exam->btn_Next->isEnabled());
+    EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(total));
+    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("0"));
+    EXPECT_EQ(exam->ProgressBar1->maximum(), total);
+    EXPECT_EQ(exam->Label9->text(), QStringLiteral("120"));
+    EXPECT_TRUE(exam->tmr1->isActive());
+    EXPECT_EQ(exam->tmr1->interval(), 60000);
+    EXPECT_EQ(exam->ScrollBox1->width(), 219);
+    const QRect b1 = cardButton(1)->geometry();
+    EXPECT_EQ(b1.size(), QSize(30, 28));
+    EXPECT_EQ(b1.left(), 14);
+    EXPECT_EQ(cardButton(2)->geometry().topLeft(), b1.topLeft() + QPoint(34, 0));
+    EXPECT_EQ(cardButton(7)->geometry().topLeft(), b1.topLeft() + QPoint(0, 34));
+    EXPECT_EQ(cardButton(31)->text(), QStringLiteral("31.1"));
+    EXPECT_EQ(cardButton(31 + shared)->text(), QStringLiteral("39.1"));
+    EXPECT_FALSE(cardButton(total + 1));
+    EXPECT_EQ(exam->wb1->geometry(),
+              QRect(20, exam->Image3->y(), exam->pnlQuestion->width() - 40, exam->Image3->height()));
+    EXPECT_EQ(exam->headerLines[1]->text(), QStringLiteral("姓名：测试考生 "));
+
+    // Question 1 right, question 2 wrong: recorded at once, the card green, the counters up.
+    tick(rightLetters(1));
+    ASSERT_TRUE(recorded(1, "1"));
+    EXPECT_EQ(row(1, "USER_ANSWER"), rightLetters(1));
+    EXPECT_TRUE(waitFor([&] { return colour(1) == AnswerCardView::Green; }));
+    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("1"));
+    EXPECT_EQ(exam->ProgressBar1->value(), 1);
+    click(exam->btn_Next);
+    ASSERT_TRUE(onPage(2));
+    EXPECT_EQ(colour(1), AnswerCardView::Green);
+    EXPECT_EQ(colour(2), AnswerCardView::Red);
+    EXPECT_TRUE(exam->btn_Prev->isEnabled());
+    const QString wrong = wrongLetter(2);
+    tick(wrong);
+    ASSERT_TRUE(recorded(2, "2"));
+    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("2"));
+
+    // Back on question 1 its choice is pre-selected. A click whose page is replaced before its
+    // command comes through leaves the next question's answer alone.
+    click(exam->btn_Prev);
+    ASSERT_TRUE(onPage(1));
+    EXPECT_EQ(js("document.querySelector('input:checked').value"), rightLetters(1));
+    tick(wrongLetter(1));
+    click(exam->btn_Next);
+    ASSERT_TRUE(onPage(2));
+    QTest::qWait(200);
+    EXPECT_EQ(row(2, "IF_TRUE"), QStringLiteral("2"));
+    EXPECT_EQ(row(2, "USER_ANSWER"), wrong);
+
+    // The single-choice part cannot be left with questions open: by card or by "下一题".
+    click(cardButton(25));
+    EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
+    EXPECT_EQ(exam->NowPageCount, 2);
+    click(cardButton(20));
+    ASSERT_TRUE(onPage(20));
+    click(exam->btn_Next);
+    EXPECT_EQ(hooks->dialogs, QStringList({kLeave, kLeave}));
+    EXPECT_EQ(exam->NowPageCount, 20);
+
+    // The rest of the part answered: on into the multiple-choice part with its notice, once.
+    answerInTable(3, 19);
+    tick(rightLetters(20));
+    ASSERT_TRUE(recorded(20, "1"));
+    hooks->dialogs.clear();
+    click(exam->btn_Next);
+    ASSERT_TRUE(onPage(21));
+    ASSERT_EQ(hooks->dialogs.size(), 1);
+    EXPECT_TRUE(hooks->dialogs[0].startsWith(kNoticeHead + QStringLiteral("多选题：（每题2个得分点）")));
+    EXPECT_EQ(colour(20), AnswerCardView::Green);
+    EXPECT_EQ(colour(21), AnswerCardView::Red);
+
+    // A multiple-choice answer is stored as its letters in order; clearing every tick records an
+    // empty answer, judged wrong, still answered.
+    tick("B");
+    tick("A");
+    ASSERT_TRUE(waitFor([&] { return row(21, "USER_ANSWER") == QStringLiteral("AB"); }));
+    tick("A");
+    tick("B");
+    ASSERT_TRUE(waitFor([&] { return row(21, "USER_ANSWER").isEmpty() && row(21, "IF_TRUE") == "2"; }));
+    // Leaving the multiple-choice part backward is blocked while it has open questions.
+    hooks->dialogs.clear();
+    click(exam->btn_Prev);
+    EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
+    EXPECT_EQ(exam->NowPageCount, 21);
+    // With the part answered the way back is open, and coming in again brings no notice.
+    answerInTable(22, 30);
+    click(exam->btn_Prev);
+    ASSERT_TRUE(onPage(20));
+    click(exam->btn_Next);
+    ASSERT_TRUE(onPage(21));
+    EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
+
+    // Hand-in: score rows, the score window, the review.
+    const qint64 wrongMultiple =
+        count("select count(*) from ICOM_Person_Machine where level_type=2 and IF_TRUE=2");
+    handIn(exam->btn5, [&](TFrm_Knowledge *k) {
+        EXPECT_EQ(k->windowTitle(), QStringLiteral("考试成绩"));
+        EXPECT_EQ(k->lblTitle->text(), QStringLiteral("Quelvo"));
+        QTableWidget *grid = k->RzDBGrid1;
+        ASSERT_EQ(grid->rowCount(), 4);
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            titles << grid->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(titles,
+                  QStringList({"科目ID", "题型名称", "试题数目", "答对数目", "总分", "得分", "正确率"}));
+        EXPECT_TRUE(grid->isColumnHidden(0));
+        EXPECT_EQ(grid->columnWidth(1), 60);
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("单选题"));
+        EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("19"));
+        EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("95%"));
+        EXPECT_EQ(grid->item(3, 6)->text(), QStringLiteral("0%"));
+        EXPECT_EQ(exam->JiaoJuan_Flag, 0); // set once the score window has closed
+        click(k->SpeedButton1);
+    });
+    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    const QStringList scores = scoreRows();
+    ASSERT_EQ(scores.size(), 4);
+    EXPECT_EQ(scores[0], QStringLiteral("1|单选题|20|19|20|19|95"));
+    EXPECT_EQ(scores[1], QStringLiteral("2|多选题|10|%1|20|%2|%3")
+                             .arg(10 - wrongMultiple)
+                             .arg(2 * (10 - wrongMultiple))
+                             .arg(10 * (10 - wrongMultiple)));
+    EXPECT_TRUE(scores[2].startsWith(QStringLiteral("3|共用题干单选题|%1|0|").arg(shared)));
+    // The error book: question 2 under the single-choice kind, the wrong multiples, their chapters.
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3 and LEVEL_TYPE=1 and "
+                             "LEVEL_ID=%1")
+                  .arg(row(2, "LEVEL_ID"))),
+        1);
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1 + wrongMultiple);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=3 and TREE_ID=%1")
+                        .arg(row(2, "TREE_ID"))),
+              1);
+    // Review: right green, wrong red, open questions as they were; the legend says so.
+    EXPECT_EQ(colour(1), AnswerCardView::Green);
+    EXPECT_EQ(colour(2), AnswerCardView::Red);
+    EXPECT_EQ(colour(21), AnswerCardView::Red);
+    EXPECT_EQ(colour(40), AnswerCardView::Plain);
+    EXPECT_EQ(exam->Lbl_right->text(), QStringLiteral("正确"));
+    EXPECT_EQ(exam->Lbl_Error->text(), QStringLiteral("错误"));
+    EXPECT_EQ(exam->label3->text(), QStringLiteral("未答"));
+
+    // Handed in: pages show the answer, moves keep the review's colours, clicks record nothing.
+    click(exam->btn_Prev);
+    ASSERT_TRUE(onPage(20));
+    EXPECT_EQ(js("document.getElementById('answer_result_20').style.display"), QString());
+    EXPECT_EQ(colour(20), AnswerCardView::Green);
+    EXPECT_EQ(colour(2), AnswerCardView::Red);
+    click(cardButton(2));
+    ASSERT_TRUE(onPage(2));
+    EXPECT_EQ(colour(2), AnswerCardView::Red);
+    tick(rightLetters(2));
+    QTest::qWait(300);
+    EXPECT_EQ(row(2, "IF_TRUE"), QStringLiteral("2"));
+    EXPECT_EQ(row(2, "USER_ANSWER"), wrong);
+
+    // A second hand-in is refused and changes nothing; so is the countdown's at 0, which then
+    // stops.
+    hooks->dialogs.clear();
+    click(exam->btn5);
+    EXPECT_EQ(hooks->dialogs, QStringList{kTwice});
+    EXPECT_EQ(scoreRows(), scores);
+    EXPECT_TRUE(exam->tmr1->isActive());
+    exam->Label9->setText(QStringLiteral("2"));
+    exam->tmr1->setInterval(20);
+    ASSERT_TRUE(waitFor([&] { return !exam->tmr1->isActive(); }));
+    EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
+    EXPECT_EQ(hooks->dialogs, QStringList({kTwice, kTwice}));
+    EXPECT_EQ(scoreRows(), scores);
+
+    // The calculator is the configured program; closing asks nothing.
+    hooks->dialogs.clear();
+    click(exam->btn3);
+    ASSERT_EQ(hooks->dialogs.size(), 1);
+    EXPECT_TRUE(hooks->dialogs[0].startsWith("shell:"));
+    click(exam->img2);
+    ASSERT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; }));
+    EXPECT_EQ(hooks->dialogs.size(), 1);
+}
+
+TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
+    startExam(0);
+    const int cases = int(count("select count(*) from ICOM_Person_Machine where level_type=88"));
+    EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(21 + cases));
+    EXPECT_EQ(cardButton(22)->text(), QStringLiteral("22.1"));
+    // Question 1 is a multiple choice: check boxes.
+    EXPECT_EQ(js("document.querySelector('input').type"), QStringLiteral("checkbox"));
+
+    // The multiple-choice part cannot be left while open; done, the case notice comes once.
+    click(cardButton(30));
+    EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
+    answerInTable(1, 21);
+    click(cardButton(21));
+    ASSERT_TRUE(onPage(21));
+    click(exam->btn_Next);
+    ASSERT_TRUE(onPage(22));
+    ASSERT_EQ(hooks->dialogs.size(), 2);
+    EXPECT_TRUE(hooks->dialogs[1].startsWith(kNoticeHead + QStringLiteral("案例分析题：")));
+    // A case sub-question stands under its case text.
+    EXPECT_TRUE(js("document.body.innerText").contains(QStringLiteral("第22题")));
+    tick(rightLetters(22).left(1));
+    ASSERT_TRUE(waitFor([&] { return row(22, "IF_TRUE") != QStringLiteral("0"); }));
+    // Forward inside the case part is free, backward out of it is not.
+    click(exam->btn_Next);
+    ASSERT_TRUE(onPage(23));
+    hooks->dialogs.clear();
+    click(cardButton(5));
+    EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
+
+    // The countdown reaching 0 hands in whatever has been answered, then stops.
+    exam->Label9->setText(QStringLiteral("1"));
+    exam->tmr1->setInterval(20);
+    handIn(nullptr, [&](TFrm_Knowledge *k) { click(k->imgClose); });
+    EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
+    EXPECT_TRUE(waitFor([&] { return !exam->tmr1->isActive(); }));
+    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    const QStringList scores = scoreRows();
+    ASSERT_EQ(scores.size(), 2);
+    EXPECT_EQ(scores[0], QStringLiteral("2|多选题|21|21|42|42|100"));
+    EXPECT_TRUE(scores[1].startsWith(QStringLiteral("7|案例分析题|%1|").arg(cases)));
+    // The close image ran the review as well.
+    EXPECT_EQ(exam->Lbl_right->text(), QStringLiteral("正确"));
+    EXPECT_EQ(colour(1), AnswerCardView::Green);
+}
+
+TEST_F(ExamWindow, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
+    startExam(1);
+    db::Dm_Sqlite->UniConnection_Vx.execute(
+        "insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
+    tick(rightLetters(1));
+    ASSERT_TRUE(recorded(1, "1"));
+    click(exam->img2);
+    ASSERT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; }));
+    EXPECT_TRUE(hooks->dialogs.isEmpty());
+    EXPECT_EQ(row(1, "IF_TRUE"), QStringLiteral("1"));
+    EXPECT_EQ(scoreRows(), QStringList{"1|上次|20|1|20|1|5"});
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
+}
