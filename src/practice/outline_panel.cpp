@@ -33,7 +33,7 @@ TOutlinePanel::TOutlinePanel(QWidget *parent) : QWidget(parent) {
     WebBrowser1 = new pages::TWebBrowser(splitter);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 700});
+    splitter->setSizes({340, 660});
 }
 
 void TOutlinePanel::open() {

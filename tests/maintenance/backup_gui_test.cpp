@@ -9,6 +9,7 @@
 #include "support/guihelpers.h"
 #include "support/testbank.h"
 #include "ui/pictures.h"
+#include "ui/publicunit.h"
 #include "ui/windowkit.h"
 
 #include <QDate>
@@ -17,7 +18,10 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace quelvo;
 using testsupport::fileBytes;
@@ -271,6 +275,12 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     EXPECT_EQ(favourites->topLevelItemCount(), 0);
     Frm_Main->Img_HomePageClick();
 
+    // This process holds the installation's lock on the bank, as a started application does.
+    QTemporaryDir lockFolder;
+    qputenv("QUELVO_INSTANCE_DIR", QFile::encodeName(lockFolder.path()));
+    ASSERT_TRUE(IsOneInstance());
+    qunsetenv("QUELVO_INSTANCE_DIR");
+
     // Restored from the home panel; the path typed into the box is not what is restored.
     hooks->dialogs.clear();
     inside(
@@ -286,6 +296,11 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("0:成功恢复数据！"));
     EXPECT_EQ(fileBytes(install.bankFile()), fileBytes(saved));
     EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"});
+    // The lock moved to the new file: another instance on this installation is still refused.
+    const int other = ::open(QFile::encodeName(install.bankFile()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
     EXPECT_TRUE(db::Dm_Sqlite->Qry_Tree_KaoSDG.active());
     EXPECT_TRUE(db::Dm_Sqlite->Qry_Tree_KaoSProblem.active());
 
