@@ -17,7 +17,7 @@ TFrm_Knowledge *Frm_Knowledge = nullptr;
 
 namespace {
 
-constexpr int kWidth = 560, kHeight = 300, kBand = 34, kBottom = 48;
+constexpr int kWidth = 620, kHeight = 300, kBand = 34, kBottom = 48;
 
 // The score table's columns in table order, with their titles; the first is hidden.
 struct Column {
@@ -36,7 +36,7 @@ TFrm_Knowledge::TFrm_Knowledge() {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     resize(kWidth, kHeight);
-    setStyleSheet(QStringLiteral("TFrm_Knowledge{background:#f5f9fd; border:1px solid #0d47a1;}"));
+    setStyleSheet(QStringLiteral("#Frm_Knowledge{background:#f5f9fd; border:1px solid #0d47a1;}"));
     setAttribute(Qt::WA_StyledBackground);
 
     rzpnlTop = new QLabel(this);
@@ -73,9 +73,15 @@ TFrm_Knowledge::TFrm_Knowledge() {
         titles << QString::fromUtf8(c.title);
     RzDBGrid1->setHorizontalHeaderLabels(titles);
     RzDBGrid1->setColumnHidden(0, true);
-    RzDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    RzDBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RzDBGrid1->setWordWrap(false);
+    // The part titles keep one line: their column is at least 60 pixels and as wide as the longest
+    // title; the figures share the rest.
+    QHeaderView *header = RzDBGrid1->horizontalHeader();
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    for (int c = 2; c < int(std::size(kColumns)); ++c)
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
     RzDBGrid1->setColumnWidth(1, 60);
-    RzDBGrid1->setWordWrap(true);
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName(QStringLiteral("Pnl_Bottom"));
@@ -128,7 +134,8 @@ void TFrm_Knowledge::FormShow() {
     }
     // The window holds its copy; the shared query is not kept open across the modal wait.
     q.close();
-    RzDBGrid1->resizeRowsToContents();
+    RzDBGrid1->resizeColumnToContents(1);
+    RzDBGrid1->setColumnWidth(1, std::max(60, RzDBGrid1->columnWidth(1)));
 }
 
 void TFrm_Knowledge::review() {

@@ -60,7 +60,7 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
     setWindowTitle(QStringLiteral("人机对话"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowState(Qt::WindowFullScreen);
-    setStyleSheet(QStringLiteral("TFrm_PeopleMachineMain{background:#eef5fc;}"));
+    setStyleSheet(QStringLiteral("#Frm_PeopleMachineMain{background:#eef5fc;}"));
     setAttribute(Qt::WA_StyledBackground);
 
     // Caption band with the close image.
@@ -524,8 +524,11 @@ void TFrm_PeopleMachineMain::btn5Click() {
     disconnect(review);
     if (score->windowHandle())
         score->windowHandle()->setTransientParent(nullptr);
-    if (self)
-        JiaoJuan_Flag = 1;
+    if (!self)
+        return;
+    JiaoJuan_Flag = 1;
+    // The question on screen shows its answer at once, as every page does from now on.
+    Pub_curragePage();
 }
 
 void TFrm_PeopleMachineMain::reviewAnswers() {

@@ -99,6 +99,14 @@ void TFrmMessageBox::FormShow() {
     // Messages separate their lines with a carriage return, which a label would show as a blank.
     lblText->setText(
         QString(ViewCaption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+    // The window does not grow: a text too long for the label at its 19-pixel font (the exam's
+    // case-part notice) is set smaller until it fits, rather than being cut at both ends.
+    for (int px = 19; px >= 12; --px) {
+        lblText->setStyleSheet(QStringLiteral("color:black; font-size:%1px;").arg(px));
+        lblText->ensurePolished();
+        if (lblText->heightForWidth(lblText->width()) <= lblText->height())
+            break;
+    }
     struct Kind {
         const char *caption;
         const char *icon;

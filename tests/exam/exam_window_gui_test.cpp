@@ -2,6 +2,7 @@
 // recorded from the page, the part-leaving rule and its notices, the hand-in with its score
 // window, the error book and the review; the countdown, the calculator and closing.
 #include "database/dm_sqlite.h"
+#include "exam/partrules.h"
 #include "exam/untknowledge.h"
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinemain.h"
@@ -12,11 +13,13 @@
 #include "support/guihelpers.h"
 #include "support/testbank.h"
 #include "ui/pictures.h"
+#include "ui/umessagebox.h"
 #include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -286,7 +289,10 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
         EXPECT_EQ(titles,
                   QStringList({"科目ID", "题型名称", "试题数目", "答对数目", "总分", "得分", "正确率"}));
         EXPECT_TRUE(grid->isColumnHidden(0));
-        EXPECT_EQ(grid->columnWidth(1), 60);
+        // The part titles stay on one line, and no column is scrolled out of sight.
+        EXPECT_GE(grid->columnWidth(1),
+                  grid->fontMetrics().horizontalAdvance(QStringLiteral("共用题干单选题")));
+        EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("单选题"));
         EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("19"));
         EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("95%"));
@@ -322,7 +328,13 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(exam->Lbl_Error->text(), QStringLiteral("错误"));
     EXPECT_EQ(exam->label3->text(), QStringLiteral("未答"));
 
-    // Handed in: pages show the answer, moves keep the review's colours, clicks record nothing.
+    // Handed in: the question on screen shows its answer at once, and so does every page; moves
+    // keep the review's colours; clicks record nothing.
+    EXPECT_TRUE(waitFor([&] {
+        return exam->wb1->ReadyState() == 4 &&
+               js("var e = document.getElementById('answer_result_21'); e ? e.style.display : 'none'")
+                   .isEmpty();
+    }));
     click(exam->btn_Prev);
     ASSERT_TRUE(onPage(20));
     EXPECT_EQ(js("document.getElementById('answer_result_20').style.display"), QString());
@@ -417,4 +429,29 @@ TEST_F(ExamWindow, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
     EXPECT_EQ(row(1, "IF_TRUE"), QStringLiteral("1"));
     EXPECT_EQ(scoreRows(), QStringList{"1|上次|20|1|20|1|5"});
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
+}
+
+TEST(ExamMessages, PartNoticesFitTheMessageBox) {
+    // The box does not grow: the longest notice is set smaller, short texts keep 19 pixels.
+    TFrmMessageBox::setFadeMs(0);
+    auto shown = [](const QString &text) {
+        auto *box = new TFrmMessageBox;
+        box->setTag(0);
+        box->ViewCaption = text;
+        box->show();
+        const int fits = box->lblText->heightForWidth(box->lblText->width()) <= box->lblText->height();
+        const int px = box->lblText->font().pixelSize();
+        const QPointer<TFrmMessageBox> alive(box);
+        box->done(1);
+        if (alive)
+            alive->deleteLater();
+        return std::make_pair(fits, px);
+    };
+    for (exam::PartNotice n :
+         {exam::PartNotice::Multiple, exam::PartNotice::SharedStem, exam::PartNotice::Case}) {
+        const auto [fits, px] = shown(exam::noticeText(n));
+        EXPECT_TRUE(fits) << int(n);
+        EXPECT_GE(px, 12) << int(n);
+    }
+    EXPECT_EQ(shown(QStringLiteral("已交卷，不允许重复交卷！")).second, 19);
 }
