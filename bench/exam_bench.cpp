@@ -1,0 +1,211 @@
+// Exam-window figures on a synthetic bank of 100,000 questions: a page move (click to page
+// complete), a recorded answer (option click to the counter updated), and the hand-in (click to
+// the score window, and the whole hand-in with the review); with the core steps beside them.
+#include "base/apppath.h"
+#include "base/settings.h"
+#include "database/dm_sqlite.h"
+#include "exam/answersheet.h"
+#include "exam/exampage.h"
+#include "exam/partrules.h"
+#include "exam/scoring.h"
+#include "exam/untknowledge.h"
+#include "exam/untpeoplemachinemain.h"
+#include "model.h"
+#include "pages/browser.h"
+#include "ui/pictures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quelvo;
+
+namespace {
+
+struct Figures {
+    double median, min, max;
+    size_t runs;
+};
+
+Figures summary(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front(), ms.back(), ms.size()};
+}
+
+Figures measure(int runs, const std::function<void()> &f) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return summary(ms);
+}
+
+void print(const char *what, const Figures &f) {
+    std::printf("%-58s median %8.2f ms  (min %.2f, max %.2f, %zu runs)\n", what, f.median, f.min, f.max,
+                f.runs);
+}
+
+void waitUntil(const std::function<bool()> &done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void execute(const QString &sql) {
+    db::Dm_Sqlite->UniConnection_Vx.execute(sql);
+}
+
+// Removes what a hand-in wrote into the error book, so that every hand-in writes it anew.
+void clearErrorBook() {
+    execute(QStringLiteral("delete from tbl_collect where FUNCTION_TYPE=3"));
+    execute(QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=3"));
+}
+
+// Half the questions right, a quarter wrong, the rest open.
+void answerPaper() {
+    execute(
+        QStringLiteral("update ICOM_Person_Machine set IF_TRUE = case when lsid % 4 = 0 then 2 when lsid % "
+                       "2 = 0 then 0 else 1 end, USER_ANSWER='A' where LEVEL_TYPE not in (3,7)"));
+}
+
+TFrm_PeopleMachineMain *openExam() {
+    auto *exam = new TFrm_PeopleMachineMain;
+    Frm_PeopleMachineMain = exam;
+    exam->showFullScreen();
+    waitUntil([exam] {
+        return exam->wb1->ReadyState() == 4 && exam->wb1->LocationURL().startsWith(QStringLiteral("quelvo:"));
+    });
+    return exam;
+}
+
+bool pageComplete(TFrm_PeopleMachineMain *exam, int serial) {
+    return exam->NowPageCount == serial && exam->wb1->ReadyState() == 4;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pages::TWebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
+    qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
+    setAppPathOverride(home.path() + '/');
+    db::Dm_Sqlite = new db::TDm_Sqlite;
+    db::openBank(db::Dm_Sqlite->UniConnection_Vx, bank);
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    Frm_Knowledge = new TFrm_Knowledge;
+
+    // The window: question 1 of a fresh associate-senior paper.
+    TFrm_PeopleMachineMain *exam = openExam();
+    const int total = int(exam->Lbl_Total->text().mid(1).toInt());
+    std::printf("associate-senior paper: %d questions, %zu parts\n", total, exam->parts().size());
+
+    // Core steps.
+    int serial = 0;
+    qsizetype bytes = 0;
+    print("build a page body (core)", measure(total, [&] {
+              bytes = std::max(bytes, exam::examPageBody(dm, serial++ % total + 1, false).size());
+          }));
+    std::printf("  largest body: %lld characters\n", qlonglong(bytes));
+    print("part counts and the part-leaving rule (core)",
+          measure(50, [&] { exam::answerStatus(1, 2, exam::readPartCounts(dm), exam::NoticesShown()); }));
+    print("record an answer (core)",
+          measure(50, [&] { exam::recordAnswer(dm, 1, QStringLiteral("right"), QStringLiteral("A")); }));
+    execute(QStringLiteral("update ICOM_Person_Machine set IF_TRUE=0, USER_ANSWER=NULL"));
+
+    // Page moves inside the single-choice part: "下一题" 1 → 20, then card jumps back and forth.
+    std::vector<double> moves, answers;
+    auto timedMove = [&](const std::function<void()> &click, int to) {
+        QElapsedTimer t;
+        t.start();
+        click();
+        waitUntil([&] { return pageComplete(exam, to); });
+        moves.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    // An option click on the question on screen until its answer is recorded and counted.
+    auto timedAnswer = [&] {
+        const QString before = exam->Lbl_Curr_Total->text();
+        QElapsedTimer t;
+        t.start();
+        exam->wb1->execScript(QStringLiteral("document.querySelector('input').click();"));
+        waitUntil([&] { return exam->Lbl_Curr_Total->text() != before; });
+        answers.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    timedAnswer();
+    for (int n = 2; n <= 20; ++n) {
+        timedMove([&] { emit exam->btn_Next->clicked(); }, n);
+        timedAnswer();
+    }
+    for (int k = 0; k < 30; ++k) {
+        const int to = k % 2 == 0 ? 1 + k % 19 : 20 - k % 19;
+        if (to == exam->NowPageCount)
+            continue;
+        timedMove([&] { exam->cardView()->button(to)->click(); }, to);
+    }
+    print("page move, click to page complete", summary(moves));
+    print("recorded answer, option click to counter updated", summary(answers));
+
+    // Hand-in with half the paper right and a quarter wrong (error book written anew each time).
+    std::vector<double> toScoreWindow, whole;
+    for (int run = 0; run < 5; ++run) {
+        if (run > 0) {
+            delete exam;
+            exam = openExam();
+        }
+        answerPaper();
+        clearErrorBook();
+        QElapsedTimer t;
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!seen && Frm_Knowledge->isVisible()) {
+                seen = true;
+                toScoreWindow.push_back(double(t.nsecsElapsed()) / 1e6);
+                Frm_Knowledge->SpeedButton1Click();
+            }
+        });
+        poll.start(0);
+        t.start();
+        emit exam->btn5->clicked();
+        whole.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    print("hand-in, click to score window shown", summary(toScoreWindow));
+    print("hand-in with the review, click to the window closed", summary(whole));
+    db::Query count(dm.UniConnection_Vx, QStringLiteral("count"));
+    std::printf("  error book: %lld questions, %lld tree nodes\n",
+                count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")),
+                count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=3")));
+    const std::vector<exam::PartListRow> parts = exam->parts();
+    std::vector<double> scoring;
+    for (int run = 0; run < 9; ++run) {
+        clearErrorBook();
+        QElapsedTimer t;
+        t.start();
+        exam::scorePaper(dm, parts, exam->paper().level);
+        scoring.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    print("scoring and the error book in one transaction (core)", summary(scoring));
+
+    delete exam;
+    delete Frm_Knowledge;
+    Frm_Knowledge = nullptr;
+    delete db::Dm_Sqlite;
+    db::Dm_Sqlite = nullptr;
+    return 0;
+}
