@@ -455,3 +455,24 @@ TEST(ExamMessages, PartNoticesFitTheMessageBox) {
     }
     EXPECT_EQ(shown(QStringLiteral("已交卷，不允许重复交卷！")).second, 19);
 }
+
+TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
+    startExam(1);
+    db::Dm_Sqlite->UniConnection_Vx.execute(
+        "insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
+    // A wrong answer whose chapter path cannot be written.
+    db::Dm_Sqlite->UniConnection_Vx.execute(
+        "update ICOM_Person_Machine set IF_TRUE=2, USER_ANSWER='A' where level_type=1 and lsid=1");
+    db::Dm_Sqlite->UniConnection_Vx.execute("alter table COLLECT_TREE rename to COLLECT_TREE_GONE");
+    click(exam->btn5);
+    EXPECT_EQ(hooks->systemBoxes, QStringList{"Quelvo|no such table: COLLECT_TREE."});
+    EXPECT_FALSE(Frm_Knowledge->isVisible());
+    EXPECT_EQ(exam->JiaoJuan_Flag, 0);
+    EXPECT_EQ(scoreRows(), QStringList{"1|上次|20|1|20|1|5"});
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
+    // Once the cause is gone the paper can still be handed in.
+    db::Dm_Sqlite->UniConnection_Vx.execute("alter table COLLECT_TREE_GONE rename to COLLECT_TREE");
+    handIn(exam->btn5, [](TFrm_Knowledge *k) { click(k->SpeedButton1); });
+    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1);
+}
