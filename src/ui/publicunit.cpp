@@ -101,11 +101,13 @@ QString FileDialog(FileDialogKind kind, const QString &caption, const QString &s
                    const QString &filter) {
     if (fileDialogHook())
         return fileDialogHook()(kind, caption, startPath, filter);
-    // A filter shows its name; the pattern in its last parentheses is not shown.
+    // A filter shows its name; the pattern in its last parentheses is not shown. Choosing an
+    // existing file to save to asks nothing: the caller replaces it.
     const QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
     return kind == FileDialogKind::Open
                ? QFileDialog::getOpenFileName(nullptr, caption, startPath, filter, nullptr, options)
-               : QFileDialog::getSaveFileName(nullptr, caption, startPath, filter, nullptr, options);
+               : QFileDialog::getSaveFileName(nullptr, caption, startPath, filter, nullptr,
+                                              options | QFileDialog::DontConfirmOverwrite);
 }
 
 namespace {

@@ -36,7 +36,8 @@ void ShellOpen(const QString &program, const QString &argument);
 
 // The system's file dialogs: the chosen file's path, or empty when cancelled. `filter` is in the
 // dialogs' own form ("Name (patterns)"); the patterns in its last parentheses are not shown, so
-// "All files (*.db3) (*)" shows as "All files (*.db3)" and lists every file.
+// "All files (*.db3) (*)" shows as "All files (*.db3)" and lists every file. Saving onto an
+// existing file is not questioned.
 enum class FileDialogKind { Open, Save };
 QString FileDialog(FileDialogKind kind, const QString &caption, const QString &startPath,
                    const QString &filter);
