@@ -416,9 +416,10 @@ void TFrm_Main::Img_ProblemSearchClick() {
     initPanel();
     if (Frm_Problem_Search)
         Frm_Problem_Search->exec();
-    collectionPanel_->reloadTree(records::MarkKind::SearchResult,
-                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id"),
-                                 QStringLiteral("没有查询到符合条件的记录！"));
+    collectionPanel_->reloadTree(
+        records::MarkKind::SearchResult,
+        QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id"),
+        QStringLiteral("没有查询到符合条件的记录！"));
 }
 
 void TFrm_Main::Img_KaoSTKClick() {

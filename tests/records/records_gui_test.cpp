@@ -1,0 +1,243 @@
+// Notes, error reports and the search from the user's side, in the real engine, on a copy of
+// the shipped bank and a throwaway report server.
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "practice/questionbank_panel.h"
+#include "practice/untproblem.h"
+#include "records/collection_panel.h"
+#include "records/unitproblemsearch.h"
+#include "records/unterrorproblem.h"
+#include "records/untnotes.h"
+#include "shell/untmain.h"
+#include "support/guards.h"
+#include "support/guihelpers.h"
+#include "support/pgserver.h"
+#include "support/testbank.h"
+#include "ui/windowkit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::waitFor;
+
+namespace {
+
+const char *kRemoteTable =
+    "CREATE TABLE TBL_ERROR_FEEDBACK (lei VARCHAR(50), xueke VARCHAR(200), first_Row1 VARCHAR(400), "
+    "image_not_show INTEGER, not_in_outline INTEGER, not_in_subject INTEGER, old_problem INTEGER, error_word "
+    "INTEGER, "
+    "train_not_stem INTEGER, train_not_image INTEGER, train_not_answer INTEGER, train_error_word INTEGER, "
+    "repeat_problem INTEGER, FEEDBACK_CONTENT TEXT, LEVEL_ID BIGINT, LEVEL_TYPE INTEGER)";
+
+class RecordsGui : public ::testing::Test {
+protected:
+    testsupport::Install install;
+    testsupport::ThrowawayPostgres server;
+    std::unique_ptr<testsupport::AppPathGuard> appPath;
+    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
+    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+    std::unique_ptr<testsupport::GlobalGuard<TFrm_Problem_Search>> search;
+
+    void SetUp() override {
+        QFile::remove(install.bankFile());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
+        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        install.copyPictures();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        server.psql(QString::fromLatin1(kRemoteTable));
+        settings(server.connection());
+        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
+        hooks = std::make_unique<testsupport::Hooks>();
+        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
+        db::Dm_Sqlite->DataModuleCreate();
+        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
+        search = std::make_unique<testsupport::GlobalGuard<TFrm_Problem_Search>>(Frm_Problem_Search,
+                                                                                 new TFrm_Problem_Search);
+        Frm_Main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        closePerUseWindows();
+        search.reset();
+        main.reset();
+        data.reset();
+        hooks.reset();
+        appPath.reset();
+    }
+    void settings(const QString &connection) {
+        QFile ini(install.root() + "Quelvo.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[ReportServer]\nConnection=" + connection.toUtf8() + "\nTimeoutSeconds=3\n");
+    }
+    qint64 count(const QString &sql) {
+        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
+        return q.scalar(sql);
+    }
+    // The window's question view is loaded and shows question `id`.
+    static bool viewShows(pages::TWebBrowser *b, const QString &id) {
+        return b->ReadyState() == 4 &&
+               b->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id)).toBool();
+    }
+    TFrm_Problem *openFirstChapter() {
+        Frm_Main->Img_KaoSTKClick();
+        Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
+        Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
+        TFrm_Problem *w = Frm_Problem;
+        const bool ready = waitFor([w] {
+            return w->wb1->ReadyState() == 4 &&
+                   w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
+        });
+        return ready ? w : nullptr;
+    }
+    // Runs `inside` once `window` is shown and `ready`, while `open` runs its modal loop. The
+    // check never waits itself: the window's own page load may be waiting further out.
+    template <class W>
+    void whileModal(W *&window, const std::function<void()> &open, const std::function<void(W *)> &inside,
+                    const std::function<bool(W *)> &ready) {
+        window = nullptr;
+        bool done = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done || !window || !window->isVisible() || !ready(window))
+                return;
+            done = true;
+            inside(window);
+        });
+        poll.start(30);
+        open();
+        // The page's command opens the window from the event loop; wait until it has been shown
+        // and closed again.
+        EXPECT_TRUE(waitFor([&] { return done && window == nullptr; }, 30000));
+    }
+};
+
+} // namespace
+
+TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
+    TFrm_Problem *practice = openFirstChapter();
+    ASSERT_TRUE(practice);
+    const QString id =
+        practice->wb1->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
+            .toString();
+    const auto click = [&](const char *button) {
+        return [&, button] {
+            practice->wb1->execScript(
+                QStringLiteral("document.getElementById('%1%2').click();").arg(button, id));
+        };
+    };
+    const auto noteReady = [&](TFrm_Notes *w) { return viewShows(w->WebBrowser1, id); };
+    const auto reportReady = [&](TFrm_Feedback *w) { return viewShows(w->Wb_ErrorProblem, id); };
+
+    // A note closed without saving: nothing changes and the caption stays.
+    whileModal<TFrm_Notes>(
+        Frm_Notes, click("notes_"),
+        [&](TFrm_Notes *w) {
+            w->Memo1->setPlainText(QStringLiteral("不保存"));
+            w->SpeedButton2->click();
+        },
+        noteReady);
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=2"), 0);
+    ASSERT_TRUE(
+        waitFor([&] { return practice->wb1->getValue("notes_" + id) == QStringLiteral("添加笔记"); }));
+
+    // Saved twice in one opening: one row with the latest text, the window stays open, the
+    // caption follows once it is closed.
+    whileModal<TFrm_Notes>(
+        Frm_Notes, click("notes_"),
+        [&](TFrm_Notes *w) {
+            w->Memo1->setPlainText(QStringLiteral("第一遍"));
+            w->SpeedButton1->click();
+            w->Memo1->setPlainText(QStringLiteral("第二遍"));
+            w->SpeedButton1->click();
+            EXPECT_TRUE(w->isVisible());
+            w->SpeedButton2->click();
+        },
+        noteReady);
+    EXPECT_EQ(
+        count("select count(*) from tbl_collect where FUNCTION_TYPE=2 and notes='第二遍' and LEVEL_ID=" + id),
+        1);
+    EXPECT_EQ(hooks->dialogs.count(QStringLiteral("0:笔记保存成功！")), 2);
+    ASSERT_TRUE(
+        waitFor([&] { return practice->wb1->getValue("notes_" + id) == QStringLiteral("查看笔记"); }));
+
+    // An error report: stored locally and on the report server.
+    whileModal<TFrm_Feedback>(
+        Frm_Feedback, click("errorProblem_"),
+        [&](TFrm_Feedback *w) {
+            w->checks[0]->setChecked(true);
+            w->Memo1->setPlainText(QStringLiteral("选项 'B' 有误"));
+            w->SpeedButton1->click();
+            EXPECT_FALSE(w->SpeedButton1->isEnabled()); // sending: further clicks are ignored
+        },
+        reportReady);
+    EXPECT_TRUE(hooks->dialogs.contains(QStringLiteral("0:错题反馈成功！")))
+        << hooks->dialogs.join(";").toStdString();
+    EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK where image_not_show=1 and LEVEL_ID=" + id), 1);
+    EXPECT_EQ(server.psql("select FEEDBACK_CONTENT from TBL_ERROR_FEEDBACK where LEVEL_ID=" + id).trimmed(),
+              QStringLiteral("选项 'B' 有误"));
+
+    // The second opening is pre-filled; with the server stopped the report fails, the local
+    // row is updated and the window closes.
+    server.stop();
+    whileModal<TFrm_Feedback>(
+        Frm_Feedback, click("errorProblem_"),
+        [&](TFrm_Feedback *w) {
+            EXPECT_TRUE(w->checks[0]->isChecked());
+            EXPECT_EQ(w->Memo1->toPlainText(), QStringLiteral("选项 'B' 有误"));
+            w->checks[4]->setChecked(true);
+            w->SpeedButton1->click();
+        },
+        [&](TFrm_Feedback *w) { return reportReady(w) && w->IfExist == 1; });
+    EXPECT_TRUE(hooks->dialogs.contains(QStringLiteral("0:错题反馈失败！")));
+    EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK where error_word=1 and LEVEL_ID=" + id), 1);
+    EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK"), 1);
+
+    // The search: 试题查询, a phrase from the question, then the search view and a chapter of it.
+    const QString phrase =
+        practice->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1').innerText").arg(id))
+            .toString()
+            .section(QStringLiteral("、"), 1)
+            .trimmed()
+            .left(6);
+    practice->close();
+    bool searched = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (searched || !Frm_Problem_Search->isVisible())
+            return;
+        searched = true;
+        Frm_Problem_Search->Edit1->setText(phrase);
+        Frm_Problem_Search->RadioProblem->setChecked(true);
+        Frm_Problem_Search->Button1->click();
+        Frm_Problem_Search->Button3->click();
+    });
+    poll.start(30);
+    Frm_Main->Img_ProblemSearchClick();
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("4"));
+    QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
+    ASSERT_TRUE(tree->isEnabled()) << phrase.toStdString();
+    QTreeWidgetItem *chapter = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() == 0)
+            chapter = *it;
+    ASSERT_TRUE(chapter);
+    tree->setCurrentItem(chapter);
+    Frm_Main->collectionPanel()->dxDBTreeView3Click();
+    pages::TWebBrowser *wb2 = Frm_Main->wb2();
+    ASSERT_TRUE(waitFor([&] {
+        return wb2->ReadyState() == 4 &&
+               wb2->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id))
+                   .toBool();
+    }));
+}
