@@ -1,0 +1,52 @@
+// Search figures on a synthetic bank of 100,000 questions: a search over all three families for a
+// phrase with many hits, and for one with none (deleting the previous results, matching, writing
+// the marks and their tree paths, in one transaction).
+#include "base/settings.h"
+#include "database/dm_sqlite.h"
+#include "model.h"
+#include "records/search.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace quelvo;
+
+namespace {
+void measure(const char *what, int runs, const std::function<void()> &f) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, ms[ms.size() / 2], ms.front(), ms.back());
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    const QString bank = home.path() + QStringLiteral("/Vx_Data.db3");
+    qbank::writeBank(qbank::synthesize(100000, 2000), bank, Settings::databaseKey());
+    db::TDm_Sqlite dm;
+    db::openBank(dm.UniConnection_Vx, bank);
+    db::Query count(dm.UniConnection_Vx, QStringLiteral("count"));
+    const records::SearchScopes all{true, true, true};
+    // Every synthetic question reads "…下列关于本章内容的叙述…": every question of the three
+    // families is a hit.
+    measure("search all three families, every question a hit", 3,
+            [&] { records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all); });
+    std::printf("  hits recorded: %lld, tree nodes: %lld\n",
+                count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=4")),
+                count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=4")));
+    measure("search all three families, no hit", 5,
+            [&] { records::searchQuestions(dm, QStringLiteral("不存在的说法"), all); });
+    return 0;
+}
