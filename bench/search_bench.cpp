@@ -26,7 +26,8 @@ void measure(const char *what, int runs, const std::function<void()> &f) {
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, ms[ms.size() / 2], ms.front(), ms.back());
+    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, ms[ms.size() / 2], ms.front(),
+                ms.back());
 }
 } // namespace
 

@@ -98,7 +98,8 @@ QString examOptionInput(Input kind, ExamItem item, bool checked, const QString &
     return s + serial + QStringLiteral("\"  id=\"answer_select_") + optionId +
            (kind == Input::Radio ? QStringLiteral("\" type=\"radio\" value=\"")
                                  : QStringLiteral("\" type=\"checkbox\" value=\"")) +
-           letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text + QStringLiteral("</br></br>");
+           letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text +
+           QStringLiteral("</br></br>");
 }
 
 QString examHiddenElements(const QString &serial) {
@@ -107,10 +108,13 @@ QString examHiddenElements(const QString &serial) {
            QStringLiteral("\"></div></span>");
 }
 
-QString examAnswerBlock(const QString &serial, const QString &letters, const QString &explain, bool handedIn) {
-    QString s = handedIn ? QStringLiteral("<DIV style=\"background-color:#eff9ff\" id=answer_result_")
-                         : QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_");
-    s += serial + QStringLiteral(" class=Answer value=\"") + letters + QStringLiteral("\">正确答案：") + letters;
+QString examAnswerBlock(const QString &serial, const QString &letters, const QString &explain,
+                        bool handedIn) {
+    QString s =
+        handedIn ? QStringLiteral("<DIV style=\"background-color:#eff9ff\" id=answer_result_")
+                 : QStringLiteral("<DIV style=\"DISPLAY: none;background-color:#eff9ff\" id=answer_result_");
+    s += serial + QStringLiteral(" class=Answer value=\"") + letters + QStringLiteral("\">正确答案：") +
+         letters;
     if (!handedIn)
         s += QStringLiteral("&nbsp&nbsp") + explain;
     return s + QStringLiteral("</DIV></TD></TR>");
