@@ -3,6 +3,7 @@
 // building the page of the 200-favourite chapter.
 #include "base/apppath.h"
 #include "base/settings.h"
+#include "benchutil.h"
 #include "database/dm_sqlite.h"
 #include "database/questiontype.h"
 #include "model.h"
@@ -26,25 +27,8 @@ using namespace quelvo;
 
 namespace {
 
-struct Figures {
-    double median, min, max;
-};
-
-Figures measure(int runs, const std::function<void()> &f) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
-void print(const char *what, const Figures &f) {
-    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, f.median, f.min, f.max);
-}
+using bench::measure;
+using bench::print;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // phrase with many hits, and for one with none (deleting the previous results, matching, writing
 // the marks and their tree paths, in one transaction).
 #include "base/settings.h"
+#include "benchutil.h"
 #include "database/dm_sqlite.h"
 #include "model.h"
 #include "records/search.h"
@@ -18,16 +19,7 @@ using namespace quelvo;
 
 namespace {
 void measure(const char *what, int runs, const std::function<void()> &f) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %8.1f ms  (min %.1f, max %.1f)\n", what, ms[ms.size() / 2], ms.front(),
-                ms.back());
+    bench::print(what, bench::measure(runs, f));
 }
 } // namespace
 

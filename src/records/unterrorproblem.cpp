@@ -32,17 +32,6 @@ const char *const kCaptions[10] = {"试题图片不显示",     "试题不在考
                                    "解题思路图片不显示", "解题思路与答案相互矛盾", "解题思路有错别字",
                                    "试题与其他试题重复"};
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, QRect r) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
-                       " font-size:15px;} QPushButton:hover{background:#1565c0;}"
-                       " QPushButton:disabled{background:#90a4ae;}"));
-    return b;
-}
 } // namespace
 
 TFrm_Feedback::TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *parent)
@@ -90,8 +79,8 @@ TFrm_Feedback::TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *paren
     sendingLabel->setGeometry(10, 566, 260, 28);
     sendingLabel->setStyleSheet(QStringLiteral("color:#1565c0; font-size:13px;"));
     sendingLabel->hide();
-    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("确定"), QRect(530, 564, 100, 30));
-    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("取消"), QRect(645, 564, 100, 30));
+    SpeedButton1 = actionButton(this, "SpeedButton1", QStringLiteral("确定"), QRect(530, 564, 100, 30));
+    SpeedButton2 = actionButton(this, "SpeedButton2", QStringLiteral("取消"), QRect(645, 564, 100, 30));
     connect(SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
     Frm_Feedback = this;

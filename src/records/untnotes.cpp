@@ -18,20 +18,6 @@ namespace quelvo {
 
 TFrm_Notes *Frm_Notes = nullptr;
 
-namespace {
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, QRect r) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(r);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
-                       " font-size:15px;} QPushButton:hover{background:#1565c0;}"
-                       " QPushButton:disabled{background:#90a4ae;}"));
-    return b;
-}
-} // namespace
-
 TFrm_Notes::TFrm_Notes(qint64 questionId, qint64 levelType, qint64 chapter, QWidget *parent)
     : QDialog(parent), id_(questionId), type_(levelType), chapter_(chapter) {
     setObjectName(QStringLiteral("Frm_Notes"));
@@ -55,8 +41,8 @@ TFrm_Notes::TFrm_Notes(qint64 questionId, qint64 levelType, qint64 chapter, QWid
     Memo1->setGeometry(9, 303, 979, 165);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit{background:white; font-size:15px;}"));
-    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("确定"), QRect(388, 476, 100, 30));
-    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("取消"), QRect(508, 476, 100, 30));
+    SpeedButton1 = actionButton(this, "SpeedButton1", QStringLiteral("确定"), QRect(388, 476, 100, 30));
+    SpeedButton2 = actionButton(this, "SpeedButton2", QStringLiteral("取消"), QRect(508, 476, 100, 30));
     connect(SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
     Frm_Notes = this;

@@ -82,6 +82,18 @@ void folderPicture(TPictureButton *button, const QString &fileName) {
     throw std::runtime_error(text.toStdString());
 }
 
+QPushButton *actionButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry) {
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
+                       " font-size:15px;} QPushButton:hover{background:#1565c0;}"
+                       " QPushButton:disabled{background:#90a4ae;}"));
+    return b;
+}
+
 void centreOnScreen(QWidget *window) {
     if (const QScreen *s = window->screen()) {
         const QRect g = s->availableGeometry();

@@ -50,6 +50,9 @@ private:
 // error display) when the file is missing, and the button keeps its picture.
 void folderPicture(TPictureButton *button, const QString &fileName);
 
+// A plain action button of the dialogs ("确定", "取消", "查找试题" …) in the application's colours.
+QPushButton *actionButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry);
+
 // Centres `window` on its screen's available area.
 void centreOnScreen(QWidget *window);
 
