@@ -5,6 +5,7 @@
 #include "pages/pageshell.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -17,7 +18,14 @@ void load(TWebBrowser *browser, const QString &body, Shell shell) {
         return;
     QPointer<TWebBrowser> guard(browser);
     browser->Navigate(QStringLiteral("about:blank"));
+    QElapsedTimer waited;
+    waited.start();
     while (guard && guard->ReadyState() < 3) {
+        // The engine now and then never reports a blank page that replaces a blank page. A
+        // browser that already holds a document does not need the blank step: after a while the
+        // page is loaded over whatever is pending (the pending load no longer counts).
+        if (waited.elapsed() > 2000 && guard->HasDocument())
+            break;
         // Sleep until something happens (the load ends, the browser goes, or 50 ms pass).
         QEventLoop wait;
         QTimer tick;

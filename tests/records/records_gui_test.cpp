@@ -135,15 +135,19 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
                 QStringLiteral("document.getElementById('%1%2').click();").arg(button, id));
         };
     };
-    const auto noteReady = [&](TFrm_Notes *w) { return viewShows(w->WebBrowser1, id); };
-    const auto reportReady = [&](TFrm_Feedback *w) { return viewShows(w->Wb_ErrorProblem, id); };
+    const auto noteReady = [&](TFrm_Notes *w) {
+        return viewShows(w->findChild<pages::TWebBrowser *>("WebBrowser1"), id);
+    };
+    const auto reportReady = [&](TFrm_Feedback *w) {
+        return viewShows(w->findChild<pages::TWebBrowser *>("Wb_ErrorProblem"), id);
+    };
 
     // A note closed without saving: nothing changes and the caption stays.
     whileModal<TFrm_Notes>(
         Frm_Notes, click("notes_"),
         [&](TFrm_Notes *w) {
-            w->Memo1->setPlainText(QStringLiteral("不保存"));
-            w->SpeedButton2->click();
+            w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("不保存"));
+            w->findChild<QPushButton *>("SpeedButton2")->click();
         },
         noteReady);
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=2"), 0);
@@ -155,12 +159,12 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     whileModal<TFrm_Notes>(
         Frm_Notes, click("notes_"),
         [&](TFrm_Notes *w) {
-            w->Memo1->setPlainText(QStringLiteral("第一遍"));
-            w->SpeedButton1->click();
-            w->Memo1->setPlainText(QStringLiteral("第二遍"));
-            w->SpeedButton1->click();
+            w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("第一遍"));
+            w->findChild<QPushButton *>("SpeedButton1")->click();
+            w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("第二遍"));
+            w->findChild<QPushButton *>("SpeedButton1")->click();
             EXPECT_TRUE(w->isVisible());
-            w->SpeedButton2->click();
+            w->findChild<QPushButton *>("SpeedButton2")->click();
         },
         noteReady);
     EXPECT_EQ(
@@ -174,10 +178,11 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     whileModal<TFrm_Feedback>(
         Frm_Feedback, click("errorProblem_"),
         [&](TFrm_Feedback *w) {
-            w->checks[0]->setChecked(true);
-            w->Memo1->setPlainText(QStringLiteral("选项 'B' 有误"));
-            w->SpeedButton1->click();
-            EXPECT_FALSE(w->SpeedButton1->isEnabled()); // sending: further clicks are ignored
+            w->findChild<QCheckBox *>("ck_image_not_show")->setChecked(true);
+            w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("选项 'B' 有误"));
+            w->findChild<QPushButton *>("SpeedButton1")->click();
+            EXPECT_FALSE(w->findChild<QPushButton *>("SpeedButton1")
+                             ->isEnabled()); // sending: further clicks are ignored
         },
         reportReady);
     EXPECT_TRUE(hooks->dialogs.contains(QStringLiteral("0:错题反馈成功！")))
@@ -192,10 +197,11 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     whileModal<TFrm_Feedback>(
         Frm_Feedback, click("errorProblem_"),
         [&](TFrm_Feedback *w) {
-            EXPECT_TRUE(w->checks[0]->isChecked());
-            EXPECT_EQ(w->Memo1->toPlainText(), QStringLiteral("选项 'B' 有误"));
-            w->checks[4]->setChecked(true);
-            w->SpeedButton1->click();
+            EXPECT_TRUE(w->findChild<QCheckBox *>("ck_image_not_show")->isChecked());
+            EXPECT_EQ(w->findChild<QPlainTextEdit *>("Memo1")->toPlainText(),
+                      QStringLiteral("选项 'B' 有误"));
+            w->findChild<QCheckBox *>("ck_error_word")->setChecked(true);
+            w->findChild<QPushButton *>("SpeedButton1")->click();
         },
         [&](TFrm_Feedback *w) { return reportReady(w) && w->IfExist == 1; });
     EXPECT_TRUE(hooks->dialogs.contains(QStringLiteral("0:错题反馈失败！")));
@@ -216,10 +222,10 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
         if (searched || !Frm_Problem_Search->isVisible())
             return;
         searched = true;
-        Frm_Problem_Search->Edit1->setText(phrase);
-        Frm_Problem_Search->RadioProblem->setChecked(true);
-        Frm_Problem_Search->Button1->click();
-        Frm_Problem_Search->Button3->click();
+        Frm_Problem_Search->findChild<QLineEdit *>("Edit1")->setText(phrase);
+        Frm_Problem_Search->findChild<QCheckBox *>("RadioProblem")->setChecked(true);
+        Frm_Problem_Search->findChild<QPushButton *>("Button1")->click();
+        Frm_Problem_Search->findChild<QPushButton *>("Button3")->click();
     });
     poll.start(30);
     Frm_Main->Img_ProblemSearchClick();
