@@ -13,27 +13,13 @@
 namespace quelvo {
 
 TOutlinePanel::TOutlinePanel(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("rzpnlKaoSDG"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#rzpnlKaoSDG{background:#eef4fa;}"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("splitter"));
-    splitter->setHandleWidth(5);
-    layout->addWidget(splitter);
-
-    dxDBTreeView1 = new QTreeWidget(splitter);
-    dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
-    styleDataTree(dxDBTreeView1);
-    dxDBTreeView1->setFrameShape(QFrame::NoFrame);
-    dxDBTreeView1->setStyleSheet(dxDBTreeView1->styleSheet() + QStringLiteral("QTreeWidget{border:none;}"));
+    const TreeAndPage parts =
+        buildTreeAndPage(this, QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"),
+                         QStringLiteral("WebBrowser1"), 340);
+    splitter = parts.splitter;
+    dxDBTreeView1 = parts.tree;
+    WebBrowser1 = parts.browser;
     connect(dxDBTreeView1, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView1Click(); }));
-
-    WebBrowser1 = new pages::TWebBrowser(splitter);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({340, 660});
 }
 
 void TOutlinePanel::open() {

@@ -23,6 +23,13 @@ QString markedRows(const QString &table, const QString &kind, const QString &tre
            QStringLiteral(" order by config_id,LEVEL_CODE");
 }
 
+// The marked rows of a case chapter (sub-questions, or stems for search results).
+QString markedCaseRows(MarkKind kind, const QString &treeId) {
+    return QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=") +
+           kindText(kind) + QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID  and a.TREE_ID=") + treeId +
+           QStringLiteral(" order by config_id,LEVEL_CODE");
+}
+
 QString caseBox(const QString &stem) {
     return kBox + QStringLiteral("<p>") + stem + QStringLiteral("</p>");
 }
@@ -76,10 +83,7 @@ std::optional<QString> CaseAnalyse_common(db::TDm_Sqlite &dm, const QString &lev
     if (levelType != QStringLiteral("3"))
         return std::nullopt;
     Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(
-        QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=") +
-        kindText(kind) + QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID  and a.TREE_ID=") + treeId +
-        QStringLiteral(" order by config_id,LEVEL_CODE"));
+    rows.reopen(markedCaseRows(kind, treeId));
     pages::QuestionWriter w(dm, levelType);
     Query &stem = dm.Qry_Two_Level;
     const QString table = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
@@ -96,10 +100,7 @@ std::optional<QString> CaseAnalyse_read(db::TDm_Sqlite &dm, const QString &level
     if (levelType != QStringLiteral("3"))
         return std::nullopt;
     Query &stems = dm.Qry_Detail_Content;
-    stems.reopen(
-        QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=") +
-        kindText(kind) + QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID  and a.TREE_ID=") + treeId +
-        QStringLiteral(" order by config_id,LEVEL_CODE"));
+    stems.reopen(markedCaseRows(kind, treeId));
     pages::QuestionWriter w(dm, levelType);
     Query &subs = dm.Qry_Two_Level;
     for (stems.first(); !stems.eof(); stems.next()) {

@@ -15,21 +15,11 @@
 namespace quelvo {
 
 TCollectionPanel::TCollectionPanel(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("rzpnlCommon"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#rzpnlCommon{background:#eef4fa;}"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("splitter"));
-    splitter->setHandleWidth(5);
-    layout->addWidget(splitter);
-
-    dxDBTreeView3 = new QTreeWidget(splitter);
-    dxDBTreeView3->setObjectName(QStringLiteral("dxDBTreeView3"));
-    styleDataTree(dxDBTreeView3);
-    dxDBTreeView3->setFrameShape(QFrame::NoFrame);
-    dxDBTreeView3->setStyleSheet(dxDBTreeView3->styleSheet() + QStringLiteral("QTreeWidget{border:none;}"));
+    const TreeAndPage parts = buildTreeAndPage(this, QStringLiteral("rzpnlCommon"),
+                                               QStringLiteral("dxDBTreeView3"), QStringLiteral("wb2"), 300);
+    splitter = parts.splitter;
+    dxDBTreeView3 = parts.tree;
+    wb2 = parts.browser;
     connect(dxDBTreeView3, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView3Click(); }));
     connect(dxDBTreeView3, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *now, QTreeWidgetItem *was) {
@@ -38,11 +28,7 @@ TCollectionPanel::TCollectionPanel(QWidget *parent) : QWidget(parent) {
                         dxDBTreeView3RefreshNode(n);
             });
 
-    wb2 = new pages::TWebBrowser(splitter);
-    wb2->setObjectName(QStringLiteral("wb2"));
     connect(wb2, &pages::TWebBrowser::BeforeNavigate2, this, &TCollectionPanel::wb2BeforeNavigate2);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({300, 700});
 
     commands_ = std::make_unique<records::MarkCommands>(
         *db::Dm_Sqlite, *wb2, records::panelRemoveWalk(),

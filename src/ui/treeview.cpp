@@ -1,6 +1,10 @@
 #include "ui/treeview.h"
 
 #include "database/query.h"
+#include "pages/browser.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
 
 #include <QHash>
 #include <QPainter>
@@ -98,6 +102,29 @@ void setCollectionNodePicture(QTreeWidgetItem *node, int depth) {
     icon.addPixmap(treeImage(depth >= 1 && depth <= 3 ? depth : 0, true), QIcon::Normal);
     icon.addPixmap(treeImage(4, true), QIcon::Selected);
     node->setIcon(0, icon);
+}
+
+TreeAndPage buildTreeAndPage(QWidget *panel, const QString &panelName, const QString &treeName,
+                             const QString &browserName, int treeWidth) {
+    panel->setObjectName(panelName);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#%1{background:#eef4fa;}").arg(panelName));
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, panel);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(5);
+    layout->addWidget(splitter);
+    auto *tree = new QTreeWidget(splitter);
+    tree->setObjectName(treeName);
+    styleDataTree(tree);
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setStyleSheet(tree->styleSheet() + QStringLiteral("QTreeWidget{border:none;}"));
+    auto *browser = new pages::TWebBrowser(splitter);
+    browser->setObjectName(browserName);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({treeWidth, 1000 - treeWidth});
+    return {splitter, tree, browser};
 }
 
 void styleDataTree(QTreeWidget *tree) {

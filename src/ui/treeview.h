@@ -5,11 +5,17 @@
 #include <QString>
 #include <QTreeWidget>
 
+class QSplitter;
+
 namespace quelvo::db {
 class Query;
 }
 
 namespace quelvo {
+
+namespace pages {
+class TWebBrowser;
+}
 
 // The node's key is kept under this role.
 inline constexpr int kTreeKeyRole = Qt::UserRole;
@@ -36,5 +42,16 @@ void setCollectionNodePicture(QTreeWidgetItem *node, int depth);
 // The look every data-bound tree shares: no header, hints, highlight under the pointer, a
 // 16-pixel serif CJK font.
 void styleDataTree(QTreeWidget *tree);
+
+// A panel of a data tree beside a page: `panel` gets the light background, a splitter named
+// "splitter" fills it, the tree (styled, borderless, named `treeName`) sits left at `treeWidth`,
+// the browser (named `browserName`) takes the rest.
+struct TreeAndPage {
+    QSplitter *splitter;
+    QTreeWidget *tree;
+    pages::TWebBrowser *browser;
+};
+TreeAndPage buildTreeAndPage(QWidget *panel, const QString &panelName, const QString &treeName,
+                             const QString &browserName, int treeWidth);
 
 } // namespace quelvo
