@@ -290,6 +290,12 @@ QVariant Query::value(const QString &name) const {
     return idx < int(row.size()) ? row[size_t(idx)] : QVariant();
 }
 
+QVariant Query::valueAt(int row, int column) const {
+    if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= int(rows_[size_t(row)].size()))
+        return QVariant();
+    return rows_[size_t(row)][size_t(column)];
+}
+
 QVariant Query::value(int index) const {
     requireRow("read");
     if (index < 0 || index >= int(fields_.size()))

@@ -66,8 +66,13 @@ public:
     int fieldCount() const { return int(fields_.size()); }
     QString fieldName(int index) const { return fields_.at(size_t(index)); }
     bool hasField(const QString &name) const { return index_.contains(name.toLower()); }
+    // The index of field `name` (the first of equal names), or -1 when the result lacks it.
+    int columnIndex(const QString &name) const { return index_.value(name.toLower(), -1); }
     QVariant value(const QString &name) const;
     QVariant value(int index) const;
+    // Field `column` of row `row` (0-based), whatever the cursor: for readers that take a whole
+    // result at once. Out of range reads as NULL.
+    QVariant valueAt(int row, int column) const;
     bool isNull(const QString &name) const;
     QString asString(const QString &name) const;
     qint64 asInteger(const QString &name) const;

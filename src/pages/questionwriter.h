@@ -4,13 +4,13 @@
 // head and option templates; the pieces themselves come from pages/markup, so no template is
 // written twice.
 #include "pages/markup.h"
+#include "pages/pagedata.h"
 
 #include <QString>
 #include <functional>
 
 namespace quelvo::db {
 class TDm_Sqlite;
-class Query;
 } // namespace quelvo::db
 
 namespace quelvo::pages {
@@ -40,6 +40,9 @@ public:
     // `captionType` is the type code whose favourites and notes decide the button captions.
     QuestionWriter(db::TDm_Sqlite &dm, QString captionType);
 
+    // The page's data: the builder loads its rows, options, sub-questions and stems here; the
+    // writer reads options, mark counts and headings from it.
+    PageData data;
     QString body;
 
     // A type heading before a row whose configuration differs from the last heading shown. A row
@@ -51,27 +54,25 @@ public:
     // the caption type.
     QString buttons(const QString &id);
 
-    // The question steps of a choice question after its head: its options (read in letter order
-    // with `optionSql` + id + " order by QUESTION_CODE"), the buttons, the answer block with the
-    // right letters, and "</div>". The answer block is built even without option inputs; a
-    // question without a right option gets its own empty one.
-    void choiceSteps(const QString &id, const QString &code, const QString &explain, const QString &optionSql,
+    // The question steps of a choice question after its head: its options (from `data`, in
+    // letter order), the buttons, the answer block with the right letters, and "</div>". The
+    // answer block is built even without option inputs; a question without a right option gets
+    // its own empty one.
+    void choiceSteps(const QString &id, const QString &code, const QString &explain,
                      const OptionMarkup &options);
 
     // A choice question row in its "wk" box: `boxOpen` + head (`spanOpen`) + the question steps.
-    void choice(const db::Query &row, const QString &boxOpen, const QString &spanOpen,
-                const QString &optionSql, const OptionMarkup &options);
+    void choice(const QuestionRow &row, const QString &boxOpen, const QString &spanOpen,
+                const OptionMarkup &options);
 
     // A free-answer item (subjective chapters and exercise kind 6): head, text area of `cols`
     // columns, buttons and the explanation block.
-    void subjectiveItem(const db::Query &row, const char *cols);
+    void subjectiveItem(const QuestionRow &row, const char *cols);
     // A B-type item: its choice list of `letterList`, text, buttons and answer block. `grades`
     // makes a choice grade the item (B-type pages); exercise items do not grade.
-    void bTypeItem(const db::Query &row, const QString &letterList, bool grades);
+    void bTypeItem(const QuestionRow &row, const QString &letterList, bool grades);
 
 private:
-    db::TDm_Sqlite &dm_;
-    QString captionType_;
     QString lastConfig_;
     bool shown_ = false;
 };

@@ -14,25 +14,28 @@ using pages::Input;
 
 namespace {
 
-const QString kLevelId = QStringLiteral("LEVEL_ID");
-const QString kLevelValue = QStringLiteral("LEVEL_VALUE");
-const QString kConfig = QStringLiteral("config_id");
-const QString kLevelType = QStringLiteral("level_type");
-const QString kUpper = QStringLiteral("UPPER_LEVEL_ID");
+const QString kOrder = QStringLiteral("config_id,LEVEL_CODE");
 
 // Every practice question sits in a "wk" box anchored by its number, so card jumps find it.
-QString pointBox(const Query &row) {
-    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_") +
-           row.asString(QStringLiteral("LEVEL_CODE"));
+QString pointBox(const pages::QuestionRow &row) {
+    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_") + row.code;
 }
 // The heads of choice questions: single/multiple-choice chapters, case chapters, exercises.
 const QString kChapterSpan = QStringLiteral("><span  style=\"font-size:16px\"  id=problem_");
 const QString kCaseSpan = QStringLiteral("><span   style=\"font-size:16px\" id=problem_");
 const QString kExerciseSpan = QStringLiteral("><span  style=\"font-size:18px\" id=problem_");
 
-QString optionSql(QuestionType t, bool blankBeforeWhere = false) {
-    return QStringLiteral("select * from ") + db::optionTable(db::code(t)) +
-           (blankBeforeWhere ? QStringLiteral("  where LEVEL_ID=") : QStringLiteral(" where LEVEL_ID="));
+// The rows of a practice page: the chapter's rows of `table` (its stems when `stemsOnly`).
+pages::RowSet chapterRows(const QString &table, const QString &treeId, bool stemsOnly,
+                          const QString &order = kOrder) {
+    return {table, (stemsOnly ? QStringLiteral("UPPER_LEVEL_ID = -1 and TREE_ID=") : QStringLiteral("TREE_ID=")) + treeId,
+            order};
+}
+
+// The ids of the sub-questions of the stems in `stems`.
+QString subIds(const QString &table, const pages::RowSet &stems) {
+    return QStringLiteral("select LEVEL_ID from ") + table + QStringLiteral(" where UPPER_LEVEL_ID in (") +
+           stems.ids() + QStringLiteral(")");
 }
 
 } // namespace
@@ -42,16 +45,15 @@ QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const
         return QString();
     const QuestionType type =
         levelType == QStringLiteral("1") ? QuestionType::Single : QuestionType::Multiple;
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(QStringLiteral("select * from ") + db::levelTable(db::code(type)) +
-                QStringLiteral(" where TREE_ID=") + treeId +
-                QStringLiteral(" order by config_id,LEVEL_CODE"));
+    pages::QuestionWriter w(dm, levelType);
+    const pages::RowSet set = chapterRows(db::levelTable(db::code(type)), treeId, false);
+    const auto rows = w.data.rows(set);
+    w.data.loadOptions(db::optionTable(db::code(type)), set.ids());
     const auto options =
         pages::practiceOptions(type == QuestionType::Single ? Input::Radio : Input::Check, true);
-    pages::QuestionWriter w(dm, levelType);
-    for (rows.first(); !rows.eof(); rows.next()) {
-        w.headingIfDue(rows.asString(kConfig), true);
-        w.choice(rows, pointBox(rows), kChapterSpan, optionSql(type), options);
+    for (const auto &row : rows) {
+        w.headingIfDue(row.config, true);
+        w.choice(row, pointBox(row), kChapterSpan, options);
     }
     return w.body;
 }
@@ -59,26 +61,24 @@ QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const
 QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
     if (levelType != QStringLiteral("3"))
         return QString();
-    Query &stems = dm.Qry_Detail_Content;
-    stems.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID = -1 and TREE_ID=") +
-                 treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
+    const QString table = db::levelTable(db::code(QuestionType::CaseAnalysis));
     pages::QuestionWriter w(dm, levelType);
-    Query &subs = dm.Qry_Two_Level;
-    for (stems.first(); !stems.eof(); stems.next()) {
-        w.headingIfDue(stems.asString(kConfig), true);
-        w.body += QStringLiteral("<div style=\"font-size:18px\"><p>") + stems.asString(kLevelValue) +
-                  QStringLiteral("</p></div>");
+    const pages::RowSet set = chapterRows(table, treeId, true);
+    const auto stems = w.data.rows(set);
+    w.data.loadChildren(table, set.ids());
+    w.data.loadOptions(db::optionTable(db::code(QuestionType::CaseAnalysis)), subIds(table, set));
+    for (const auto &stem : stems) {
+        w.headingIfDue(stem.config, true);
+        w.body += QStringLiteral("<div style=\"font-size:18px\"><p>") + stem.value + QStringLiteral("</p></div>");
         // The stem's answer mode: 0 one answer, 1 or empty several, anything else no inputs.
-        const QString mode = stems.asString(kLevelType);
+        const QString &mode = stem.levelType;
         pages::OptionMarkup options;
         if (mode == QStringLiteral("0"))
             options = pages::practiceOptions(Input::Radio, false);
         else if (mode == QStringLiteral("1") || mode.isEmpty())
             options = pages::practiceOptions(Input::Check, false);
-        subs.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                    stems.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
-        for (subs.first(); !subs.eof(); subs.next())
-            w.choice(subs, pointBox(subs), kCaseSpan, optionSql(QuestionType::CaseAnalysis), options);
+        for (const auto &sub : w.data.children(stem.levelId))
+            w.choice(sub, pointBox(sub), kCaseSpan, options);
     }
     return w.body;
 }
@@ -86,13 +86,10 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
 QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
     if (levelType != QStringLiteral("6"))
         return QString();
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(QStringLiteral("select * from ICOM_MAIN_LEVEL_TABLE where  TREE_ID=") + treeId +
-                QStringLiteral(" order by config_id,LEVEL_CODE"));
     pages::QuestionWriter w(dm, levelType);
-    for (rows.first(); !rows.eof(); rows.next()) {
-        w.headingIfDue(rows.asString(kConfig), false);
-        w.subjectiveItem(rows, "40");
+    for (const auto &row : w.data.rows(chapterRows(db::levelTable(db::code(QuestionType::Subjective)), treeId, false))) {
+        w.headingIfDue(row.config, false);
+        w.subjectiveItem(row, "40");
     }
     return w.body;
 }
@@ -100,78 +97,69 @@ QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &
 QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
     if (levelType != QStringLiteral("8"))
         return QString();
-    Query &stems = dm.Qry_Detail_Content;
-    stems.reopen(
-        QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and TREE_ID=") +
-        treeId + QStringLiteral(" order by config_id,LEVEL_CODE"));
+    const QString table = db::levelTable(db::code(QuestionType::BType));
     pages::QuestionWriter w(dm, levelType);
-    Query &subs = dm.Qry_Two_Level;
-    for (stems.first(); !stems.eof(); stems.next()) {
-        w.headingIfDue(stems.asString(kConfig), false);
-        w.body += QStringLiteral("<p>") + stems.asString(kLevelValue) + QStringLiteral("</p>");
-        const QString letterList = pages::bTypeOptions(stems.asInteger(QStringLiteral("Answer_Count")));
-        subs.reopen(QStringLiteral("select * from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                    stems.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
-        for (subs.first(); !subs.eof(); subs.next())
-            w.bTypeItem(subs, letterList, true);
+    const pages::RowSet set = chapterRows(table, treeId, true);
+    const auto stems = w.data.rows(set);
+    w.data.loadChildren(table, set.ids());
+    for (const auto &stem : stems) {
+        w.headingIfDue(stem.config, false);
+        w.body += QStringLiteral("<p>") + stem.value + QStringLiteral("</p>");
+        const QString letterList = pages::bTypeOptions(stem.answerCount);
+        for (const auto &sub : w.data.children(stem.levelId))
+            w.bTypeItem(sub, letterList, true);
     }
     return w.body;
 }
 
 QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where TREE_ID=") + treeId +
-                QStringLiteral(" order by level_type,LEVEL_CODE"));
+    const QString table = db::levelTable(db::code(QuestionType::Exercise));
     pages::QuestionWriter w(dm, levelType);
-    Query &subs = dm.Qry_Two_Level;
-    const QString itemOptions = optionSql(QuestionType::Exercise);
-    const QString subOptions = optionSql(QuestionType::Exercise, true);
-    auto openSubs = [&] {
-        subs.reopen(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                    rows.asString(kLevelId) + QStringLiteral(" order by config_id,LEVEL_CODE"));
-    };
-    for (rows.first(); !rows.eof(); rows.next()) {
-        w.headingIfDue(rows.asString(kConfig), true);
-        const auto kind = db::questionType(rows.asString(kLevelType).toLongLong());
-        const bool stem = rows.asString(kUpper) == QStringLiteral("-1");
-        if (rows.asString(kLevelType).size() != 1 || !kind)
+    const pages::RowSet set = chapterRows(table, treeId, false, QStringLiteral("level_type,LEVEL_CODE"));
+    const auto rows = w.data.rows(set);
+    w.data.loadChildren(table, set.ids());
+    // The options of the chapter's items and of the sub-questions of its stems.
+    w.data.loadOptions(db::optionTable(db::code(QuestionType::Exercise)),
+                       set.ids() + QStringLiteral(" union all ") + subIds(table, set));
+    for (const auto &row : rows) {
+        w.headingIfDue(row.config, true);
+        const auto kind = db::questionType(row.levelType.toLongLong());
+        const bool stem = row.upper == QStringLiteral("-1");
+        if (row.levelType.size() != 1 || !kind)
             continue;
         switch (*kind) {
         case QuestionType::Single:
         case QuestionType::Multiple:
             w.choice(
-                rows, pointBox(rows), kExerciseSpan, itemOptions,
+                row, pointBox(row), kExerciseSpan,
                 pages::practiceOptions(*kind == QuestionType::Single ? Input::Radio : Input::Check, false));
             break;
         case QuestionType::CaseAnalysis:
         case QuestionType::CaseMulti: {
             if (!stem)
                 break;
-            w.body += QStringLiteral("<div style=\"font-size:18px\"><p><b> ") + rows.asString(kLevelValue) +
+            w.body += QStringLiteral("<div style=\"font-size:18px\"><p><b> ") + row.value +
                       QStringLiteral("</b></p></div>");
             const auto options = pages::practiceOptions(
                 *kind == QuestionType::CaseAnalysis ? Input::Radio : Input::Check, false);
-            openSubs();
-            for (subs.first(); !subs.eof(); subs.next())
-                w.choice(subs, pointBox(subs), kExerciseSpan, subOptions, options);
+            for (const auto &sub : w.data.children(row.levelId))
+                w.choice(sub, pointBox(sub), kExerciseSpan, options);
             break;
         }
         case QuestionType::Subjective:
             if (!stem)
                 break;
-            w.body += QStringLiteral("<p>") + rows.asString(kLevelValue) + QStringLiteral("</p>");
-            openSubs();
-            for (subs.first(); !subs.eof(); subs.next())
-                w.subjectiveItem(subs, "20");
+            w.body += QStringLiteral("<p>") + row.value + QStringLiteral("</p>");
+            for (const auto &sub : w.data.children(row.levelId))
+                w.subjectiveItem(sub, "20");
             break;
         case QuestionType::BType: {
             if (!stem)
                 break;
-            w.body += QStringLiteral("<p>") + rows.asString(kLevelValue) + QStringLiteral("</p>");
-            const QString letterList = pages::bTypeOptions(rows.asInteger(QStringLiteral("Answer_Count")));
-            openSubs();
-            for (subs.first(); !subs.eof(); subs.next())
-                w.bTypeItem(subs, letterList, false);
+            w.body += QStringLiteral("<p>") + row.value + QStringLiteral("</p>");
+            const QString letterList = pages::bTypeOptions(row.answerCount);
+            for (const auto &sub : w.data.children(row.levelId))
+                w.bTypeItem(sub, letterList, false);
             break;
         }
         case QuestionType::Exercise:

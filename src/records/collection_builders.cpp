@@ -13,21 +13,22 @@ namespace {
 
 const QString kBox = QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" >");
 const QString kSpan = QStringLiteral("<span id=problem_");
-const QString kAllOptions = QStringLiteral("select * from ICOM_ALL_QUESTION_TABLE where LEVEL_ID=");
+const QString kCaseTable = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
+const QString kExerciseTable = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
 
-// The marks' own query of the collection pages: each marked question once per mark row.
-QString markedRows(const QString &table, const QString &kind, const QString &treeId) {
-    return QStringLiteral("select * from ") + table +
-           QStringLiteral(" a, tbl_collect b where b.FUNCTION_TYPE=") + kind +
-           QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID and a.TREE_ID=") + treeId +
-           QStringLiteral(" order by config_id,LEVEL_CODE");
+// The rows of a collection page: each marked question of the chapter once per mark row, joined
+// with its mark.
+pages::RowSet markedRows(const QString &table, MarkKind kind, const QString &treeId) {
+    return {table + QStringLiteral(" a, tbl_collect b"),
+            QStringLiteral("b.FUNCTION_TYPE=") + kindText(kind) +
+                QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID and a.TREE_ID=") + treeId,
+            QStringLiteral("config_id,LEVEL_CODE"), QStringLiteral("a.LEVEL_ID")};
 }
 
-// The marked rows of a case chapter (sub-questions, or stems for search results).
-QString markedCaseRows(MarkKind kind, const QString &treeId) {
-    return QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE  a, tbl_collect b where  b.FUNCTION_TYPE=") +
-           kindText(kind) + QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID  and a.TREE_ID=") + treeId +
-           QStringLiteral(" order by config_id,LEVEL_CODE");
+// The sub-question ids of the stems in `stems`, in `table`.
+QString subIds(const QString &table, const pages::RowSet &stems) {
+    return QStringLiteral("select LEVEL_ID from ") + table + QStringLiteral(" where UPPER_LEVEL_ID in (") +
+           stems.ids() + QStringLiteral(")");
 }
 
 QString caseBox(const QString &stem) {
@@ -46,18 +47,11 @@ pages::OptionMarkup caseOptions(const QString &own, const QString &stemMode) {
     return {};
 }
 
-QString stemMode(Query &q, const QString &table, const QString &stemId) {
-    q.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where LEVEL_ID=") + stemId);
-    return q.eof() ? QString() : q.asString(QStringLiteral("level_type"));
-}
-
 // A marked case sub-question: its stem in a case box, its head, its options, the question steps.
-void markedSubQuestion(pages::QuestionWriter &w, Query &stem, const Query &row, const QString &levelTable,
-                       const QString &optionSql, const pages::OptionMarkup &options) {
-    stem.reopen(QStringLiteral("select * from ") + levelTable + QStringLiteral(" where LEVEL_ID=") +
-                row.asString(QStringLiteral("UPPER_LEVEL_ID")));
-    w.body += caseBox(stem.eof() ? QString() : stem.asString(QStringLiteral("LEVEL_VALUE")));
-    w.choice(row, QString(), kSpan, optionSql, options);
+void markedSubQuestion(pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::OptionMarkup &options) {
+    const pages::QuestionRow *stem = w.data.byId(row.upper);
+    w.body += caseBox(stem ? stem->value : QString());
+    w.choice(row, QString(), kSpan, options);
 }
 
 } // namespace
@@ -67,14 +61,13 @@ std::optional<QString> Single_Multi_Problem_Common(db::TDm_Sqlite &dm, const QSt
     if (levelType != QStringLiteral("1") && levelType != QStringLiteral("2"))
         return std::nullopt;
     const bool single = levelType == QStringLiteral("1");
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(markedRows(db::levelTable(levelType.toLongLong()), kindText(kind), treeId));
-    const QString optionSql = QStringLiteral("select * from ") + db::optionTable(levelType.toLongLong()) +
-                              QStringLiteral(" where LEVEL_ID=");
-    const auto options = pages::plainOptions(single ? Input::Radio : Input::Check);
     pages::QuestionWriter w(dm, levelType);
-    for (rows.first(); !rows.eof(); rows.next())
-        w.choice(rows, kBox, kSpan, optionSql, options);
+    const pages::RowSet set = markedRows(db::levelTable(levelType.toLongLong()), kind, treeId);
+    const auto rows = w.data.rows(set);
+    w.data.loadOptions(db::optionTable(levelType.toLongLong()), set.ids());
+    const auto options = pages::plainOptions(single ? Input::Radio : Input::Check);
+    for (const auto &row : rows)
+        w.choice(row, kBox, kSpan, options);
     return w.body;
 }
 
@@ -82,15 +75,14 @@ std::optional<QString> CaseAnalyse_common(db::TDm_Sqlite &dm, const QString &lev
                                           MarkKind kind) {
     if (levelType != QStringLiteral("3"))
         return std::nullopt;
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(markedCaseRows(kind, treeId));
     pages::QuestionWriter w(dm, levelType);
-    Query &stem = dm.Qry_Two_Level;
-    const QString table = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const QString mode = stemMode(stem, table, rows.asString(QStringLiteral("UPPER_LEVEL_ID")));
-        markedSubQuestion(w, stem, rows, table, kAllOptions,
-                          caseOptions(rows.asString(QStringLiteral("level_type")), mode));
+    const pages::RowSet set = markedRows(kCaseTable, kind, treeId);
+    const auto rows = w.data.rows(set);
+    w.data.loadById(kCaseTable, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
+    w.data.loadOptions(db::optionTable(db::code(db::QuestionType::CaseAnalysis)), set.ids());
+    for (const auto &row : rows) {
+        const pages::QuestionRow *stem = w.data.byId(row.upper);
+        markedSubQuestion(w, row, caseOptions(row.levelType, stem ? stem->levelType : QString()));
     }
     return w.body;
 }
@@ -99,57 +91,47 @@ std::optional<QString> CaseAnalyse_read(db::TDm_Sqlite &dm, const QString &level
                                         MarkKind kind) {
     if (levelType != QStringLiteral("3"))
         return std::nullopt;
-    Query &stems = dm.Qry_Detail_Content;
-    stems.reopen(markedCaseRows(kind, treeId));
     pages::QuestionWriter w(dm, levelType);
-    Query &subs = dm.Qry_Two_Level;
-    for (stems.first(); !stems.eof(); stems.next()) {
-        w.body += caseBox(stems.asString(QStringLiteral("LEVEL_VALUE")));
-        const QString mode = stems.asString(QStringLiteral("level_type"));
-        subs.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                    stems.asString(QStringLiteral("LEVEL_ID")) +
-                    QStringLiteral(" order by config_id,LEVEL_CODE"));
-        for (subs.first(); !subs.eof(); subs.next())
-            w.choice(subs, QString(), kSpan, kAllOptions,
-                     caseOptions(subs.asString(QStringLiteral("level_type")), mode));
+    const pages::RowSet set = markedRows(kCaseTable, kind, treeId);
+    const auto stems = w.data.rows(set);
+    w.data.loadChildren(kCaseTable, set.ids());
+    w.data.loadOptions(db::optionTable(db::code(db::QuestionType::CaseAnalysis)), subIds(kCaseTable, set));
+    for (const auto &stem : stems) {
+        w.body += caseBox(stem.value);
+        for (const auto &sub : w.data.children(stem.levelId))
+            w.choice(sub, QString(), kSpan, caseOptions(sub.levelType, stem.levelType));
     }
     return w.body;
 }
 
 QString Exercise_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId, MarkKind kind) {
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(
-        QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE a, tbl_collect b where b.FUNCTION_TYPE=") +
-        kindText(kind) + QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID  and a.TREE_ID=") + treeId +
-        QStringLiteral(" order by config_id,LEVEL_CODE"));
     pages::QuestionWriter w(dm, levelType);
-    Query &subs = dm.Qry_Two_Level;
-    const QString table = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
-    const QString itemOptions = QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID=");
-    const QString subOptions = QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE  where LEVEL_ID=");
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const QString itemKind = rows.asString(QStringLiteral("level_type"));
-        const QString upper = rows.asString(QStringLiteral("UPPER_LEVEL_ID"));
-        const bool stem = upper == QStringLiteral("-1");
+    const pages::RowSet set = markedRows(kExerciseTable, kind, treeId);
+    const auto rows = w.data.rows(set);
+    w.data.loadChildren(kExerciseTable, set.ids());
+    w.data.loadById(kExerciseTable, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
+    // The options of the marked items and of the sub-questions of marked stems.
+    w.data.loadOptions(db::optionTable(db::code(db::QuestionType::Exercise)),
+                       set.ids() + QStringLiteral(" union all ") + subIds(kExerciseTable, set));
+    for (const auto &row : rows) {
+        const QString &itemKind = row.levelType;
+        const bool stem = row.upper == QStringLiteral("-1");
         if (itemKind == QStringLiteral("1") || itemKind == QStringLiteral("2")) {
-            w.choice(rows, kBox, kSpan, itemOptions,
+            w.choice(row, kBox, kSpan,
                      pages::plainOptions(itemKind == QStringLiteral("1") ? Input::Radio : Input::Check));
         } else if (itemKind == QStringLiteral("3") || itemKind == QStringLiteral("7")) {
             const auto options =
                 pages::plainOptions(itemKind == QStringLiteral("3") ? Input::Radio : Input::Check);
-            if (!stem && !upper.isEmpty()) {
+            if (!stem && !row.upper.isEmpty()) {
                 // A marked sub-question: shown under its stem, like a marked case sub-question.
-                markedSubQuestion(w, subs, rows, table, subOptions, options);
+                markedSubQuestion(w, row, options);
                 continue;
             }
-            if (upper.isEmpty())
+            if (row.upper.isEmpty())
                 continue;
-            w.body += caseBox(rows.asString(QStringLiteral("LEVEL_VALUE")));
-            subs.reopen(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where UPPER_LEVEL_ID=") +
-                        rows.asString(QStringLiteral("LEVEL_ID")) +
-                        QStringLiteral(" order by config_id,LEVEL_CODE"));
-            for (subs.first(); !subs.eof(); subs.next())
-                w.choice(subs, QString(), kSpan, subOptions, options);
+            w.body += caseBox(row.value);
+            for (const auto &sub : w.data.children(row.levelId))
+                w.choice(sub, QString(), kSpan, options);
         }
     }
     return w.body;
@@ -163,27 +145,24 @@ namespace {
 template <class Item>
 QString markedItems(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId, MarkKind kind,
                     const QString &table, bool stemsAreItems, Item item) {
-    Query &rows = dm.Qry_Detail_Content;
-    rows.reopen(markedRows(table, kindText(kind), treeId));
     pages::QuestionWriter w(dm, levelType);
-    Query &stem = dm.Qry_Two_Level;
+    const pages::RowSet set = markedRows(table, kind, treeId);
+    const auto rows = w.data.rows(set);
+    w.data.loadById(table, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
     QString lastStem;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const QString upper = rows.asString(QStringLiteral("UPPER_LEVEL_ID"));
+    for (const auto &row : rows) {
+        const QString &upper = row.upper;
         if (upper == QStringLiteral("-1") || upper.isEmpty()) {
-            if (stemsAreItems) {
-                stem.close();
-                item(w, rows, stem);
-            }
+            if (stemsAreItems)
+                item(w, row, nullptr);
             lastStem.clear();
             continue;
         }
-        stem.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where LEVEL_ID=") + upper);
-        if (upper != lastStem && !stem.eof())
-            w.body +=
-                QStringLiteral("<p>") + stem.asString(QStringLiteral("LEVEL_VALUE")) + QStringLiteral("</p>");
+        const pages::QuestionRow *stem = w.data.byId(upper);
+        if (upper != lastStem && stem)
+            w.body += QStringLiteral("<p>") + stem->value + QStringLiteral("</p>");
         lastStem = upper;
-        item(w, rows, stem);
+        item(w, row, stem);
     }
     return w.body;
 }
@@ -193,9 +172,10 @@ std::optional<QString> Subjective_Common(db::TDm_Sqlite &dm, const QString &leve
                                          MarkKind kind) {
     if (levelType != QStringLiteral("6"))
         return std::nullopt;
-    return markedItems(
-        dm, levelType, treeId, kind, QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), true,
-        [](pages::QuestionWriter &w, const Query &row, const Query &) { w.subjectiveItem(row, "40"); });
+    return markedItems(dm, levelType, treeId, kind, QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), true,
+                       [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *) {
+                           w.subjectiveItem(row, "40");
+                       });
 }
 
 std::optional<QString> B_Radio_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
@@ -203,13 +183,8 @@ std::optional<QString> B_Radio_Common(db::TDm_Sqlite &dm, const QString &levelTy
     if (levelType != QStringLiteral("8"))
         return std::nullopt;
     return markedItems(dm, levelType, treeId, kind, QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), false,
-                       [](pages::QuestionWriter &w, const Query &row, const Query &stem) {
-                           w.bTypeItem(
-                               row,
-                               pages::bTypeOptions(!stem.active() || stem.eof()
-                                                       ? 0
-                                                       : stem.asInteger(QStringLiteral("Answer_Count"))),
-                               true);
+                       [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *stem) {
+                           w.bTypeItem(row, pages::bTypeOptions(stem ? stem->answerCount : 0), true);
                        });
 }
 

@@ -1,0 +1,95 @@
+#pragma once
+// The data of one question page, read in a fixed number of statements however many questions
+// the page holds: its rows, the sub-questions of its stems, the stems of its sub-questions, the
+// options of its questions, the mark counts behind the button captions and the type headings.
+// A page states its rows once (a RowSet); the other statements select by that same set.
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace quelvo::db {
+class Connection;
+class Query;
+} // namespace quelvo::db
+
+namespace quelvo::pages {
+
+// One level-table row, with the fields the page templates use, as the row's query names them.
+struct QuestionRow {
+    QString levelId;   // LEVEL_ID
+    QString code;      // LEVEL_CODE
+    QString value;     // LEVEL_VALUE
+    QString explain;   // EXPLAIN_VALUE
+    QString answer;    // ANSWER (B-type and exercise tables)
+    QString levelType; // level_type (answer mode of a stem, kind of an exercise item)
+    QString upper;     // UPPER_LEVEL_ID
+    QString config;    // config_id
+    qint64 answerCount = 0; // Answer_Count (B-type stems)
+
+    // Every row of an open query; a field the query lacks reads as empty.
+    static std::vector<QuestionRow> readAll(const db::Query &q);
+};
+
+// One option of a choice question, in letter order.
+struct OptionData {
+    QString optionId; // QUESTION_ID
+    QString letter;   // QUESTION_CODE
+    QString text;     // QUESTION_VALUE
+    bool right = false;
+};
+
+// The rows a page shows: "select * from <from> where <where> order by <order>". `id` names the
+// LEVEL_ID column (qualified when `from` is a join).
+struct RowSet {
+    QString from;
+    QString where;
+    QString order;
+    QString id = QStringLiteral("LEVEL_ID");
+
+    QString rowsSql() const;
+    // "select <column> from <from> where <where>": the ids (or stem ids) of the same rows.
+    QString select(const QString &column) const;
+    QString ids() const { return select(id); }
+};
+
+class PageData {
+public:
+    // `captionType` is the LEVEL_TYPE under which favourites and notes caption the buttons.
+    PageData(db::Connection &connection, QString captionType);
+
+    std::vector<QuestionRow> rows(const RowSet &set);
+    // The options of the questions whose ids `idsSql` selects, from `optionTable`.
+    void loadOptions(const QString &optionTable, const QString &idsSql);
+    // The rows of `levelTable` whose UPPER_LEVEL_ID `stemIdsSql` selects, each stem's in page
+    // order (config_id, LEVEL_CODE).
+    void loadChildren(const QString &levelTable, const QString &stemIdsSql);
+    // The rows of `levelTable` whose LEVEL_ID `idsSql` selects (the first row of an id counts).
+    void loadById(const QString &levelTable, const QString &idsSql);
+
+    const std::vector<OptionData> &options(const QString &id) const;
+    const std::vector<QuestionRow> &children(const QString &stemId) const;
+    const QuestionRow *byId(const QString &id) const;
+
+    // Favourites (FUNCTION_TYPE 1) and notes (2) of question `id`; read in one statement on
+    // first use.
+    qint64 favourites(const QString &id);
+    qint64 notes(const QString &id);
+    // The title of type configuration `configId`; read in one statement on first use.
+    std::optional<QString> typeTitle(const QString &configId);
+
+private:
+    void loadMarks();
+
+    db::Connection &connection_;
+    QString captionType_;
+    QHash<QString, std::vector<OptionData>> options_;
+    QHash<QString, std::vector<QuestionRow>> children_;
+    QHash<QString, QuestionRow> byId_;
+    bool marksLoaded_ = false;
+    QHash<QString, std::pair<qint64, qint64>> marks_;
+    bool titlesLoaded_ = false;
+    QHash<qint64, QString> titles_;
+};
+
+} // namespace quelvo::pages
