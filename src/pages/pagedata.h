@@ -17,14 +17,14 @@ namespace quelvo::pages {
 
 // One level-table row, with the fields the page templates use, as the row's query names them.
 struct QuestionRow {
-    QString levelId;   // LEVEL_ID
-    QString code;      // LEVEL_CODE
-    QString value;     // LEVEL_VALUE
-    QString explain;   // EXPLAIN_VALUE
-    QString answer;    // ANSWER (B-type and exercise tables)
-    QString levelType; // level_type (answer mode of a stem, kind of an exercise item)
-    QString upper;     // UPPER_LEVEL_ID
-    QString config;    // config_id
+    QString levelId;        // LEVEL_ID
+    QString code;           // LEVEL_CODE
+    QString value;          // LEVEL_VALUE
+    QString explain;        // EXPLAIN_VALUE
+    QString answer;         // ANSWER (B-type and exercise tables)
+    QString levelType;      // level_type (answer mode of a stem, kind of an exercise item)
+    QString upper;          // UPPER_LEVEL_ID
+    QString config;         // config_id
     qint64 answerCount = 0; // Answer_Count (B-type stems)
 
     // Every row of an open query; a field the query lacks reads as empty.

@@ -67,7 +67,8 @@ void QuestionWriter::choice(const QuestionRow &row, const QString &boxOpen, cons
 void QuestionWriter::subjectiveItem(const QuestionRow &row, const char *cols) {
     body += questionHead(QStringLiteral("<span id=problem_"), row.levelId, row.code, row.value) +
             QStringLiteral("<textarea rows=\"3\" cols=\"") + QLatin1String(cols) +
-            QStringLiteral("\"></textarea>") + buttons(row.levelId) + subjectiveAnswerBlock(row.levelId, row.explain);
+            QStringLiteral("\"></textarea>") + buttons(row.levelId) +
+            subjectiveAnswerBlock(row.levelId, row.explain);
 }
 
 void QuestionWriter::bTypeItem(const QuestionRow &row, const QString &letterList, bool grades) {

@@ -28,7 +28,9 @@ const QString kExerciseSpan = QStringLiteral("><span  style=\"font-size:18px\" i
 // The rows of a practice page: the chapter's rows of `table` (its stems when `stemsOnly`).
 pages::RowSet chapterRows(const QString &table, const QString &treeId, bool stemsOnly,
                           const QString &order = kOrder) {
-    return {table, (stemsOnly ? QStringLiteral("UPPER_LEVEL_ID = -1 and TREE_ID=") : QStringLiteral("TREE_ID=")) + treeId,
+    return {table,
+            (stemsOnly ? QStringLiteral("UPPER_LEVEL_ID = -1 and TREE_ID=") : QStringLiteral("TREE_ID=")) +
+                treeId,
             order};
 }
 
@@ -69,7 +71,8 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
     w.data.loadOptions(db::optionTable(db::code(QuestionType::CaseAnalysis)), subIds(table, set));
     for (const auto &stem : stems) {
         w.headingIfDue(stem.config, true);
-        w.body += QStringLiteral("<div style=\"font-size:18px\"><p>") + stem.value + QStringLiteral("</p></div>");
+        w.body +=
+            QStringLiteral("<div style=\"font-size:18px\"><p>") + stem.value + QStringLiteral("</p></div>");
         // The stem's answer mode: 0 one answer, 1 or empty several, anything else no inputs.
         const QString &mode = stem.levelType;
         pages::OptionMarkup options;
@@ -87,7 +90,8 @@ QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &
     if (levelType != QStringLiteral("6"))
         return QString();
     pages::QuestionWriter w(dm, levelType);
-    for (const auto &row : w.data.rows(chapterRows(db::levelTable(db::code(QuestionType::Subjective)), treeId, false))) {
+    for (const auto &row :
+         w.data.rows(chapterRows(db::levelTable(db::code(QuestionType::Subjective)), treeId, false))) {
         w.headingIfDue(row.config, false);
         w.subjectiveItem(row, "40");
     }

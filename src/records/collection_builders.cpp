@@ -48,7 +48,8 @@ pages::OptionMarkup caseOptions(const QString &own, const QString &stemMode) {
 }
 
 // A marked case sub-question: its stem in a case box, its head, its options, the question steps.
-void markedSubQuestion(pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::OptionMarkup &options) {
+void markedSubQuestion(pages::QuestionWriter &w, const pages::QuestionRow &row,
+                       const pages::OptionMarkup &options) {
     const pages::QuestionRow *stem = w.data.byId(row.upper);
     w.body += caseBox(stem ? stem->value : QString());
     w.choice(row, QString(), kSpan, options);
@@ -173,19 +174,19 @@ std::optional<QString> Subjective_Common(db::TDm_Sqlite &dm, const QString &leve
     if (levelType != QStringLiteral("6"))
         return std::nullopt;
     return markedItems(dm, levelType, treeId, kind, QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), true,
-                       [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *) {
-                           w.subjectiveItem(row, "40");
-                       });
+                       [](pages::QuestionWriter &w, const pages::QuestionRow &row,
+                          const pages::QuestionRow *) { w.subjectiveItem(row, "40"); });
 }
 
 std::optional<QString> B_Radio_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
                                       MarkKind kind) {
     if (levelType != QStringLiteral("8"))
         return std::nullopt;
-    return markedItems(dm, levelType, treeId, kind, QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), false,
-                       [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *stem) {
-                           w.bTypeItem(row, pages::bTypeOptions(stem ? stem->answerCount : 0), true);
-                       });
+    return markedItems(
+        dm, levelType, treeId, kind, QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), false,
+        [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *stem) {
+            w.bTypeItem(row, pages::bTypeOptions(stem ? stem->answerCount : 0), true);
+        });
 }
 
 std::optional<QString> collectionPageBody(db::TDm_Sqlite &dm, qint64 levelType, qint64 treeId,
