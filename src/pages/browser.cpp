@@ -112,6 +112,20 @@ const char *kCompatScript = R"JS(
 })();
 )JS";
 
+// The layer's own stylesheet, adopted by every document at its creation (the page text is left
+// as it is). A question block off screen is neither styled nor laid out until it comes near the
+// view; until then it counts with an estimated height, and once drawn with its real one. A long
+// chapter page so costs the engine about what its first screen costs.
+const char *kLayoutScript = R"JS(
+(function () {
+  try {
+    var sheet = new CSSStyleSheet();
+    sheet.replaceSync('.wk { content-visibility: auto; contain-intrinsic-size: auto 260px; }');
+    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+  } catch (e) {}
+})();
+)JS";
+
 // Swallows right mouse button events aimed at any page.
 class RightButtonFilter : public QObject {
 public:
@@ -184,13 +198,15 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     page_ = new BrowserPage(this);
-    QWebEngineScript compat;
-    compat.setName(QStringLiteral("quelvo-compat"));
-    compat.setSourceCode(QString::fromUtf8(kCompatScript));
-    compat.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    compat.setWorldId(QWebEngineScript::MainWorld);
-    compat.setRunsOnSubFrames(false);
-    page_->scripts().insert(compat);
+    for (const auto &[name, source] : {std::pair{"quelvo-compat", kCompatScript}, std::pair{"quelvo-layout", kLayoutScript}}) {
+        QWebEngineScript script;
+        script.setName(QString::fromLatin1(name));
+        script.setSourceCode(QString::fromUtf8(source));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        page_->scripts().insert(script);
+    }
     view_->setPage(page_);
     layout->addWidget(view_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::loadingChanged);
@@ -260,7 +276,14 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
         // "document.location.href = '#x'" resolves against the page's base folder; keep the
         // user on the page and move to the anchor instead.
         if (bare == QUrl::fromLocalFile(AppPath()).adjusted(QUrl::StripTrailingSlash)) {
-            page_->runJavaScript(QStringLiteral("window.location.hash = %1;").arg(jsString(url.fragment())));
+            // Setting the hash it already has would not move the page (the same card button
+            // pressed again after scrolling away), so then the anchor is scrolled to directly.
+            page_->runJavaScript(
+                QStringLiteral("(function (f) { var h = location.hash; try { h = decodeURIComponent(h); } catch (e) {}"
+                               " if (h !== '#' + f) { location.hash = f; return; }"
+                               " var e = document.getElementById(f) || document.getElementsByName(f)[0];"
+                               " if (e) e.scrollIntoView(); })(%1);")
+                    .arg(jsString(url.fragment())));
             return false;
         }
     }

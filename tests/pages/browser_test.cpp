@@ -6,6 +6,7 @@
 #include "ui/publicunit.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -211,6 +212,43 @@ TEST_F(Browser, AnchorJumpsStayOnThePageAndBlankPassesThrough) {
     wb->Navigate(QStringLiteral("about:blank"));
     ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
     EXPECT_EQ(wb->LocationURL(), QStringLiteral("about:blank"));
+    EXPECT_TRUE(commands.isEmpty());
+}
+
+TEST_F(Browser, CardJumpsOnALongPagePutTheQuestionAtTheTopWhereverThePageWasScrolled) {
+    // Blocks of unequal heights, none of them the layer's estimate, so a jump lands right only
+    // if the engine places off-screen blocks correctly.
+    QString body;
+    for (int i = 1; i <= 1000; ++i)
+        body += QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><p>%1、题</p>%2</div>")
+                    .arg(i)
+                    .arg(QStringLiteral("选项</br></br>").repeated(1 + i % 7));
+    load(body);
+    // The page text is as it was handed over; only the layer's own sheet sets the blocks' style.
+    EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.getElementById('point_5')).contentVisibility")),
+              QStringLiteral("auto"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('point_5').getAttribute('style')")),
+              QStringLiteral("font-size:16px"));
+    auto headTop = [&](int n) {
+        return js(QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top").arg(n)).toDouble();
+    };
+    auto jump = [&](int n) {
+        wb->execScript(QStringLiteral("document.location.href = '#point_%1';").arg(n));
+        return waitFor([&] { return std::abs(headTop(n)) < 1.5; });
+    };
+    auto scrollTo = [&](const char *where) {
+        wb->execScript(QString::fromLatin1(where));
+        QElapsedTimer t;
+        t.start();
+        waitFor([&] { return t.elapsed() > 150; });
+    };
+    EXPECT_TRUE(jump(900)) << headTop(900);
+    scrollTo("window.scrollTo(0, 0)");
+    EXPECT_TRUE(jump(900)) << "the same button again, after scrolling away: " << headTop(900);
+    scrollTo("window.scrollTo(0, document.body.scrollHeight)");
+    EXPECT_TRUE(jump(10)) << headTop(10);
+    EXPECT_TRUE(jump(900)) << headTop(900);
+    EXPECT_TRUE(jump(999)) << headTop(999);
     EXPECT_TRUE(commands.isEmpty());
 }
 
