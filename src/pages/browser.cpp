@@ -198,7 +198,8 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     page_ = new BrowserPage(this);
-    for (const auto &[name, source] : {std::pair{"quelvo-compat", kCompatScript}, std::pair{"quelvo-layout", kLayoutScript}}) {
+    for (const auto &[name, source] :
+         {std::pair{"quelvo-compat", kCompatScript}, std::pair{"quelvo-layout", kLayoutScript}}) {
         QWebEngineScript script;
         script.setName(QString::fromLatin1(name));
         script.setSourceCode(QString::fromUtf8(source));
@@ -279,10 +280,11 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
             // Setting the hash it already has would not move the page (the same card button
             // pressed again after scrolling away), so then the anchor is scrolled to directly.
             page_->runJavaScript(
-                QStringLiteral("(function (f) { var h = location.hash; try { h = decodeURIComponent(h); } catch (e) {}"
-                               " if (h !== '#' + f) { location.hash = f; return; }"
-                               " var e = document.getElementById(f) || document.getElementsByName(f)[0];"
-                               " if (e) e.scrollIntoView(); })(%1);")
+                QStringLiteral(
+                    "(function (f) { var h = location.hash; try { h = decodeURIComponent(h); } catch (e) {}"
+                    " if (h !== '#' + f) { location.hash = f; return; }"
+                    " var e = document.getElementById(f) || document.getElementsByName(f)[0];"
+                    " if (e) e.scrollIntoView(); })(%1);")
                     .arg(jsString(url.fragment())));
             return false;
         }

@@ -5,9 +5,9 @@ namespace quelvo::pages {
 
 class TWebBrowser;
 
-// Wrap `body` in the page shell and load it into `browser`: navigate to a blank page, wait
-// (processing events) until it is there, then hand over the whole page in one piece. A load
-// that starts while another is waiting runs first; the waiting one then replaces its page.
+// Wrap `body` in the page shell and load it into `browser` in one piece. The call returns at
+// once; the browser reports DocumentComplete when the page is there. A later load replaces an
+// earlier one that has not finished.
 void WBLoadHTML(TWebBrowser *browser, const QString &body);
 // The same with the answer shell, whose scripts also record the user's answer in the page.
 void WBLoadHTML_Answer(TWebBrowser *browser, const QString &body);

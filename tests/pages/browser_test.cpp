@@ -6,7 +6,6 @@
 #include "ui/publicunit.h"
 
 #include <QApplication>
-#include <cmath>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineView>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -220,9 +220,10 @@ TEST_F(Browser, CardJumpsOnALongPagePutTheQuestionAtTheTopWhereverThePageWasScro
     // if the engine places off-screen blocks correctly.
     QString body;
     for (int i = 1; i <= 1000; ++i)
-        body += QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><p>%1、题</p>%2</div>")
-                    .arg(i)
-                    .arg(QStringLiteral("选项</br></br>").repeated(1 + i % 7));
+        body +=
+            QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><p>%1、题</p>%2</div>")
+                .arg(i)
+                .arg(QStringLiteral("选项</br></br>").repeated(1 + i % 7));
     load(body);
     // The page text is as it was handed over; only the layer's own sheet sets the blocks' style.
     EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.getElementById('point_5')).contentVisibility")),
@@ -230,7 +231,8 @@ TEST_F(Browser, CardJumpsOnALongPagePutTheQuestionAtTheTopWhereverThePageWasScro
     EXPECT_EQ(js(QStringLiteral("document.getElementById('point_5').getAttribute('style')")),
               QStringLiteral("font-size:16px"));
     auto headTop = [&](int n) {
-        return js(QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top").arg(n)).toDouble();
+        return js(QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top").arg(n))
+            .toDouble();
     };
     auto jump = [&](int n) {
         wb->execScript(QStringLiteral("document.location.href = '#point_%1';").arg(n));
@@ -330,18 +332,19 @@ TEST_F(Browser, AHandlerThatFailsDoesNotStopLaterCommands) {
     quelvo::setSystemBoxHook({});
 }
 
-TEST_F(Browser, LoadInterruptedByAnotherEndsWithTheInterruptedPage) {
+TEST_F(Browser, ALaterLoadReplacesOneStillLoadingAndOnlyItIsReportedComplete) {
     load(QStringLiteral("<p id=\"which\" value=\"first\"></p>"));
-    bool inner = false;
-    QTimer::singleShot(0, [&] {
-        WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"inner\"></p>"));
-        inner = true;
-    });
-    WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"outer\"></p>"));
-    ASSERT_TRUE(waitFor([&] { return inner && wb->ReadyState() == 4; }));
-    ASSERT_TRUE(
-        waitFor([&] { return wb->getValue(QStringLiteral("which")) == QStringLiteral("outer"); }, 3000))
-        << wb->getValue(QStringLiteral("which")).toStdString();
+    QStringList completed;
+    QObject::connect(wb, &TWebBrowser::DocumentComplete, wb, [&](const QString &url) { completed << url; });
+    WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"older\"></p>"));
+    EXPECT_EQ(wb->ReadyState(), 1); // the call returns at once, the page is on its way
+    WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"newer\"></p>"));
+    ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
+    EXPECT_EQ(wb->getValue(QStringLiteral("which")), QStringLiteral("newer"));
+    QElapsedTimer t;
+    t.start();
+    waitFor([&] { return t.elapsed() > 300; });
+    EXPECT_EQ(completed, QStringList{wb->LocationURL()});
 }
 
 TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
@@ -354,9 +357,11 @@ TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
     // A window closing in the middle of a load.
     window = std::make_unique<QWidget>();
     wb = new TWebBrowser(window.get());
-    QTimer::singleShot(0, [&] { window.reset(); });
     WBLoadHTML(wb, QStringLiteral("<p>x</p>"));
-    EXPECT_FALSE(window);
+    window.reset();
+    QElapsedTimer t;
+    t.start();
+    waitFor([&] { return t.elapsed() > 300; });
 }
 
 TEST_F(Browser, RightButtonNeverReachesThePage) {
