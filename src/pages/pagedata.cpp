@@ -61,13 +61,21 @@ void PageData::loadOptions(const QString &optionTable, const QString &idsSql) {
     q.reopen(QStringLiteral("select LEVEL_ID, QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from ") +
              optionTable + QStringLiteral(" where LEVEL_ID in (") + idsSql +
              QStringLiteral(") order by LEVEL_ID, QUESTION_CODE"));
+    // The rows come grouped by question: one lookup per question, not per option.
+    QVariant lastId;
+    std::vector<OptionData> *list = nullptr;
     for (int r = 0; r < q.recordCount(); ++r) {
+        const QVariant id = q.valueAt(r, 0);
+        if (!list || id != lastId) {
+            list = &options_[Query::toText(id)];
+            lastId = id;
+        }
         OptionData o;
         o.optionId = Query::toText(q.valueAt(r, 1));
         o.letter = Query::toText(q.valueAt(r, 2));
         o.text = Query::toText(q.valueAt(r, 3));
         o.right = Query::toInteger(q.valueAt(r, 4), QStringLiteral("IF_RIGHT")) == 1;
-        options_[Query::toText(q.valueAt(r, 0))].push_back(std::move(o));
+        list->push_back(std::move(o));
     }
 }
 

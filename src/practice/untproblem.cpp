@@ -34,6 +34,13 @@ QWidget *square(QWidget *parent, const char *name, const char *colour, int x, in
     return w;
 }
 
+void fillBackground(QWidget *w, const char *colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
 QLabel *label(QWidget *parent, const char *name, const QString &text, const QString &style, QRect r) {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
@@ -82,12 +89,15 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setStyleSheet(QStringLiteral("#ScrollBox1{background:#e3eef8; border-left:1px solid #b7cde3;}"
-                                             "#ScrollBox1 > QWidget{background:#e3eef8;}"));
+    // Coloured by palettes, not style sheets: no sheet above the card buttons, so each of a
+    // long card's buttons is made without working one out. The left border is the scroll
+    // area's own background in a one-pixel margin.
+    ScrollBox1->setContentsMargins(1, 0, 0, 0);
+    fillBackground(ScrollBox1, "#b7cde3");
+    fillBackground(ScrollBox1->viewport(), "#e3eef8");
     cardArea_ = new QWidget;
     cardArea_->setObjectName(QStringLiteral("ScrollBox1Card"));
-    cardArea_->setAttribute(Qt::WA_StyledBackground);
-    cardArea_->setStyleSheet(QStringLiteral("#ScrollBox1Card{background:#e3eef8;}"));
+    fillBackground(cardArea_, "#e3eef8");
     const QString counter =
         QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;");
     Lbl_Result = label(cardArea_, "Lbl_Result", QStringLiteral("已完成： 0 题"), counter.arg("#2e7d32"),
@@ -173,14 +183,16 @@ void TFrm_Problem::FormShow() {
     // The page body first: a failing statement leaves the window without page and card.
     const bool build = practice::hasBuilder(ctx_.levelType);
     const QString body = build ? practice::practicePageBody(*db::Dm_Sqlite, ctx_) : QString();
+    // The page goes to the engine first, so it is parsed while the card is made. A chapter type
+    // without a builder keeps the blank page. The page's commands are handled from the event
+    // loop, after the card exists.
+    if (build)
+        pages::WBLoadHTML(wb1, body);
     const QString count = QString::number(ctx_.problemCount);
     generalPanel(int(ctx_.problemCount));
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, Lbl_Result->text());
-    // A chapter type without a builder keeps the blank page.
-    if (build)
-        pages::WBLoadHTML(wb1, body);
 }
 
 void TFrm_Problem::setCounter(QLabel *l, const QString &text) {

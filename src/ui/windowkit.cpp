@@ -6,6 +6,7 @@
 #include "ui/publicunit.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QSet>
 
@@ -163,21 +164,60 @@ void runGuarded(const std::function<void()> &f) {
     }
 }
 
+namespace {
+
+QColor fillOf(AnswerCardView::Colour c) {
+    return QColor(c == AnswerCardView::Green ? "#43a047" : c == AnswerCardView::Red ? "#e53935" : "#f0f0f0");
+}
+
+// A card button: a filled, rounded square with a thin border that turns blue under the mouse,
+// and its caption in 12-pixel black text.
+class CardButton : public QPushButton {
+public:
+    CardButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {
+        setAttribute(Qt::WA_Hover);
+        setFill(AnswerCardView::Plain);
+    }
+    void setFill(AnswerCardView::Colour c) {
+        const QString fill = fillOf(c).name();
+        if (property("fill").toString() == fill)
+            return;
+        setProperty("fill", fill);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(underMouse() ? "#1565c0" : "#8a9bb0"), 1));
+        p.setBrush(QColor(property("fill").toString()));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        QFont f = font();
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+} // namespace
+
 QPushButton *AnswerCardView::addButton(int number, const QString &caption, const QRect &geometry) {
-    auto *b = new QPushButton(caption, area_);
+    auto *b = new CardButton(caption, area_);
     b->setObjectName(QStringLiteral("Dy_panel") + QString::number(number));
     b->setProperty("number", number);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     connect(b, &QPushButton::clicked, this, [this, number] { emit buttonClicked(number); });
-    setColour(number, Plain);
+    buttons_.insert(number, b);
     b->show();
     return b;
 }
 
 QPushButton *AnswerCardView::button(int number) const {
-    return area_->findChild<QPushButton *>(QStringLiteral("Dy_panel") + QString::number(number));
+    return buttons_.value(number).data();
 }
 
 int AnswerCardView::numberOf(const QObject *button) {
@@ -185,14 +225,8 @@ int AnswerCardView::numberOf(const QObject *button) {
 }
 
 void AnswerCardView::setColour(int number, Colour c) {
-    QPushButton *b = button(number);
-    if (!b)
-        return;
-    const char *fill = c == Green ? "#43a047" : c == Red ? "#e53935" : "#f0f0f0";
-    b->setStyleSheet(
-        QStringLiteral("QPushButton{background:%1; color:black; border:1px solid #8a9bb0; border-radius:2px;"
-                       " font-size:12px; padding:0;} QPushButton:hover{border:1px solid #1565c0;}")
-            .arg(QLatin1String(fill)));
+    if (QPushButton *b = button(number))
+        static_cast<CardButton *>(b)->setFill(c);
 }
 
 } // namespace quelvo

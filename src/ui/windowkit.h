@@ -3,6 +3,7 @@
 // minimise / maximise / close pictures, centring, maximising, the guard that keeps a window
 // alive through nested waits, the slot guard, and the answer card.
 #include <QCloseEvent>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -105,7 +106,9 @@ template <class F> auto guarded(F f) {
 }
 
 // A column of numbered answer-card buttons "Dy_panel" + n. Each button carries its number in the
-// property "number", whatever its caption says.
+// property "number", whatever its caption says, and its fill colour in the property "fill".
+// The buttons draw themselves (a chapter's card may hold thousands): no style sheet is worked
+// out per button, and an area without style sheets above it makes them cheap to create.
 class AnswerCardView : public QObject {
     Q_OBJECT
 public:
@@ -123,6 +126,7 @@ signals:
 
 private:
     QWidget *area_;
+    QHash<int, QPointer<QPushButton>> buttons_;
 };
 
 } // namespace quelvo

@@ -84,8 +84,8 @@ protected:
                 .arg(n)
                 .arg(letter));
     }
-    static QString buttonStyle(TFrm_Problem *w, int n) {
-        return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->styleSheet();
+    static QString buttonFill(TFrm_Problem *w, int n) {
+        return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->property("fill").toString();
     }
     qint64 count(const QString &sql) {
         db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
@@ -124,13 +124,13 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     // Question 1 right, question 2 wrong.
     tick(single, 1, rightLetters(single, 1));
     ASSERT_TRUE(waitFor([&] { return single->card.state(1) == practice::AnswerCard::Right; }));
-    EXPECT_TRUE(buttonStyle(single, 1).contains("#43a047"));
+    EXPECT_EQ(buttonFill(single, 1), QString("#43a047"));
     EXPECT_EQ(single->Lbl_Result->text(), QString("已完成：1题"));
     EXPECT_EQ(single->Lbl_Not_Result->text(), QString("未完成：39题"));
     const QString wrong = rightLetters(single, 2) == "A" ? "B" : "A";
     tick(single, 2, wrong);
     ASSERT_TRUE(waitFor([&] { return single->card.state(2) == practice::AnswerCard::Wrong; }));
-    EXPECT_TRUE(buttonStyle(single, 2).contains("#e53935"));
+    EXPECT_EQ(buttonFill(single, 2), QString("#e53935"));
     EXPECT_EQ(single->Lbl_Result->text(), QString("已完成：2题"));
 
     // Collect and uncollect question 1.

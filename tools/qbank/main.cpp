@@ -24,12 +24,15 @@ int usage(QTextStream &err) {
            "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank paper <bank.db3> --level associate|senior [--key KEY]\n"
-           "  qbank synth --questions N --chapters M [--first-chapter K] -o <bank.db3> [--key KEY]\n"
+           "  qbank synth --questions N --chapters M [--first-chapter K] [--second-chapter L] -o <bank.db3>\n"
+           "              [--key KEY]\n"
            "  qbank preview <bank.db3> --tree TREE_ID [--collection KIND] [-o page.html] [--home FOLDER] "
            "[--key KEY]\n"
            "  qbank preview <bank.db3> --exam N [--handed-in] [-o page.html] [--home FOLDER] [--key KEY]\n"
            "  qbank write-settings <Quelvo.ini>\n"
            "The key defaults to the application's configured database key.\n"
+           "synth makes a bank of all six types; --first-chapter gives its first (single-choice) chapter K\n"
+           "questions, --second-chapter a later single-choice chapter of the same section L questions.\n"
            "preview writes the practice page of one chapter as the application hands it to the browser;\n"
            "pictures resolve against FOLDER (default: the installation folder holding data/).\n"
            "With --collection KIND (1 favourites, 2 notes, 3 wrong in the exam, 4 search results) it writes\n"
@@ -102,7 +105,7 @@ int main(int argc, char **argv) {
         return usage(err);
     const QString cmd = args.takeFirst();
     QString outPath, key = quelvo::Settings::databaseKey();
-    int questions = 100000, chapters = 2000, firstChapter = 0, collection = 0;
+    int questions = 100000, chapters = 2000, firstChapter = 0, secondChapter = 0, collection = 0;
     qint64 tree = 0, examSerial = 0;
     bool handedIn = false;
     QString home;
@@ -131,6 +134,8 @@ int main(int argc, char **argv) {
             whole(chapters, 1);
         else if (a == "--first-chapter")
             whole(firstChapter, 0);
+        else if (a == "--second-chapter")
+            whole(secondChapter, 0);
         else if (a == "--tree")
             tree = next().toLongLong();
         else if (a == "--home")
@@ -159,7 +164,7 @@ int main(int argc, char **argv) {
         if (cmd == "synth" && !outPath.isEmpty()) {
             QElapsedTimer t;
             t.start();
-            const qbank::Bank bank = qbank::synthesize(questions, chapters, firstChapter);
+            const qbank::Bank bank = qbank::synthesize(questions, chapters, firstChapter, secondChapter);
             qbank::writeBank(bank, outPath, key);
             out << qbank::statistics(bank);
             out << QStringLiteral("built %1 in %2 s, %3 bytes\n")

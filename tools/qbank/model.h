@@ -126,7 +126,8 @@ Bank readBank(const QString &path, const QString &key);
 std::vector<Problem> validate(const Bank &bank);
 QString statistics(const Bank &bank);
 // A valid, exam-ready bank of about `questions` questions over `chapters` chapters of all six
-// types; `firstChapter` > 0 gives the first (single-choice) chapter that many questions.
-Bank synthesize(int questions, int chapters, int firstChapter = 0);
+// types; `firstChapter` > 0 gives the first (single-choice) chapter that many questions, and
+// `secondChapter` > 0 the seventh chapter of the same section (also single choice).
+Bank synthesize(int questions, int chapters, int firstChapter = 0, int secondChapter = 0);
 
 } // namespace qbank

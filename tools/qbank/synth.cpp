@@ -3,7 +3,7 @@
 
 namespace qbank {
 
-Bank synthesize(int questions, int chapters, int firstChapter) {
+Bank synthesize(int questions, int chapters, int firstChapter, int secondChapter) {
     Bank b;
     b.hasKemu = true;
     b.mz = QStringLiteral("synth");
@@ -29,9 +29,14 @@ Bank synthesize(int questions, int chapters, int firstChapter) {
     const int types[] = {1, 2, 3, 4, 6, 8};
     qint64 levelId = 1, optionId = 1, order = 1000;
     // An optional first chapter of a given size (single choice); the rest share the others.
-    const int perChapter = firstChapter > 0 && chapters > 1
-                               ? std::max(1, (questions - firstChapter) / (chapters - 1))
-                               : std::max(1, questions / std::max(1, chapters));
+    // An optional second one, also single choice and in the first chapter's section.
+    const int secondAt = 6 * sections;
+    const bool second = secondChapter > 0 && secondAt < chapters - 1;
+    const int sized = (firstChapter > 0 && chapters > 1 ? 1 : 0) + (second ? 1 : 0);
+    const int perChapter =
+        sized > 0 ? std::max(1, (questions - std::max(firstChapter, 0) - (second ? secondChapter : 0)) /
+                                    (chapters - sized))
+                  : std::max(1, questions / std::max(1, chapters));
     int made = 0;
     auto options = [&](Item &it, int n, QString right) {
         for (int k = 0; k < n; ++k) {
@@ -49,6 +54,7 @@ Bank synthesize(int questions, int chapters, int firstChapter) {
         b.nodes.push_back(
             {tree, 100 + (c % sections), type, ++order, 1, QStringLiteral("第%1章").arg(c + 1), {}});
         const int want = c == 0 && firstChapter > 0 ? firstChapter
+                         : c == secondAt && second  ? secondChapter
                          : c == chapters - 1        ? std::max(perChapter, questions - made)
                                                     : perChapter;
         auto &list = b.items[type];

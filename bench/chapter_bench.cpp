@@ -1,0 +1,396 @@
+// Opening a chapter, in one table: each figure beside its floor, medians and ranges of several
+// runs, then the memory of the application and its engine processes step by step.
+//
+//   chapter_bench <bank.db3>
+//
+// The bank is a synthetic one (qbank synth --first-chapter 1000 --second-chapter 2000, made by
+// scripts/bench.sh in a separate process, so its making does not count in the memory figures):
+// chapter 10000 holds 1,000 single-choice questions and a later chapter of the same section 2,000.
+#include "base/apppath.h"
+#include "base/settings.h"
+#include "benchutil.h"
+#include "database/dm_sqlite.h"
+#include "pages/browser.h"
+#include "pages/pageshell.h"
+#include "practice/builders.h"
+#include "practice/questionbank_panel.h"
+#include "practice/untproblem.h"
+#include "records/collection_builders.h"
+#include "shell/untmain.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+using namespace quelvo;
+using bench::Figures;
+using bench::measure;
+
+namespace {
+
+void waitUntil(const std::function<bool()> &done) {
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void settle(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+Figures figures(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+// One line of the timing table.
+struct Line {
+    const char *what;
+    Figures f;
+    const char *floorWhat;
+    std::optional<Figures> floor;
+};
+std::vector<Line> lines;
+void add(const char *what, const Figures &f) {
+    lines.push_back({what, f, nullptr, std::nullopt});
+}
+
+QString range(const Figures &f) {
+    return QStringLiteral("%1 (%2–%3)").arg(f.median, 0, 'f', 1).arg(f.min, 0, 'f', 1).arg(f.max, 0, 'f', 1);
+}
+
+void printTable() {
+    std::printf("\n%-46s %-24s %-44s %-24s %s\n", "figure (ms)", "median (min–max)", "floor",
+                "median (min–max)", "ratio");
+    for (const Line &l : lines) {
+        const QString f = range(l.f);
+        if (l.floor) {
+            const QString g = range(*l.floor);
+            std::printf("%-46s %-24s %-44s %-24s %.2f\n", l.what, f.toUtf8().constData(), l.floorWhat,
+                        g.toUtf8().constData(), l.f.median / l.floor->median);
+        } else {
+            std::printf("%-46s %-24s\n", l.what, f.toUtf8().constData());
+        }
+    }
+}
+
+// Memory of this process and of every process it started (the engine's), from smaps_rollup.
+struct Memory {
+    int processes = 0;
+    double rss = 0, pss = 0, appRss = 0, appPss = 0; // MB
+};
+std::map<QString, qint64> rollup(qint64 pid) {
+    std::map<QString, qint64> kb;
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return kb;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0].endsWith(':'))
+            kb[QString::fromLatin1(parts[0].chopped(1))] = parts[1].toLongLong();
+    }
+    return kb;
+}
+Memory memory() {
+    std::map<qint64, qint64> parent;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> after = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1)
+            parent[pid] = after[1].toLongLong();
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    Memory m;
+    for (const auto &[pid, ppid] : parent) {
+        Q_UNUSED(ppid);
+        bool mine = false;
+        for (qint64 p = pid; p > 1; p = parent.count(p) ? parent[p] : 0)
+            if (p == self) {
+                mine = true;
+                break;
+            }
+        if (!mine)
+            continue;
+        const auto kb = rollup(pid);
+        ++m.processes;
+        m.rss += double(kb.count("Rss") ? kb.at("Rss") : 0) / 1024;
+        m.pss += double(kb.count("Pss") ? kb.at("Pss") : 0) / 1024;
+        if (pid == self) {
+            m.appRss = double(kb.count("Rss") ? kb.at("Rss") : 0) / 1024;
+            m.appPss = double(kb.count("Pss") ? kb.at("Pss") : 0) / 1024;
+        }
+    }
+    return m;
+}
+
+// The first paint and the end of parsing of the page in `w`, in ms after `since` (epoch ms),
+// from the page's own timing entries; -1 where the engine gives none.
+struct PageTiming {
+    double firstPaint = -1, parse = -1;
+};
+PageTiming pageTiming(pages::TWebBrowser *w, double since) {
+    const QVariant v = w->evaluate(QStringLiteral(
+        "(function(){var n=performance.getEntriesByType('navigation')[0];"
+        "var p=performance.getEntriesByType('paint').filter(function(e){return e.name==='first-paint';})[0];"
+        "return [performance.timeOrigin, p ? p.startTime : -1, n ? n.responseStart : -1,"
+        " n ? n.domInteractive : -1];})()"));
+    const QVariantList l = v.toList();
+    PageTiming t;
+    if (l.size() != 4)
+        return t;
+    const double origin = l[0].toDouble();
+    if (l[1].toDouble() >= 0)
+        t.firstPaint = origin + l[1].toDouble() - since;
+    if (l[2].toDouble() >= 0 && l[3].toDouble() >= 0)
+        t.parse = l[3].toDouble() - l[2].toDouble();
+    return t;
+}
+
+double nowMs() {
+    return double(QDateTime::currentMSecsSinceEpoch());
+}
+
+// Selects the chapter `treeId` in the chapter list and double-clicks it; returns the window.
+TFrm_Problem *doubleClick(qint64 treeId) {
+    TQuestionBankPanel *panel = Frm_Main->questionBankPanel();
+    db::Query &q = db::Dm_Sqlite->Qry_Three_Tree;
+    int row = -1;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        q.setRecNo(r + 1);
+        if (q.asInteger(QStringLiteral("TREE_ID")) == treeId)
+            row = r;
+    }
+    if (row < 0) {
+        std::fprintf(stderr, "chapter %lld is not in the list\n", treeId);
+        std::exit(1);
+    }
+    panel->CRDBGrid1->setCurrentCell(row, 1);
+    panel->CRDBGrid1DblClick();
+    return Frm_Problem;
+}
+
+bool complete(TFrm_Problem *w) {
+    return w->wb1->ReadyState() == 4 && w->wb1->LocationURL() != QStringLiteral("about:blank");
+}
+
+// Double-click to page complete and first paint for chapter `treeId`, and the engine's time for
+// the same bytes from memory in a fresh view of the same size.
+void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWhat, int runs) {
+    delete doubleClick(treeId); // warm the engine and the caches once
+    std::vector<double> done, paint, handed, parse;
+    QByteArray bytes;
+    QSize viewSize;
+    for (int i = 0; i < runs; ++i) {
+        const double since = nowMs();
+        QElapsedTimer t;
+        t.start();
+        TFrm_Problem *w = doubleClick(treeId);
+        handed.push_back(double(t.nsecsElapsed()) / 1e6);
+        waitUntil([w] { return complete(w); });
+        done.push_back(double(t.nsecsElapsed()) / 1e6);
+        const PageTiming pt = pageTiming(w->wb1, since);
+        paint.push_back(pt.firstPaint);
+        parse.push_back(pt.parse);
+        viewSize = w->wb1->size();
+        delete w;
+    }
+    // The same page bytes the window loads.
+    const practice::PracticeContext ctx = practice::contextForChapter(*db::Dm_Sqlite, treeId);
+    bytes = pages::pageBytes(
+        pages::pageText(pages::Shell::Standard, AppPath(), practice::practicePageBody(*db::Dm_Sqlite, ctx)));
+    std::vector<double> engine, enginePaint;
+    for (int i = 0; i < runs; ++i) {
+        QWidget top;
+        top.resize(viewSize);
+        auto *wb = new pages::TWebBrowser(&top);
+        wb->resize(viewSize);
+        top.show();
+        const double since = nowMs();
+        QElapsedTimer t;
+        t.start();
+        wb->LoadFromBytes(bytes);
+        waitUntil([wb] { return wb->ReadyState() == 4; });
+        engine.push_back(double(t.nsecsElapsed()) / 1e6);
+        enginePaint.push_back(pageTiming(wb, since).firstPaint);
+    }
+    lines.push_back({completeWhat, figures(done), "the same bytes from memory, fresh view", figures(engine)});
+    if (median(paint) >= 0)
+        lines.push_back(
+            {paintWhat, figures(paint), "first paint of the same bytes, fresh view", figures(enginePaint)});
+    if (treeId == 10000) {
+        add("  of which: window built, page handed over", figures(handed));
+        if (median(parse) >= 0)
+            add("  of which: parsing (response start → interactive)", figures(parse));
+    }
+}
+
+// A fresh view's first navigation: an empty page in the page shell, to complete.
+void firstNavigationFigure(int runs) {
+    const QByteArray empty = pages::pageBytes(pages::pageText(pages::Shell::Standard, AppPath(), QString()));
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QWidget top;
+        top.resize(760, 560);
+        auto *wb = new pages::TWebBrowser(&top);
+        top.show();
+        QElapsedTimer t;
+        t.start();
+        wb->LoadFromBytes(empty);
+        waitUntil([wb] { return wb->ReadyState() == 4; });
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    add("fresh view, empty page to complete (floor)", figures(ms));
+}
+
+// The builder of chapter `treeId` beside one plain query for the same rows and their options.
+void builderFigures(qint64 treeId, const char *what, int runs) {
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    const practice::PracticeContext ctx = practice::contextForChapter(dm, treeId);
+    const Figures build = measure(runs, [&] { practice::practicePageBody(dm, ctx); });
+    db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
+    const Figures one = measure(runs, [&] {
+        floor.close();
+        floor.setSql(
+            QStringLiteral("select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b "
+                           "on b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=%1 order by a.config_id, "
+                           "a.LEVEL_CODE, b.QUESTION_CODE")
+                .arg(treeId));
+        floor.open();
+    });
+    lines.push_back({what, build, "one plain query, same rows and options", one});
+}
+
+// The favourites page of chapter 10000 with every question marked, beside one plain query of
+// the marked rows and their options.
+void collectionFigure(int runs) {
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::Connection &c = dm.UniConnection_Vx;
+    c.execute(QStringLiteral(
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
+        "1, TREE_ID, 1 from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000"));
+    const Figures build =
+        measure(runs, [&] { records::collectionPageBody(dm, 1, 10000, records::MarkKind::Favourite); });
+    db::Query floor(c, QStringLiteral("floor"));
+    const Figures one = measure(runs, [&] {
+        floor.close();
+        floor.setSql(QStringLiteral("select a.*, b.*, o.* from ICOM_RADIO_LEVEL_TABLE a join tbl_collect b "
+                                    "on a.LEVEL_ID=b.LEVEL_ID and "
+                                    "b.FUNCTION_TYPE=1 join ICOM_RADIO_QUESTION_TABLE o on "
+                                    "o.LEVEL_ID=a.LEVEL_ID where a.TREE_ID=10000 "
+                                    "order by a.config_id, a.LEVEL_CODE, o.QUESTION_CODE"));
+        floor.open();
+    });
+    c.execute(QStringLiteral("delete from tbl_collect where TREE_ID=10000 and FUNCTION_TYPE=1"));
+    lines.push_back(
+        {"favourites page builder, 1,000 marked", build, "one plain query, same rows and options", one});
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    pages::TWebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: chapter_bench <bank.db3>\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("data"));
+    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), bank)) {
+        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+        return 1;
+    }
+    setAppPathOverride(home.path() + '/');
+    db::Dm_Sqlite = new db::TDm_Sqlite;
+    db::openBank(db::Dm_Sqlite->UniConnection_Vx, bank);
+    db::Dm_Sqlite->openTreeQueries();
+    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::Query second(dm.UniConnection_Vx, QStringLiteral("second"));
+    const qint64 bigTree =
+        second.scalar(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID in (select "
+                                     "TREE_ID from ICOM_RADIO_LEVEL_TABLE "
+                                     "group by TREE_ID having count(*) = 2000) order by TREE_ID limit 1"));
+    if (bigTree == 0) {
+        std::fprintf(stderr, "the bank has no 2,000-question single-choice chapter\n");
+        return 1;
+    }
+
+    // Memory, step by step, before anything else has run in this process.
+    std::vector<std::pair<const char *, Memory>> steps;
+    Frm_Main = new TFrm_Main;
+    Frm_Main->resize(1033, 706);
+    Frm_Main->show();
+    settle(2000);
+    steps.push_back({"idle: main window", memory()});
+    Frm_Main->Img_KaoSTKClick();
+    settle(1500);
+    steps.push_back({"question-bank panel", memory()});
+    std::vector<TFrm_Problem *> windows;
+    for (int n : {1, 3, 6}) {
+        while (int(windows.size()) < n) {
+            TFrm_Problem *w = doubleClick(10000);
+            waitUntil([w] { return complete(w); });
+            windows.push_back(w);
+        }
+        settle(2500);
+        static const char *names[] = {"1 practice window (1,000 questions)", "3 practice windows",
+                                      "6 practice windows"};
+        steps.push_back({names[n == 1 ? 0 : n == 3 ? 1 : 2], memory()});
+    }
+    for (TFrm_Problem *w : windows)
+        delete w;
+    settle(2500);
+    steps.push_back({"windows closed again", memory()});
+
+    const int runs = 7;
+    builderFigures(10000, "page builder, 1,000-question chapter", 9);
+    builderFigures(bigTree, "page builder, 2,000-question chapter", 9);
+    collectionFigure(9);
+    openingFigures(10000, "double-click → page complete, 1,000 questions",
+                   "double-click → first paint, 1,000 questions", runs);
+    openingFigures(bigTree, "double-click → page complete, 2,000 questions",
+                   "double-click → first paint, 2,000 questions", runs);
+    firstNavigationFigure(runs);
+
+    printTable();
+    std::printf("\n%-40s %9s %13s %13s %13s %13s\n", "memory (MB)", "processes", "total RSS", "total PSS",
+                "app RSS", "app PSS");
+    for (const auto &[what, m] : steps)
+        std::printf("%-40s %9d %13.0f %13.0f %13.0f %13.0f\n", what, m.processes, m.rss, m.pss, m.appRss,
+                    m.appPss);
+    const Memory &one = steps[2].second, &six = steps[4].second;
+    std::printf("per window from 1 to 6: total PSS %+.0f MB, app RSS %+.0f MB\n", (six.pss - one.pss) / 5,
+                (six.appRss - one.appRss) / 5);
+
+    delete Frm_Main;
+    Frm_Main = nullptr;
+    delete db::Dm_Sqlite;
+    db::Dm_Sqlite = nullptr;
+    return 0;
+}
