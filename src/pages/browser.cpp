@@ -23,6 +23,9 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace quelvo::pages {
 
@@ -125,6 +128,15 @@ const char *kLayoutScript = R"JS(
   } catch (e) {}
 })();
 )JS";
+
+// Returns the heap's free memory to the system. A page of a long chapter is built in strings of
+// several megabytes that are freed once the page is served; without this the process would keep
+// their pages for good.
+void releaseFreedHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 // Swallows right mouse button events aimed at any page.
 class RightButtonFilter : public QObject {
@@ -256,6 +268,13 @@ void TWebBrowser::loadingChanged(const QWebEngineLoadingInfo &info) {
         return;
     readyState_ = 4;
     hasDocument_ = true;
+    // The engine holds the document now: the served bytes are no longer needed, and the heap
+    // the page was built in goes back to the system.
+    if (!pageKey_.isEmpty() && info.url() == QUrl(pageKey_)) {
+        PageStore::instance().drop(pageKey_);
+        pageKey_.clear();
+        releaseFreedHeap();
+    }
     // Announced from the event loop, not from inside the engine's own task.
     const QString url = info.url().toString();
     QMetaObject::invokeMethod(

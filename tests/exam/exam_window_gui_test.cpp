@@ -391,7 +391,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     ASSERT_EQ(hooks->dialogs.size(), 2);
     EXPECT_TRUE(hooks->dialogs[1].startsWith(kNoticeHead + QStringLiteral("案例分析题：")));
     // A case sub-question stands under its case text.
-    EXPECT_TRUE(js("document.body.innerText").contains(QStringLiteral("第22题")));
+    EXPECT_TRUE(js("document.body.textContent").contains(QStringLiteral("第22题")));
     tick(rightLetters(22).left(1));
     ASSERT_TRUE(waitFor([&] { return row(22, "IF_TRUE") != QStringLiteral("0"); }));
     // Forward inside the case part is free, backward out of it is not.

@@ -210,7 +210,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
 
     // The search: 试题查询, a phrase from the question, then the search view and a chapter of it.
     const QString phrase =
-        practice->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1').innerText").arg(id))
+        practice->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1').textContent").arg(id))
             .toString()
             .section(QStringLiteral("、"), 1)
             .trimmed()
