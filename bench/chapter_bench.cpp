@@ -49,10 +49,6 @@ void settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 Figures figures(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v.front(), v.back()};
@@ -172,23 +168,26 @@ double nowMs() {
     return double(QDateTime::currentMSecsSinceEpoch());
 }
 
-// Selects the chapter `treeId` in the chapter list and double-clicks it; returns the window.
-TFrm_Problem *doubleClick(qint64 treeId) {
-    TQuestionBankPanel *panel = Frm_Main->questionBankPanel();
+// The row of chapter `treeId` in the chapter list.
+int chapterRow(qint64 treeId) {
     db::Query &q = db::Dm_Sqlite->Qry_Three_Tree;
-    int row = -1;
     for (int r = 0; r < q.recordCount(); ++r) {
         q.setRecNo(r + 1);
         if (q.asInteger(QStringLiteral("TREE_ID")) == treeId)
-            row = r;
+            return r;
     }
-    if (row < 0) {
-        std::fprintf(stderr, "chapter %lld is not in the list\n", treeId);
-        std::exit(1);
-    }
-    panel->CRDBGrid1->setCurrentCell(row, 1);
-    panel->CRDBGrid1DblClick();
+    std::fprintf(stderr, "chapter %lld is not in the list\n", treeId);
+    std::exit(1);
+}
+
+// Double-clicks the selected row of the chapter list; returns the window.
+TFrm_Problem *doubleClick() {
+    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
     return Frm_Problem;
+}
+// Selects row `row`, as the user's first click does.
+void select(int row) {
+    Frm_Main->questionBankPanel()->CRDBGrid1->setCurrentCell(row, 1);
 }
 
 bool complete(TFrm_Problem *w) {
@@ -196,59 +195,61 @@ bool complete(TFrm_Problem *w) {
 }
 
 // Double-click to page complete and first paint for chapter `treeId`, and the engine's time for
-// the same bytes from memory in a fresh view of the same size.
+// the same bytes from memory in a fresh view of the same size. The two alternate, run by run, so
+// a slow spell of the machine weighs on both alike.
 void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWhat, int runs) {
-    delete doubleClick(treeId); // warm the engine and the caches once
-    std::vector<double> done, paint, handed, parse;
-    QByteArray bytes;
-    QSize viewSize;
+    const int row = chapterRow(treeId);
+    select(row);
+    delete doubleClick(); // warm the engine and the caches once
+    const practice::PracticeContext ctx = practice::contextForChapter(*db::Dm_Sqlite, treeId);
+    const QByteArray bytes = pages::pageBytes(pages::Shell::Standard, AppPath(), practice::practicePageBody(*db::Dm_Sqlite, ctx));
+    std::vector<double> done, paint, handed, parse, engine, enginePaint;
     for (int i = 0; i < runs; ++i) {
-        const double since = nowMs();
+        double since = nowMs();
         QElapsedTimer t;
         t.start();
-        TFrm_Problem *w = doubleClick(treeId);
+        TFrm_Problem *w = doubleClick();
+        // The page is handed over when the browser starts loading it (from the window's first
+        // turn of the event loop).
+        waitUntil([w] { return w->wb1->ReadyState() >= 1; });
         handed.push_back(double(t.nsecsElapsed()) / 1e6);
         waitUntil([w] { return complete(w); });
         done.push_back(double(t.nsecsElapsed()) / 1e6);
         const PageTiming pt = pageTiming(w->wb1, since);
-        paint.push_back(pt.firstPaint);
-        parse.push_back(pt.parse);
-        viewSize = w->wb1->size();
+        if (pt.firstPaint >= 0)
+            paint.push_back(pt.firstPaint);
+        if (pt.parse >= 0)
+            parse.push_back(pt.parse);
+        const QSize viewSize = w->wb1->size();
         delete w;
-    }
-    // The same page bytes the window loads.
-    const practice::PracticeContext ctx = practice::contextForChapter(*db::Dm_Sqlite, treeId);
-    bytes = pages::pageBytes(
-        pages::pageText(pages::Shell::Standard, AppPath(), practice::practicePageBody(*db::Dm_Sqlite, ctx)));
-    std::vector<double> engine, enginePaint;
-    for (int i = 0; i < runs; ++i) {
+
         QWidget top;
         top.resize(viewSize);
         auto *wb = new pages::TWebBrowser(&top);
         wb->resize(viewSize);
         top.show();
-        const double since = nowMs();
-        QElapsedTimer t;
-        t.start();
+        since = nowMs();
+        t.restart();
         wb->LoadFromBytes(bytes);
         waitUntil([wb] { return wb->ReadyState() == 4; });
         engine.push_back(double(t.nsecsElapsed()) / 1e6);
-        enginePaint.push_back(pageTiming(wb, since).firstPaint);
+        const double p = pageTiming(wb, since).firstPaint;
+        if (p >= 0)
+            enginePaint.push_back(p);
     }
     lines.push_back({completeWhat, figures(done), "the same bytes from memory, fresh view", figures(engine)});
-    if (median(paint) >= 0)
-        lines.push_back(
-            {paintWhat, figures(paint), "first paint of the same bytes, fresh view", figures(enginePaint)});
+    if (!paint.empty() && !enginePaint.empty())
+        lines.push_back({paintWhat, figures(paint), "first paint of the same bytes, fresh view", figures(enginePaint)});
     if (treeId == 10000) {
-        add("  of which: window built, page handed over", figures(handed));
-        if (median(parse) >= 0)
+        add("  of which: window made, page built and handed over", figures(handed));
+        if (!parse.empty())
             add("  of which: parsing (response start → interactive)", figures(parse));
     }
 }
 
 // A fresh view's first navigation: an empty page in the page shell, to complete.
 void firstNavigationFigure(int runs) {
-    const QByteArray empty = pages::pageBytes(pages::pageText(pages::Shell::Standard, AppPath(), QString()));
+    const QByteArray empty = pages::pageBytes(pages::Shell::Standard, AppPath(), QString());
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QWidget top;
@@ -353,8 +354,9 @@ int main(int argc, char **argv) {
     steps.push_back({"question-bank panel", memory()});
     std::vector<TFrm_Problem *> windows;
     for (int n : {1, 3, 6}) {
+        select(chapterRow(10000));
         while (int(windows.size()) < n) {
-            TFrm_Problem *w = doubleClick(10000);
+            TFrm_Problem *w = doubleClick();
             waitUntil([w] { return complete(w); });
             windows.push_back(w);
         }
@@ -368,7 +370,7 @@ int main(int argc, char **argv) {
     settle(2500);
     steps.push_back({"windows closed again", memory()});
 
-    const int runs = 7;
+    const int runs = 11;
     builderFigures(10000, "page builder, 1,000-question chapter", 9);
     builderFigures(bigTree, "page builder, 2,000-question chapter", 9);
     collectionFigure(9);

@@ -13,7 +13,7 @@ namespace {
 void load(TWebBrowser *browser, const QString &body, Shell shell) {
     if (!browser)
         return;
-    browser->LoadFromBytes(pageBytes(pageText(shell, AppPath(), body)));
+    browser->LoadFromBytes(pageBytes(shell, AppPath(), body));
 }
 } // namespace
 

@@ -24,6 +24,10 @@ QString normaliseLineBreaks(const QString &text);
 // served with a UTF-8 content type, which takes precedence over the charset the head's meta
 // element names.
 QByteArray pageBytes(const QString &text);
+// The same bytes as pageBytes(pageText(shell, installFolder, body)), made without page-sized
+// intermediate strings: the pieces go to UTF-8 one after another and the line breaks are
+// normalised on the bytes (CR and LF bytes only ever stand for themselves in UTF-8).
+QByteArray pageBytes(Shell shell, const QString &installFolder, const QString &body);
 inline constexpr const char *kPageContentType = "text/html;charset=UTF-8";
 
 // Piece 2 as this platform reports the folder: the absolute path without its leading '/',

@@ -100,6 +100,21 @@ TEST(PageShell, BodyWrapperAndLineBreaks) {
     // Characters outside GB2312 survive the conversion to bytes.
     const QString rare = QStringLiteral("²𠀀✓ mmol/L ℃ ≥");
     EXPECT_EQ(QString::fromUtf8(pageBytes(rare)), rare + QStringLiteral("\r\n"));
+    // The page made in one pass is the page made from its text, byte for byte: line breaks of
+    // every kind, at the body's edges too, rare and broken characters, an empty body.
+    const QString bodies[] = {
+        QString(),
+        QStringLiteral("<p>x</p>"),
+        QStringLiteral("\n<p>a\r\nb\rc\n\nd\r\r\n</p>\r"),
+        QStringLiteral("\r\n") + rare + QStringLiteral("\n"),
+        QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xDC00),
+        QStringLiteral("<p>题</p>\n").repeated(5000),
+    };
+    for (Shell shell : {Shell::Standard, Shell::Answer})
+        for (const QString &body : bodies)
+            EXPECT_EQ(pageBytes(shell, QStringLiteral("/opt/题库 #1/"), body),
+                      pageBytes(pageText(shell, QStringLiteral("/opt/题库 #1/"), body)))
+                << body.left(40).toStdString();
 }
 
 // The installation folder goes into the base address: characters that would end the attribute

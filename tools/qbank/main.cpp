@@ -91,7 +91,7 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
                                      .arg(ctx.levelType)
                                      .arg(collection > 0 ? QStringLiteral("收藏夹") : QStringLiteral("练习"))
                                      .toStdString());
-    return quelvo::pages::pageBytes(quelvo::pages::pageText(quelvo::pages::Shell::Standard, home, *body));
+    return quelvo::pages::pageBytes(quelvo::pages::Shell::Standard, home, *body);
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the synthetic bank (100,000 questions; one chapter of
+# 1,000 single-choice questions and one of 2,000) and prints the table of opening a chapter:
+# each figure beside its floor, medians and ranges of several runs, then memory step by step.
+# Runs offscreen; takes about a minute after the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh
+mkdir -p build/bench-data
+./build/tools/qbank/qbank synth --questions 100000 --chapters 2000 --first-chapter 1000 \
+  --second-chapter 2000 -o build/bench-data/synth.db3 >/dev/null
+export QT_QPA_PLATFORM=offscreen
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+# The engine's start-up chatter goes to a log; the table goes to the terminal.
+./build/bench/chapter_bench build/bench-data/synth.db3 2>build/bench-data/chapter_bench.log
