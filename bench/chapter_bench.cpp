@@ -202,7 +202,8 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
     select(row);
     delete doubleClick(); // warm the engine and the caches once
     const practice::PracticeContext ctx = practice::contextForChapter(*db::Dm_Sqlite, treeId);
-    const QByteArray bytes = pages::pageBytes(pages::Shell::Standard, AppPath(), practice::practicePageBody(*db::Dm_Sqlite, ctx));
+    const QByteArray bytes =
+        pages::pageBytes(pages::Shell::Standard, AppPath(), practice::practicePageBody(*db::Dm_Sqlite, ctx));
     std::vector<double> done, paint, handed, parse, engine, enginePaint;
     for (int i = 0; i < runs; ++i) {
         double since = nowMs();
@@ -239,7 +240,8 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
     }
     lines.push_back({completeWhat, figures(done), "the same bytes from memory, fresh view", figures(engine)});
     if (!paint.empty() && !enginePaint.empty())
-        lines.push_back({paintWhat, figures(paint), "first paint of the same bytes, fresh view", figures(enginePaint)});
+        lines.push_back(
+            {paintWhat, figures(paint), "first paint of the same bytes, fresh view", figures(enginePaint)});
     if (treeId == 10000) {
         add("  of which: window made, page built and handed over", figures(handed));
         if (!parse.empty())

@@ -12,7 +12,6 @@ const QString kBodyOpen =
     QStringLiteral("<html><body  onselectstart=\"return false\" onselect=\"document.selection.empty()\">");
 const QString kBodyClose = QStringLiteral("</body></html>");
 
-
 // Pieces 1-94 of the standard head; piece 2 is a placeholder filled in by headerPieces().
 const char *const kStandard[] = {
     /* 1 */ "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "

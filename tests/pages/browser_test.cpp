@@ -216,15 +216,26 @@ TEST_F(Browser, AnchorJumpsStayOnThePageAndBlankPassesThrough) {
 }
 
 TEST_F(Browser, CardJumpsOnALongPagePutTheQuestionAtTheTopWhereverThePageWasScrolled) {
-    // Blocks of unequal heights, none of them the layer's estimate, so a jump lands right only
-    // if the engine places off-screen blocks correctly.
+    // Blocks of unequal heights, none of them the layer's estimate, and tall pictures just above
+    // two targets, so a jump lands right only if the engine places off-screen blocks correctly.
+    QDir(install.root()).mkpath(QStringLiteral("pictures"));
+    QImage img(40, 700, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(install.root() + QStringLiteral("pictures/tall.png")));
     QString body;
     for (int i = 1; i <= 1000; ++i)
         body +=
-            QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><p>%1、题</p>%2</div>")
+            QStringLiteral(
+                "<div class=\"wk\"  style=\"font-size:16px\" id = point_%1><p>%1、题</p>%2%3</div>")
                 .arg(i)
-                .arg(QStringLiteral("选项</br></br>").repeated(1 + i % 7));
+                .arg(QStringLiteral("选项</br></br>").repeated(1 + i % 7))
+                .arg(i == 899 || i == 998 ? QStringLiteral("<img src=\"pictures/tall.png\"/>") : QString());
     load(body);
+    ASSERT_TRUE(waitFor([&] {
+        return js(QStringLiteral(
+                      "Array.from(document.images).every(function(i){return i.naturalHeight==700;})"))
+            .toBool();
+    }));
     // The page text is as it was handed over; only the layer's own sheet sets the blocks' style.
     EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.getElementById('point_5')).contentVisibility")),
               QStringLiteral("auto"));
@@ -234,15 +245,22 @@ TEST_F(Browser, CardJumpsOnALongPagePutTheQuestionAtTheTopWhereverThePageWasScro
         return js(QStringLiteral("document.getElementById('point_%1').getBoundingClientRect().top").arg(n))
             .toDouble();
     };
+    auto pause = [&] {
+        QElapsedTimer t;
+        t.start();
+        waitFor([&] { return t.elapsed() > 200; });
+    };
+    // The head reaches the top and stays there once the blocks around it are drawn.
     auto jump = [&](int n) {
         wb->execScript(QStringLiteral("document.location.href = '#point_%1';").arg(n));
-        return waitFor([&] { return std::abs(headTop(n)) < 1.5; });
+        if (!waitFor([&] { return std::abs(headTop(n)) < 1.5; }))
+            return false;
+        pause();
+        return std::abs(headTop(n)) < 1.5;
     };
     auto scrollTo = [&](const char *where) {
         wb->execScript(QString::fromLatin1(where));
-        QElapsedTimer t;
-        t.start();
-        waitFor([&] { return t.elapsed() > 150; });
+        pause();
     };
     EXPECT_TRUE(jump(900)) << headTop(900);
     scrollTo("window.scrollTo(0, 0)");
