@@ -1,0 +1,80 @@
+// However long a chapter, its pages are read in the same few statements: practice pages and the
+// collection pages of every mark kind, for every chapter type, on two synthetic banks whose
+// chapters differ fourfold in length and whose every question carries every kind of mark.
+#include "database/dm_sqlite.h"
+#include "database/questiontype.h"
+#include "model.h"
+#include "practice/builders.h"
+#include "records/collection_builders.h"
+#include "support/testbank.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <sqlcipher/sqlite3.h>
+
+using namespace quelvo;
+
+namespace {
+
+int statements = 0;
+int countStatement(unsigned, void *, void *, void *) {
+    ++statements;
+    return 0;
+}
+
+struct Reading {
+    int statements;
+    qsizetype characters;
+};
+
+// Statements and page size of each page of chapters 10000…10005 (one per chapter type) on a
+// bank with `perChapter` questions per chapter: key "tree/kind", kind 0 being the practice page.
+std::map<QString, Reading> readPages(int perChapter) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/bank.db3");
+    qbank::writeBank(qbank::synthesize(perChapter * 12, 12), path, testsupport::kKey);
+    db::TDm_Sqlite dm;
+    db::openBank(dm.UniConnection_Vx, path, testsupport::kKey);
+    for (qint64 type : {1, 2, 3, 4, 6, 8})
+        dm.UniConnection_Vx.execute(
+            QStringLiteral(
+                "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
+                "%1, TREE_ID, k from %2, (select 1 k union all select 2 union all select 3 union all "
+                "select 4)")
+                .arg(type)
+                .arg(db::levelTable(type)));
+    sqlite3_trace_v2(dm.UniConnection_Vx.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    std::map<QString, Reading> out;
+    for (qint64 tree = 10000; tree < 10006; ++tree) {
+        const practice::PracticeContext ctx = practice::contextForChapter(dm, tree);
+        statements = 0;
+        const QString page = practice::practicePageBody(dm, ctx);
+        out[QStringLiteral("%1/0").arg(tree)] = {statements, page.size()};
+        for (int kind = 1; kind <= 4; ++kind) {
+            statements = 0;
+            const auto body =
+                records::collectionPageBody(dm, ctx.levelType, tree, static_cast<records::MarkKind>(kind));
+            out[QStringLiteral("%1/%2").arg(tree).arg(kind)] = {statements, body ? body->size() : 0};
+        }
+    }
+    sqlite3_trace_v2(dm.UniConnection_Vx.handle(), 0, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+TEST(PageStatements, APageIsReadInTheSameFewStatementsHoweverLongItsChapter) {
+    const auto shortPages = readPages(30);
+    const auto longPages = readPages(120);
+    ASSERT_EQ(shortPages.size(), longPages.size());
+    for (const auto &[page, s] : shortPages) {
+        const Reading &l = longPages.at(page);
+        EXPECT_EQ(l.statements, s.statements) << page.toStdString();
+        EXPECT_LE(l.statements, 8) << page.toStdString();
+        // The long chapters' pages really are longer wherever the page shows questions.
+        if (s.characters > 0) {
+            EXPECT_GT(l.characters, 2 * s.characters) << page.toStdString();
+        }
+    }
+}
