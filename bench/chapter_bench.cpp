@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "benchutil.h"
 #include "database/dm_sqlite.h"
+#include "enginebench.h"
 #include "pages/browser.h"
 #include "pages/pageshell.h"
 #include "practice/builders.h"
@@ -313,10 +314,7 @@ void collectionFigure(int runs) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    pages::TWebBrowser::registerSchemes();
+    bench::prepareEngine();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: chapter_bench <bank.db3>\n");

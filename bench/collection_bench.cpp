@@ -6,6 +6,7 @@
 #include "benchutil.h"
 #include "database/dm_sqlite.h"
 #include "database/questiontype.h"
+#include "enginebench.h"
 #include "model.h"
 #include "pages/browser.h"
 #include "records/collection_builders.h"
@@ -33,10 +34,7 @@ using bench::print;
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    pages::TWebBrowser::registerSchemes();
+    bench::prepareEngine();
     QApplication app(argc, argv);
 
     QTemporaryDir home;

@@ -4,6 +4,7 @@
 #include "base/apppath.h"
 #include "base/settings.h"
 #include "database/dm_sqlite.h"
+#include "enginebench.h"
 #include "exam/answersheet.h"
 #include "exam/exampage.h"
 #include "exam/partrules.h"
@@ -95,10 +96,7 @@ bool pageComplete(TFrm_PeopleMachineMain *exam, int serial) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    pages::TWebBrowser::registerSchemes();
+    bench::prepareEngine();
     QApplication app(argc, argv);
 
     QTemporaryDir home;

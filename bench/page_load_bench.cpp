@@ -1,5 +1,6 @@
 // Time from handing a chapter page to the browser until its document is complete, for pages of
 // 500 and 2,000 single-choice questions in the markup the question builders produce.
+#include "enginebench.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
 
@@ -51,10 +52,7 @@ static QString chapterPage(int questions) {
 }
 
 int main(int argc, char **argv) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TWebBrowser::registerSchemes();
+    bench::prepareEngine();
     QApplication app(argc, argv);
     TWebBrowser wb;
     wb.resize(900, 700);

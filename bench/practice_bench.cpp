@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "benchutil.h"
 #include "database/dm_sqlite.h"
+#include "enginebench.h"
 #include "model.h"
 #include "pages/browser.h"
 #include "practice/builders.h"
@@ -41,10 +42,7 @@ void waitUntil(const std::function<bool()> &done) {
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    pages::TWebBrowser::registerSchemes();
+    bench::prepareEngine();
     QApplication app(argc, argv);
 
     QTemporaryDir home;
