@@ -234,6 +234,9 @@ TWebBrowser::~TWebBrowser() {
     delete page_;
     if (!pageKey_.isEmpty())
         PageStore::instance().drop(pageKey_);
+    // The window around this browser is still being taken apart: its heap goes back to the
+    // system once that is done.
+    QTimer::singleShot(0, qApp, [] { releaseFreedHeap(); });
 }
 
 void TWebBrowser::startLoad(const QUrl &url) {
