@@ -268,22 +268,33 @@ void firstNavigationFigure(int runs) {
     add("fresh view, empty page to complete (floor)", figures(ms));
 }
 
+// `build` beside `floor`, run in turns, so a slow spell of the machine weighs on both alike.
+void besideFloor(const char *what, int runs, const std::function<void()> &build,
+                 const std::function<void()> &floor) {
+    std::vector<double> b, f;
+    for (int i = 0; i < runs; ++i) {
+        b.push_back(measure(1, build).median);
+        f.push_back(measure(1, floor).median);
+    }
+    lines.push_back({what, figures(b), "one plain query, same rows and options", figures(f)});
+}
+
 // The builder of chapter `treeId` beside one plain query for the same rows and their options.
 void builderFigures(qint64 treeId, const char *what, int runs) {
     db::TDm_Sqlite &dm = *db::Dm_Sqlite;
     const practice::PracticeContext ctx = practice::contextForChapter(dm, treeId);
-    const Figures build = measure(runs, [&] { practice::practicePageBody(dm, ctx); });
     db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
-    const Figures one = measure(runs, [&] {
-        floor.close();
-        floor.setSql(
-            QStringLiteral("select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b "
-                           "on b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=%1 order by a.config_id, "
-                           "a.LEVEL_CODE, b.QUESTION_CODE")
-                .arg(treeId));
-        floor.open();
-    });
-    lines.push_back({what, build, "one plain query, same rows and options", one});
+    besideFloor(
+        what, runs, [&] { practice::practicePageBody(dm, ctx); },
+        [&] {
+            floor.close();
+            floor.setSql(QStringLiteral(
+                             "select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b "
+                             "on b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=%1 order by a.config_id, "
+                             "a.LEVEL_CODE, b.QUESTION_CODE")
+                             .arg(treeId));
+            floor.open();
+        });
 }
 
 // The favourites page of chapter 10000 with every question marked, beside one plain query of
@@ -294,21 +305,21 @@ void collectionFigure(int runs) {
     c.execute(QStringLiteral(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
         "1, TREE_ID, 1 from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000"));
-    const Figures build =
-        measure(runs, [&] { records::collectionPageBody(dm, 1, 10000, records::MarkKind::Favourite); });
     db::Query floor(c, QStringLiteral("floor"));
-    const Figures one = measure(runs, [&] {
-        floor.close();
-        floor.setSql(QStringLiteral("select a.*, b.*, o.* from ICOM_RADIO_LEVEL_TABLE a join tbl_collect b "
-                                    "on a.LEVEL_ID=b.LEVEL_ID and "
-                                    "b.FUNCTION_TYPE=1 join ICOM_RADIO_QUESTION_TABLE o on "
-                                    "o.LEVEL_ID=a.LEVEL_ID where a.TREE_ID=10000 "
-                                    "order by a.config_id, a.LEVEL_CODE, o.QUESTION_CODE"));
-        floor.open();
-    });
+    besideFloor(
+        "favourites page builder, 1,000 marked", runs,
+        [&] { records::collectionPageBody(dm, 1, 10000, records::MarkKind::Favourite); },
+        [&] {
+            floor.close();
+            floor.setSql(
+                QStringLiteral("select a.*, b.*, o.* from ICOM_RADIO_LEVEL_TABLE a join tbl_collect b "
+                               "on a.LEVEL_ID=b.LEVEL_ID and "
+                               "b.FUNCTION_TYPE=1 join ICOM_RADIO_QUESTION_TABLE o on "
+                               "o.LEVEL_ID=a.LEVEL_ID where a.TREE_ID=10000 "
+                               "order by a.config_id, a.LEVEL_CODE, o.QUESTION_CODE"));
+            floor.open();
+        });
     c.execute(QStringLiteral("delete from tbl_collect where TREE_ID=10000 and FUNCTION_TYPE=1"));
-    lines.push_back(
-        {"favourites page builder, 1,000 marked", build, "one plain query, same rows and options", one});
 }
 
 } // namespace
@@ -371,9 +382,10 @@ int main(int argc, char **argv) {
     steps.push_back({"windows closed again", memory()});
 
     const int runs = 11;
-    builderFigures(10000, "page builder, 1,000-question chapter", 9);
-    builderFigures(bigTree, "page builder, 2,000-question chapter", 9);
-    collectionFigure(9);
+    settle(1000); // the closed windows' engine processes end first
+    builderFigures(10000, "page builder, 1,000-question chapter", 15);
+    builderFigures(bigTree, "page builder, 2,000-question chapter", 15);
+    collectionFigure(15);
     openingFigures(10000, "double-click → page complete, 1,000 questions",
                    "double-click → first paint, 1,000 questions", runs);
     openingFigures(bigTree, "double-click → page complete, 2,000 questions",
