@@ -35,24 +35,15 @@
 using namespace quelvo;
 using bench::Figures;
 using bench::measure;
+using bench::waitUntil;
 
 namespace {
-
-void waitUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 void settle(int ms) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-Figures figures(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 // One line of the timing table.
@@ -239,14 +230,15 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
         if (p >= 0)
             enginePaint.push_back(p);
     }
-    lines.push_back({completeWhat, figures(done), "the same bytes from memory, fresh view", figures(engine)});
+    lines.push_back({completeWhat, bench::summarise(done), "the same bytes from memory, fresh view",
+                     bench::summarise(engine)});
     if (!paint.empty() && !enginePaint.empty())
-        lines.push_back(
-            {paintWhat, figures(paint), "first paint of the same bytes, fresh view", figures(enginePaint)});
+        lines.push_back({paintWhat, bench::summarise(paint), "first paint of the same bytes, fresh view",
+                         bench::summarise(enginePaint)});
     if (treeId == 10000) {
-        add("  of which: window made, page built and handed over", figures(handed));
+        add("  of which: window made, page built and handed over", bench::summarise(handed));
         if (!parse.empty())
-            add("  of which: parsing (response start → interactive)", figures(parse));
+            add("  of which: parsing (response start → interactive)", bench::summarise(parse));
     }
 }
 
@@ -265,7 +257,7 @@ void firstNavigationFigure(int runs) {
         waitUntil([wb] { return wb->ReadyState() == 4; });
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    add("fresh view, empty page to complete (floor)", figures(ms));
+    add("fresh view, empty page to complete (floor)", bench::summarise(ms));
 }
 
 // `build` beside `floor`, run in turns, so a slow spell of the machine weighs on both alike.
@@ -273,10 +265,11 @@ void besideFloor(const char *what, int runs, const std::function<void()> &build,
                  const std::function<void()> &floor) {
     std::vector<double> b, f;
     for (int i = 0; i < runs; ++i) {
-        b.push_back(measure(1, build).median);
-        f.push_back(measure(1, floor).median);
+        b.push_back(bench::timeOnce(build));
+        f.push_back(bench::timeOnce(floor));
     }
-    lines.push_back({what, figures(b), "one plain query, same rows and options", figures(f)});
+    lines.push_back(
+        {what, bench::summarise(b), "one plain query, same rows and options", bench::summarise(f)});
 }
 
 // The builder of chapter `treeId` beside one plain query for the same rows and their options.

@@ -3,6 +3,7 @@
 // the score window, and the whole hand-in with the review); with the core steps beside them.
 #include "base/apppath.h"
 #include "base/settings.h"
+#include "benchutil.h"
 #include "database/dm_sqlite.h"
 #include "enginebench.h"
 #include "exam/answersheet.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace quelvo;
+using bench::waitUntil;
 
 namespace {
 
@@ -55,11 +57,6 @@ Figures measure(int runs, const std::function<void()> &f) {
 void print(const char *what, const Figures &f) {
     std::printf("%-58s median %8.2f ms  (min %.2f, max %.2f, %zu runs)\n", what, f.median, f.min, f.max,
                 f.runs);
-}
-
-void waitUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void execute(const QString &sql) {

@@ -33,11 +33,7 @@ const QString kKey = quelvo::Settings::databaseKey();
 
 using bench::measure;
 using bench::print;
-
-void waitUntil(const std::function<bool()> &done) {
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using bench::waitUntil;
 
 } // namespace
 

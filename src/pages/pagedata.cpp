@@ -46,6 +46,11 @@ QString RowSet::select(const QString &column) const {
            where;
 }
 
+QString RowSet::subIds(const QString &levelTable) const {
+    return QStringLiteral("select LEVEL_ID from ") + levelTable +
+           QStringLiteral(" where UPPER_LEVEL_ID in (") + ids() + QStringLiteral(")");
+}
+
 PageData::PageData(db::Connection &connection, QString captionType)
     : connection_(connection), captionType_(std::move(captionType)) {}
 

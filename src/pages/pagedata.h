@@ -51,6 +51,8 @@ struct RowSet {
     // "select <column> from <from> where <where>": the ids (or stem ids) of the same rows.
     QString select(const QString &column) const;
     QString ids() const { return select(id); }
+    // The ids of the rows of `levelTable` whose stem is one of these rows.
+    QString subIds(const QString &levelTable) const;
 };
 
 class PageData {

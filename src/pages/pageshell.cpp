@@ -1,8 +1,5 @@
 #include "pages/pageshell.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace quelvo::pages {
 
 namespace {
@@ -11,6 +8,33 @@ namespace {
 const QString kBodyOpen =
     QStringLiteral("<html><body  onselectstart=\"return false\" onselect=\"document.selection.empty()\">");
 const QString kBodyClose = QStringLiteral("</body></html>");
+
+// Every CR LF, lone CR and lone LF becomes CR LF, and the text ends with CR LF; for UTF-16 text
+// and for UTF-8 bytes alike (CR and LF bytes only ever stand for themselves in UTF-8). Copied in
+// runs between line breaks: a long page has few of them.
+template <class Text> Text normalisedLines(const Text &text) {
+    Text out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    const auto *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = p[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        out.append(p + run, i - run);
+        out.append("\r\n");
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        run = i + 1;
+    }
+    out.append(p + run, n - run);
+    // Written as a list of lines, each followed by CR LF: a text that already ends with a line
+    // break does not get a second one.
+    if (!out.endsWith("\r\n"))
+        out.append("\r\n");
+    return out;
+}
 
 // Pieces 1-94 of the standard head; piece 2 is a placeholder filled in by headerPieces().
 const char *const kStandard[] = {
@@ -174,66 +198,11 @@ QString pageText(Shell shell, const QString &installFolder, const QString &body)
 }
 
 QString normaliseLineBreaks(const QString &text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    const QChar *p = text.constData();
-    const qsizetype n = text.size();
-    // Copied in runs between line breaks: a long page has few of them.
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        out.append(p + run, i - run);
-        out += QLatin1String("\r\n");
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        run = i + 1;
-    }
-    out.append(p + run, n - run);
-    // Written as a list of lines, each followed by CR LF: a text that already ends with a line
-    // break does not get a second one.
-    if (!out.endsWith(QStringLiteral("\r\n")))
-        out += QStringLiteral("\r\n");
-    return out;
+    return normalisedLines(text);
 }
-
 QByteArray pageBytes(const QString &text) {
     return normaliseLineBreaks(text).toUtf8();
 }
-
-namespace {
-// normaliseLineBreaks on UTF-8 bytes, copied in runs between line breaks.
-QByteArray normaliseLineBreaks(const QByteArray &in) {
-    const char *p = in.constData();
-    const qsizetype n = in.size();
-    QByteArray out;
-    out.reserve(n + n / 16 + 2);
-    auto find = [&](char c, qsizetype from) {
-        return from < n ? static_cast<const char *>(std::memchr(p + from, c, size_t(n - from))) : nullptr;
-    };
-    const char *cr = find('\r', 0);
-    const char *lf = find('\n', 0);
-    qsizetype run = 0;
-    while (cr || lf) {
-        const char *at = !cr ? lf : !lf ? cr : std::min(cr, lf);
-        qsizetype i = at - p;
-        out.append(p + run, i - run);
-        out.append("\r\n", 2);
-        if (*at == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;
-        run = i + 1;
-        if (cr && cr - p <= i)
-            cr = find('\r', i + 1);
-        if (lf && lf - p <= i)
-            lf = find('\n', i + 1);
-    }
-    out.append(p + run, n - run);
-    if (!out.endsWith("\r\n"))
-        out.append("\r\n", 2);
-    return out;
-}
-} // namespace
 
 QByteArray pageBytes(Shell shell, const QString &installFolder, const QString &body) {
     // Each piece converts as it would inside the whole text: the body's neighbours are plain
@@ -246,7 +215,7 @@ QByteArray pageBytes(Shell shell, const QString &installFolder, const QString &b
     raw += kBodyOpen.toLatin1();
     raw += text;
     raw += kBodyClose.toLatin1();
-    return normaliseLineBreaks(raw);
+    return normalisedLines(raw);
 }
 
 } // namespace quelvo::pages

@@ -34,12 +34,6 @@ pages::RowSet chapterRows(const QString &table, const QString &treeId, bool stem
             order};
 }
 
-// The ids of the sub-questions of the stems in `stems`.
-QString subIds(const QString &table, const pages::RowSet &stems) {
-    return QStringLiteral("select LEVEL_ID from ") + table + QStringLiteral(" where UPPER_LEVEL_ID in (") +
-           stems.ids() + QStringLiteral(")");
-}
-
 } // namespace
 
 QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
@@ -68,7 +62,7 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
     const pages::RowSet set = chapterRows(table, treeId, true);
     const auto stems = w.data.rows(set);
     w.data.loadChildren(table, set.ids());
-    w.data.loadOptions(db::optionTable(db::code(QuestionType::CaseAnalysis)), subIds(table, set));
+    w.data.loadOptions(db::optionTable(db::code(QuestionType::CaseAnalysis)), set.subIds(table));
     for (const auto &stem : stems) {
         w.headingIfDue(stem.config, true);
         w.body +=
@@ -124,7 +118,7 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
     w.data.loadChildren(table, set.ids());
     // The options of the chapter's items and of the sub-questions of its stems.
     w.data.loadOptions(db::optionTable(db::code(QuestionType::Exercise)),
-                       set.ids() + QStringLiteral(" union all ") + subIds(table, set));
+                       set.ids() + QStringLiteral(" union all ") + set.subIds(table));
     for (const auto &row : rows) {
         w.headingIfDue(row.config, true);
         const auto kind = db::questionType(row.levelType.toLongLong());

@@ -161,8 +161,8 @@ void TFrm_Problem::showEvent(QShowEvent *e) {
         return;
     shown_ = true;
     centreOnScreen(this);
-    // Built from the event loop: the page load waits for the browser, and the window may be
-    // closed meanwhile.
+    // Built from the event loop, once the window is on screen; the window may be closed
+    // meanwhile.
     QPointer<TFrm_Problem> self(this);
     QMetaObject::invokeMethod(
         this,

@@ -6,7 +6,6 @@
 
 namespace quelvo::records {
 
-using db::Query;
 using pages::Input;
 
 namespace {
@@ -23,12 +22,6 @@ pages::RowSet markedRows(const QString &table, MarkKind kind, const QString &tre
             QStringLiteral("b.FUNCTION_TYPE=") + kindText(kind) +
                 QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID and a.TREE_ID=") + treeId,
             QStringLiteral("config_id,LEVEL_CODE"), QStringLiteral("a.LEVEL_ID")};
-}
-
-// The sub-question ids of the stems in `stems`, in `table`.
-QString subIds(const QString &table, const pages::RowSet &stems) {
-    return QStringLiteral("select LEVEL_ID from ") + table + QStringLiteral(" where UPPER_LEVEL_ID in (") +
-           stems.ids() + QStringLiteral(")");
 }
 
 QString caseBox(const QString &stem) {
@@ -96,7 +89,7 @@ std::optional<QString> CaseAnalyse_read(db::TDm_Sqlite &dm, const QString &level
     const pages::RowSet set = markedRows(kCaseTable, kind, treeId);
     const auto stems = w.data.rows(set);
     w.data.loadChildren(kCaseTable, set.ids());
-    w.data.loadOptions(db::optionTable(db::code(db::QuestionType::CaseAnalysis)), subIds(kCaseTable, set));
+    w.data.loadOptions(db::optionTable(db::code(db::QuestionType::CaseAnalysis)), set.subIds(kCaseTable));
     for (const auto &stem : stems) {
         w.body += caseBox(stem.value);
         for (const auto &sub : w.data.children(stem.levelId))
@@ -113,7 +106,7 @@ QString Exercise_Common(db::TDm_Sqlite &dm, const QString &levelType, const QStr
     w.data.loadById(kExerciseTable, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
     // The options of the marked items and of the sub-questions of marked stems.
     w.data.loadOptions(db::optionTable(db::code(db::QuestionType::Exercise)),
-                       set.ids() + QStringLiteral(" union all ") + subIds(kExerciseTable, set));
+                       set.ids() + QStringLiteral(" union all ") + set.subIds(kExerciseTable));
     for (const auto &row : rows) {
         const QString &itemKind = row.levelType;
         const bool stem = row.upper == QStringLiteral("-1");
