@@ -325,15 +325,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
-    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), bank)) {
+    if (!bench::openInstallation(
+            home, [&](const QString &bank) { return QFile::copy(QString::fromLocal8Bit(argv[1]), bank); })) {
         std::fprintf(stderr, "cannot copy %s\n", argv[1]);
         return 1;
     }
-    setAppPathOverride(home.path() + '/');
-    db::Dm_Sqlite = new db::TDm_Sqlite;
-    db::openBank(db::Dm_Sqlite->UniConnection_Vx, bank);
     db::Dm_Sqlite->openTreeQueries();
     db::TDm_Sqlite &dm = *db::Dm_Sqlite;
     db::Query second(dm.UniConnection_Vx, QStringLiteral("second"));

@@ -38,12 +38,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
-    qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
-    setAppPathOverride(home.path() + '/');
-    db::Dm_Sqlite = new db::TDm_Sqlite;
-    db::openBank(db::Dm_Sqlite->UniConnection_Vx, bank);
+    bench::openInstallation(home, [](const QString &bank) {
+        qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
+        return true;
+    });
     db::Dm_Sqlite->openTreeQueries();
     db::TDm_Sqlite &dm = *db::Dm_Sqlite;
 

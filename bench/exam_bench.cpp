@@ -97,12 +97,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
-    qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
-    setAppPathOverride(home.path() + '/');
-    db::Dm_Sqlite = new db::TDm_Sqlite;
-    db::openBank(db::Dm_Sqlite->UniConnection_Vx, bank);
+    bench::openInstallation(home, [](const QString &bank) {
+        qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
+        return true;
+    });
     db::TDm_Sqlite &dm = *db::Dm_Sqlite;
     Frm_Knowledge = new TFrm_Knowledge;
 

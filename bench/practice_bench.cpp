@@ -29,8 +29,6 @@ using namespace quelvo;
 
 namespace {
 
-const QString kKey = quelvo::Settings::databaseKey();
-
 using bench::measure;
 using bench::print;
 using bench::waitUntil;
@@ -42,14 +40,10 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("data"));
-    const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
-    qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, kKey);
-    setAppPathOverride(home.path() + '/');
-    db::Dm_Sqlite = new db::TDm_Sqlite;
-    db::Dm_Sqlite->UniConnection_Vx.setDatabase(bank);
-    db::Dm_Sqlite->UniConnection_Vx.setKey(kKey);
-    db::Dm_Sqlite->UniConnection_Vx.open();
+    bench::openInstallation(home, [](const QString &bank) {
+        qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
+        return true;
+    });
     db::Dm_Sqlite->openTreeQueries();
     db::TDm_Sqlite &dm = *db::Dm_Sqlite;
 
