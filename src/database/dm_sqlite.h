@@ -57,7 +57,4 @@ public:
 // application uses.
 void checkBankTables(Connection &c);
 
-// The application's single data module (created at start-up, destroyed at the end of the run).
-extern TDm_Sqlite *Dm_Sqlite;
-
 } // namespace quelvo::db

@@ -13,8 +13,6 @@
 
 namespace quelvo {
 
-TFrm_Knowledge *Frm_Knowledge = nullptr;
-
 namespace {
 
 constexpr int kWidth = 620, kHeight = 300, kBand = 34, kBottom = 48;
@@ -30,7 +28,7 @@ constexpr Column kColumns[] = {{"SUBJECT_TYPE_ID", "科目ID"}, {"SUBJECT_TYPE_T
 
 } // namespace
 
-TFrm_Knowledge::TFrm_Knowledge() {
+TFrm_Knowledge::TFrm_Knowledge(db::TDm_Sqlite &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frm_Knowledge"));
     setWindowTitle(QStringLiteral("考试成绩"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -117,7 +115,7 @@ void TFrm_Knowledge::FormShow() {
     activateWindow();
 
     RzDBGrid1->setRowCount(0);
-    db::Query &q = db::Dm_Sqlite->Qry_Knowledge_Score;
+    db::Query &q = dm_.Qry_Knowledge_Score;
     q.close();
     q.open();
     for (q.first(); !q.eof(); q.next()) {

@@ -7,6 +7,10 @@ class QTableWidget;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+
 class TPictureButton;
 
 // The score window "考试成绩": the score table of the last hand-in, one row per part, and the
@@ -15,7 +19,7 @@ class TPictureButton;
 class TFrm_Knowledge : public QDialog {
     Q_OBJECT
 public:
-    TFrm_Knowledge();
+    explicit TFrm_Knowledge(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
 
     // Re-reads the score table into the grid.
     void FormShow();
@@ -39,8 +43,7 @@ protected:
 
 private:
     void review();
+    db::TDm_Sqlite &dm_;
 };
-
-extern TFrm_Knowledge *Frm_Knowledge;
 
 } // namespace quelvo

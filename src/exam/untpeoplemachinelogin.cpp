@@ -1,7 +1,5 @@
 #include "exam/untpeoplemachinelogin.h"
 
-#include "exam/untpeoplemachinemain.h"
-#include "exam/untpeoplemachinetype.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
 
@@ -11,8 +9,6 @@
 #include <QScreen>
 
 namespace quelvo {
-
-TFrm_PeopleMachineLogin *Frm_PeopleMachineLogin = nullptr;
 
 namespace {
 
@@ -109,25 +105,11 @@ void TFrm_PeopleMachineLogin::placeControls() {
 }
 
 void TFrm_PeopleMachineLogin::RzBitBtn1Click() {
-    // The admission number is not checked: any text leads to the same card.
-    if (Frm_PeopleMachineType)
-        Frm_PeopleMachineType->exec();
+    emit loginRequested();
 }
 
 void TFrm_PeopleMachineLogin::RzBitBtn2Click() {
     close();
-}
-
-void showExamEntry() {
-    QWidget *w = Frm_PeopleMachineMain;
-    if (!w || !w->isVisible())
-        w = Frm_PeopleMachineLogin;
-    if (!w)
-        return;
-    if (w->isMinimized() || !w->isVisible())
-        w->showFullScreen();
-    w->raise();
-    w->activateWindow();
 }
 
 } // namespace quelvo

@@ -24,6 +24,10 @@ public:
     QLineEdit *RzEdit1;
     QPushButton *RzBitBtn1, *RzBitBtn2;
 
+signals:
+    // 登录考场: the candidate card is to be shown.
+    void loginRequested();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

@@ -26,8 +26,6 @@
 
 namespace quelvo {
 
-TFrm_PeopleMachineMain *Frm_PeopleMachineMain = nullptr;
-
 namespace {
 
 constexpr int kBand = 34, kHeader = 64, kBottom = 84, kCardWidth = 219;
@@ -54,7 +52,8 @@ QWidget *legendBox(QWidget *parent, const char *name, const char *colour, int x,
 
 } // namespace
 
-TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
+TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLevel level, TFrm_Knowledge &score)
+    : dm_(dm), level_(level), score_(score) {
     setObjectName(QStringLiteral("Frm_PeopleMachineMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("人机对话"));
@@ -105,6 +104,8 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
     Image3->setStyleSheet(QStringLiteral("background:white; border:1px solid #92b4cf;"));
     wb1 = new pages::TWebBrowser(pnlQuestion);
     wb1->setObjectName(QStringLiteral("wb1"));
+    wb1->setCommandParser(
+        [](const QString &url) { return pages::parsePageCommand(url, {pages::CommandWord::Answer}); });
     connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_PeopleMachineMain::wb1BeforeNavigate2);
 
     // Bottom bar: time line, count line, the four buttons.
@@ -196,19 +197,14 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain() {
     connect(cardView_, &AnswerCardView::buttonClicked, this,
             [this](int serial) { keepAlive_.run([this, serial] { BtnOnclick(serial); }); });
 
-    // The countdown: one tick a minute from the window's creation.
+    // The countdown: one tick a minute from the window's creation, whatever else runs.
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
     tmr1->setInterval(60000);
-    connect(tmr1, &QTimer::timeout, this, [this] { act(&TFrm_PeopleMachineMain::tmrtime1Timer); });
+    connect(tmr1, &QTimer::timeout, this, guarded([this] { tmrtime1Timer(); }));
     tmr1->start();
 
     FormResize();
-}
-
-TFrm_PeopleMachineMain::~TFrm_PeopleMachineMain() {
-    if (Frm_PeopleMachineMain == this)
-        Frm_PeopleMachineMain = nullptr;
 }
 
 void TFrm_PeopleMachineMain::act(void (TFrm_PeopleMachineMain::*handler)()) {
@@ -279,8 +275,8 @@ void TFrm_PeopleMachineMain::FormShow() {
     JiaoJuan_Flag = 0;
     notices = exam::NoticesShown();
 
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
-    paper_ = exam::buildPaper(dm, chosenTitleLevel());
+    db::TDm_Sqlite &dm = dm_;
+    paper_ = exam::buildPaper(dm, level_);
     // The part list selected with the paper; the card and the hand-in walk this copy.
     parts_ = exam::readPartList(dm.Qry_Problem_Config);
     buildAnswerCard();
@@ -308,7 +304,7 @@ void TFrm_PeopleMachineMain::FormShow() {
 }
 
 void TFrm_PeopleMachineMain::buildAnswerCard() {
-    const std::vector<exam::CardPart> card = exam::answerCard(*db::Dm_Sqlite, parts_, paper_.level);
+    const std::vector<exam::CardPart> card = exam::answerCard(dm_, parts_, paper_.level);
     int y = kLegendHeight;
     int part = 0;
     for (const exam::CardPart &p : card) {
@@ -350,7 +346,7 @@ void TFrm_PeopleMachineMain::setCardColour(int serial, AnswerCardView::Colour c)
 // ---- pages --------------------------------------------------------------------------------
 
 qint64 TFrm_PeopleMachineMain::Pub_TotalRec() {
-    db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("ExamTotal"));
+    db::Query q(dm_.UniConnection_Vx, QStringLiteral("ExamTotal"));
     return q.scalar(scount);
 }
 
@@ -361,7 +357,7 @@ qint64 TFrm_PeopleMachineMain::Pub_TotalPage() {
 bool TFrm_PeopleMachineMain::SingleProblem(const QString &statement) {
     // The exam's page loading fails silently: the page on screen and the page number stay.
     try {
-        const QString body = exam::examPageBody(*db::Dm_Sqlite, statement, JiaoJuan_Flag == 1);
+        const QString body = exam::examPageBody(dm_, statement, JiaoJuan_Flag == 1);
         pages::WBLoadHTML_Answer(wb1, body);
         return true;
     } catch (const std::exception &) {
@@ -406,7 +402,7 @@ void TFrm_PeopleMachineMain::PageStatus() {
     // After the hand-in the card keeps the review's right/wrong colours.
     if (JiaoJuan_Flag == 1)
         return;
-    for (const exam::QuestionState &q : exam::questionStates(*db::Dm_Sqlite, false))
+    for (const exam::QuestionState &q : exam::questionStates(dm_, false))
         setCardColour(q.serial, q.state == exam::Unanswered ? AnswerCardView::Plain : AnswerCardView::Green);
     setCardColour(NowPageCount, AnswerCardView::Red);
 }
@@ -415,16 +411,16 @@ void TFrm_PeopleMachineMain::PageStatus() {
 
 bool TFrm_PeopleMachineMain::answerStatus(int current, int target) {
     const exam::MoveVerdict v =
-        exam::answerStatus(current, target, exam::readPartCounts(*db::Dm_Sqlite), notices);
+        exam::answerStatus(current, target, exam::readPartCounts(dm_), notices);
     notices = v.shown;
     for (exam::PartNotice n : v.notices)
-        InfoDlg(exam::noticeText(n));
+        notice(exam::noticeText(n));
     return v.blocked;
 }
 
 void TFrm_PeopleMachineMain::btn_NextClick() {
     if (answerStatus(NowPageCount, NowPageCount + 1)) {
-        InfoDlg(exam::kLeavePartMessage);
+        notice(exam::kLeavePartMessage);
         return;
     }
     if (Pub_NextPage())
@@ -433,7 +429,7 @@ void TFrm_PeopleMachineMain::btn_NextClick() {
 
 void TFrm_PeopleMachineMain::btn_PrevClick() {
     if (answerStatus(NowPageCount, NowPageCount - 1)) {
-        InfoDlg(exam::kLeavePartMessage);
+        notice(exam::kLeavePartMessage);
         return;
     }
     if (Pub_PriPage())
@@ -442,7 +438,7 @@ void TFrm_PeopleMachineMain::btn_PrevClick() {
 
 void TFrm_PeopleMachineMain::BtnOnclick(int serial) {
     if (answerStatus(NowPageCount, serial)) {
-        InfoDlg(exam::kLeavePartMessage);
+        notice(exam::kLeavePartMessage);
         return;
     }
     const int before = NowPageCount;
@@ -456,34 +452,30 @@ void TFrm_PeopleMachineMain::BtnOnclick(int serial) {
 
 // ---- answers ------------------------------------------------------------------------------
 
-void TFrm_PeopleMachineMain::wb1BeforeNavigate2(const QString &url, bool &cancel) {
-    const auto cmd = pages::parsePageCommand(url, {pages::CommandWord::Answer});
-    if (!cmd)
+void TFrm_PeopleMachineMain::wb1BeforeNavigate2(const pages::PageCommand &cmd) {
+    // After the hand-in nothing is recorded. The answer and its result were read from the page
+    // that sent the command; when that question's page had been replaced before they could be
+    // read, nothing is recorded (never another question's answer).
+    if (!cmd.valid || JiaoJuan_Flag == 1 || !cmd.valuesFound)
         return;
-    // Cancelled whatever happens next; after the hand-in nothing is recorded.
-    cancel = true;
-    if (!cmd->valid || JiaoJuan_Flag == 1)
-        return;
-    const int serial = int(cmd->id);
-    keepAlive_.run([this, serial] {
-        // The click belongs to the question on screen; when its page has been replaced before the
-        // command came through, its answer can no longer be read and another question's must not
-        // be overwritten.
-        if (JiaoJuan_Flag == 1 || serial != NowPageCount)
+    keepAlive_.run([this, cmd] {
+        if (JiaoJuan_Flag == 1)
             return;
-        const QString answer =
-            wb1->getValue(QStringLiteral("useranswer_") + QString::number(serial)).toUpper();
-        AnswerScore(NowPageCount, answer);
+        AnswerScore(int(cmd.id), cmd.value(0).toUpper(), cmd.value(1));
     });
 }
 
-void TFrm_PeopleMachineMain::AnswerScore(int page, const QString &answer) {
-    const QString result = wb1->getValue(QStringLiteral("result_") + QString::number(page));
-    const exam::Recorded r = exam::recordAnswer(*db::Dm_Sqlite, page, result, answer);
+void TFrm_PeopleMachineMain::AnswerScore(int page, const QString &answer, const QString &result) {
+    const exam::Recorded r = exam::recordAnswer(dm_, page, result, answer);
     if (r.state != exam::Unanswered)
         setCardColour(page, AnswerCardView::Green);
     Lbl_Curr_Total->setText(QString::number(r.answered));
     ProgressBar1->setValue(int(std::min<qint64>(r.answered, ProgressBar1->maximum())));
+}
+
+void TFrm_PeopleMachineMain::notice(const QString &text) {
+    if (!handInDue_)
+        InfoDlg(text);
 }
 
 // ---- countdown, calculator, hand-in, closing ----------------------------------------------
@@ -492,8 +484,12 @@ void TFrm_PeopleMachineMain::tmrtime1Timer() {
     const int minutes = Label9->text().toInt() - 1;
     Label9->setText(QString::number(minutes));
     if (minutes == 0) {
-        btn5Click();
         tmr1->stop();
+        // Time is up: a notice still open is closed and no new one is shown, so the hand-in
+        // follows as soon as the action in progress (if any) has ended.
+        handInDue_ = true;
+        closeOpenMessageBoxes();
+        act(&TFrm_PeopleMachineMain::btn5Click);
     }
 }
 
@@ -502,18 +498,14 @@ void TFrm_PeopleMachineMain::btn3Click() {
 }
 
 void TFrm_PeopleMachineMain::btn5Click() {
+    handInDue_ = false;
     if (JiaoJuan_Flag == 1) {
         InfoDlg(QStringLiteral("已交卷，不允许重复交卷！"));
         return;
     }
-    exam::scorePaper(*db::Dm_Sqlite, parts_, paper_.level);
+    exam::scorePaper(dm_, parts_, paper_.level);
 
-    std::unique_ptr<TFrm_Knowledge> own;
-    TFrm_Knowledge *score = Frm_Knowledge;
-    if (!score) {
-        own = std::make_unique<TFrm_Knowledge>();
-        score = own.get();
-    }
+    TFrm_Knowledge *score = &score_;
     const QMetaObject::Connection review =
         connect(score, &TFrm_Knowledge::reviewRequested, this, [this] { reviewAnswers(); });
     QPointer<TFrm_PeopleMachineMain> self(this);
@@ -532,7 +524,7 @@ void TFrm_PeopleMachineMain::btn5Click() {
 }
 
 void TFrm_PeopleMachineMain::reviewAnswers() {
-    for (const exam::QuestionState &q : exam::questionStates(*db::Dm_Sqlite, true))
+    for (const exam::QuestionState &q : exam::questionStates(dm_, true))
         if (q.state != exam::Unanswered)
             setCardColour(q.serial, q.state == exam::Right ? AnswerCardView::Green : AnswerCardView::Red);
     Lbl_right->setText(QStringLiteral("正确"));

@@ -15,6 +15,13 @@ class QTimer;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+namespace pages {
+struct PageCommand;
+}
+class TFrm_Knowledge;
 class TPictureButton;
 namespace pages {
 class TWebBrowser;
@@ -27,14 +34,16 @@ class TWebBrowser;
 // 120-minute countdown hands the paper in at 0, as does "交卷". After the hand-in the pages show
 // the right answers and the card shows right/wrong.
 //
-// Every action (clicks, page commands, the countdown) runs through the window's KeepAlive: page
-// loads, page reads and message boxes wait in nested event loops, and nothing else may run on the
-// window meanwhile.
+// Clicks and page commands run through the window's KeepAlive: a notice or the score window is a
+// modal box, and no other action may run on the window while one is open. The countdown does
+// not wait for them: it shows the right minute whatever box is open, and at 0 it closes an open
+// notice and hands the paper in as soon as the action that showed it has ended.
 class TFrm_PeopleMachineMain : public QWidget {
     Q_OBJECT
 public:
-    TFrm_PeopleMachineMain();
-    ~TFrm_PeopleMachineMain() override;
+    // A paper of `level` is drawn when the window is first shown; `score` shows the hand-in's
+    // score table.
+    TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLevel level, TFrm_Knowledge &score);
 
     // The error that stopped the opening, if any: the window holds no usable paper then and must
     // not stay open.
@@ -61,7 +70,7 @@ public:
     void btn5Click();
     void BtnOnclick(int serial);
     void tmrtime1Timer();
-    void wb1BeforeNavigate2(const QString &url, bool &cancel);
+    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
 
     // The score window's review: the card green for right, red for wrong, and its legend.
     void reviewAnswers();
@@ -98,11 +107,17 @@ private:
     bool Pub_curragePage();
     bool SingleProblem(const QString &statement);
     void PageStatus();
-    void AnswerScore(int page, const QString &answer);
+    void AnswerScore(int page, const QString &answer, const QString &result);
+    // A notice of the exam room (the system's information box); none while a hand-in is due.
+    void notice(const QString &text);
     // True when the move from `current` to `target` is blocked; shows the part notices due.
     bool answerStatus(int current, int target);
     void setCardColour(int serial, AnswerCardView::Colour c);
 
+    db::TDm_Sqlite &dm_;
+    const exam::TitleLevel level_;
+    TFrm_Knowledge &score_;
+    bool handInDue_ = false;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     std::map<int, AnswerCardView::Colour> colours_;
@@ -112,8 +127,5 @@ private:
     KeepAlive keepAlive_{this};
     bool shown_ = false;
 };
-
-// The exam window of the latest start; null once it has been freed.
-extern TFrm_PeopleMachineMain *Frm_PeopleMachineMain;
 
 } // namespace quelvo

@@ -1,7 +1,6 @@
 #include "exam/untpeoplemachinetype.h"
 
 #include "exam/untpeoplemachinelogin.h"
-#include "exam/untpeoplemachinemain.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
@@ -13,8 +12,6 @@
 #include <QRadioButton>
 
 namespace quelvo {
-
-TFrm_PeopleMachineType *Frm_PeopleMachineType = nullptr;
 
 namespace {
 
@@ -153,41 +150,12 @@ void TFrm_PeopleMachineType::SpeedButton1Click() {
 }
 
 void TFrm_PeopleMachineType::SpeedButton2Click() {
-    // Both entry windows go; the modal showing of this one ends when the handler returns, so the
-    // rest still runs inside it, with the card (and its choice) still there.
-    if (Frm_PeopleMachineLogin)
-        Frm_PeopleMachineLogin->close();
     close();
-
-    // The exam window builds its paper and shows question 1 while it is being shown.
-    auto *exam = new TFrm_PeopleMachineMain;
-    Frm_PeopleMachineMain = exam;
-    QPointer<TFrm_PeopleMachineMain> alive(exam);
-    exam->showFullScreen();
-    if (!alive)
-        return;
-    if (const std::exception_ptr error = exam->openError()) {
-        // No exam on a paper that is missing or half built: the window goes, the error is shown.
-        exam->close();
-        std::rethrow_exception(error);
-    }
-
-    // How the paper is divided, then the instruction for its first part.
-    if (RzRadioGroup1->itemIndex() == 1) {
-        InfoDlg(QStringLiteral(
-            "第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题"));
-        InfoDlg(QStringLiteral("单选题：（每题1个得分点）：以下每道考题有五个备选答案，请选择一个最佳答案"));
-    } else {
-        InfoDlg(QStringLiteral("第一部分是多选题\r第二部分是案例分析题"));
-        InfoDlg(
-            QStringLiteral("多选题：（每题2个得分点）：以下每道考题有五个备选答案，每题至少有2个正确答案，"
-                           "多选、少选、漏选均不得分。"));
-    }
+    emit startRequested();
 }
 
-exam::TitleLevel chosenTitleLevel() {
-    return exam::titleLevelOfItem(Frm_PeopleMachineType ? Frm_PeopleMachineType->RzRadioGroup1->itemIndex()
-                                                        : 1);
+exam::TitleLevel TFrm_PeopleMachineType::titleLevel() const {
+    return exam::titleLevelOfItem(RzRadioGroup1->itemIndex());
 }
 
 } // namespace quelvo

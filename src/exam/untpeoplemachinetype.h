@@ -46,6 +46,13 @@ public:
     TRadioGroup *RzRadioGroup1;
     TPictureButton *SpeedButton1, *SpeedButton2;
 
+    // The title level chosen on the card.
+    exam::TitleLevel titleLevel() const;
+
+signals:
+    // 开始考试: the card has closed; the exam is to start at the chosen level.
+    void startRequested();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

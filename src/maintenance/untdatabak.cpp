@@ -9,11 +9,10 @@
 
 namespace quelvo {
 
-TFrm_data_bak *Frm_data_bak = nullptr;
-
-TFrm_data_bak::TFrm_data_bak(QWidget *parent)
+TFrm_data_bak::TFrm_data_bak(db::TDm_Sqlite &dm, QWidget *parent)
     : TDataFileWindow(QStringLiteral("Frm_data_bak"), QStringLiteral("数据备份"),
-                      QStringLiteral("DataBakBg.png"), parent) {
+                      QStringLiteral("DataBakBg.png"), parent),
+      dm_(dm) {
     Edit1->setReadOnly(true);
 }
 
@@ -32,7 +31,7 @@ void TFrm_data_bak::SpeedButton2Click() {
         InfoDlg(QStringLiteral("请选择备份路径！"));
         return;
     }
-    switch (maintenance::backupDatabase(db::Dm_Sqlite->UniConnection_Vx, chosen_)) {
+    switch (maintenance::backupDatabase(dm_.UniConnection_Vx, chosen_)) {
     case maintenance::BackupOutcome::Done:
         InfoDlg(QStringLiteral("备份成功！"));
         accept();

@@ -5,10 +5,14 @@
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+
 class TFrm_data_bak : public TDataFileWindow {
     Q_OBJECT
 public:
-    explicit TFrm_data_bak(QWidget *parent = nullptr);
+    explicit TFrm_data_bak(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
 
     // Browse: a save dialog proposing today's backup name; the chosen path goes into the box.
     void SpeedButton1Click() override;
@@ -16,9 +20,9 @@ public:
     void SpeedButton2Click() override;
 
 private:
+    db::TDm_Sqlite &dm_;
     QString chosen_; // the path last chosen in the save dialog
 };
 
-extern TFrm_data_bak *Frm_data_bak;
 
 } // namespace quelvo

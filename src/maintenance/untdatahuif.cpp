@@ -8,11 +8,10 @@
 
 namespace quelvo {
 
-TFrm_data_huiF *Frm_data_huiF = nullptr;
-
-TFrm_data_huiF::TFrm_data_huiF(QWidget *parent)
+TFrm_data_huiF::TFrm_data_huiF(db::TDm_Sqlite &dm, QWidget *parent)
     : TDataFileWindow(QStringLiteral("Frm_data_huiF"), QStringLiteral("数据还原"),
-                      QStringLiteral("DataHuiFBg.png"), parent) {}
+                      QStringLiteral("DataHuiFBg.png"), parent),
+      dm_(dm) {}
 
 void TFrm_data_huiF::SpeedButton1Click() {
     const QString path = FileDialog(FileDialogKind::Open, QStringLiteral("数据还原"),
@@ -33,7 +32,7 @@ void TFrm_data_huiF::SpeedButton2Click() {
         InfoDlg(QStringLiteral("请选择恢复路径！"));
         return;
     }
-    const maintenance::RestoreResult r = maintenance::restoreDatabase(*db::Dm_Sqlite, source_);
+    const maintenance::RestoreResult r = maintenance::restoreDatabase(dm_, source_);
     switch (r.outcome) {
     case maintenance::RestoreResult::Restored:
         renewInstallationLock();

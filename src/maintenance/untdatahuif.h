@@ -5,10 +5,14 @@
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+
 class TFrm_data_huiF : public TDataFileWindow {
     Q_OBJECT
 public:
-    explicit TFrm_data_huiF(QWidget *parent = nullptr);
+    explicit TFrm_data_huiF(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
 
     // Browse: an open dialog; a path carrying the backup name becomes the source and goes into
     // the box, any other is refused and changes nothing.
@@ -20,10 +24,10 @@ public:
     const QString &source() const { return source_; }
 
 private:
+    db::TDm_Sqlite &dm_;
     QString source_;     // the file last accepted by the browse step
     QString lastChosen_; // the open dialog's last choice, accepted or not
 };
 
-extern TFrm_data_huiF *Frm_data_huiF;
 
 } // namespace quelvo

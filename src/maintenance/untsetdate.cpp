@@ -12,9 +12,7 @@
 
 namespace quelvo {
 
-TFrm_SetDate *Frm_SetDate = nullptr;
-
-TFrm_SetDate::TFrm_SetDate(QWidget *parent) : QDialog(parent) {
+TFrm_SetDate::TFrm_SetDate(db::TDm_Sqlite &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frm_SetDate"));
     setWindowTitle(QStringLiteral("设置考试日期"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -63,11 +61,11 @@ void TFrm_SetDate::showEvent(QShowEvent *e) {
 }
 
 void TFrm_SetDate::FormShow() {
-    Dk_SetDate->setDate(examDateToShow(*db::Dm_Sqlite));
+    Dk_SetDate->setDate(examDateToShow(dm_));
 }
 
 void TFrm_SetDate::AeroButton1Click() {
-    emit examDateSaved(saveExamDate(*db::Dm_Sqlite, Dk_SetDate->date()));
+    emit examDateSaved(saveExamDate(dm_, Dk_SetDate->date()));
     SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("考试时间设定成功！！！"),
                      SystemIcon::Information);
     accept();

@@ -5,13 +5,17 @@ class QDateEdit;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+
 class TPictureButton;
 
 // Sets the date of the real exam; the home panel counts the days down to it.
 class TFrm_SetDate : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrm_SetDate(QWidget *parent = nullptr);
+    explicit TFrm_SetDate(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
     QDateEdit *Dk_SetDate;
     TPictureButton *AeroButton1, *AeroButton2;
 
@@ -27,9 +31,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    db::TDm_Sqlite &dm_;
     void FormShow();
 };
 
-extern TFrm_SetDate *Frm_SetDate;
 
 } // namespace quelvo

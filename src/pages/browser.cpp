@@ -32,6 +32,8 @@ namespace quelvo::pages {
 namespace {
 
 constexpr const char *kScheme = "quelvo";
+// How long a command waits for its page values before it goes on without them.
+constexpr int kValueTimeoutMs = 5000;
 
 // Serves the pages of all browsers from memory, so a page has no size limit.
 class PageStore : public QWebEngineUrlSchemeHandler {
@@ -227,6 +229,7 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
 
 TWebBrowser::~TWebBrowser() {
     commands_.clear();
+    arrived_.clear();
     // Nothing the engine reports during teardown may reach this half-destroyed object.
     disconnect(page_, nullptr, this, nullptr);
     page_->detach();
@@ -311,44 +314,92 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
             return false;
         }
     }
-    commands_.push_back(text);
-    if (!processScheduled_) {
-        processScheduled_ = true;
-        QMetaObject::invokeMethod(this, &TWebBrowser::processCommands, Qt::QueuedConnection);
+    // Parsed and read from the event loop: the engine is inside its own navigation callback now.
+    arrived_.push_back(url.toString());
+    if (!readScheduled_) {
+        readScheduled_ = true;
+        QMetaObject::invokeMethod(this, &TWebBrowser::readCommands, Qt::QueuedConnection);
     }
     return false;
 }
 
-void TWebBrowser::processCommands() {
-    processScheduled_ = false;
-    if (processing_)
+void TWebBrowser::readCommands() {
+    readScheduled_ = false;
+    while (!arrived_.empty()) {
+        const QString url = arrived_.front();
+        arrived_.pop_front();
+        const std::optional<PageCommand> cmd = parser_ ? parser_(url) : std::nullopt;
+        if (!cmd)
+            continue; // no command of this window: the navigation is simply dropped
+        const QStringList ids = valueIds(*cmd);
+        const quint64 seq = ++nextSeq_;
+        commands_.push_back(Pending{seq, *cmd, ids.isEmpty()});
+        if (ids.isEmpty())
+            continue;
+        // All values of the command in one call, in the application's own script world (the
+        // page's scripts cannot stand in for the DOM functions it uses). Calls and their answers
+        // keep their order.
+        QStringList quoted;
+        for (const QString &id : ids)
+            quoted << jsString(id);
+        QPointer<TWebBrowser> self(this);
+        page_->runJavaScript(
+            QStringLiteral("(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
+                           "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
+                           "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
+                           "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])")
+                .arg(quoted.join(QLatin1Char(','))),
+            QWebEngineScript::ApplicationWorld, [self, seq](const QVariant &result) {
+                if (self)
+                    self->valuesRead(seq, result);
+            });
+        // A page that never answers (its renderer gone) must not hold back later commands.
+        QTimer::singleShot(kValueTimeoutMs, this, [this, seq] { valuesRead(seq, QVariant()); });
+    }
+    deliverCommands();
+}
+
+void TWebBrowser::valuesRead(quint64 seq, const QVariant &result) {
+    for (Pending &p : commands_) {
+        if (p.seq != seq)
+            continue;
+        if (p.ready)
+            return; // answered already (or timed out)
+        p.ready = true;
+        const QVariantList list = result.toList();
+        const int wanted = int(valueIds(p.cmd).size());
+        p.cmd.valuesFound = list.size() == wanted;
+        for (int i = 0; i < wanted; ++i) {
+            const QVariantList pair = i < list.size() ? list[i].toList() : QVariantList();
+            const bool found = pair.size() == 2 && pair[0].toBool();
+            p.cmd.values << (found ? pair[1].toString() : QString());
+            p.cmd.valuesFound = p.cmd.valuesFound && found;
+        }
+        break;
+    }
+    deliverCommands();
+}
+
+void TWebBrowser::deliverCommands() {
+    if (delivering_)
         return; // the running handler's loop picks up the rest
     QPointer<TWebBrowser> self(this);
+    delivering_ = true;
     // Also when a handler fails: the next command must still be delivered.
     struct Done {
         QPointer<TWebBrowser> &self;
         ~Done() {
             if (!self)
                 return;
-            self->processing_ = false;
-            if (!self->commands_.empty() && !self->processScheduled_) {
-                self->processScheduled_ = true;
-                QMetaObject::invokeMethod(self.data(), &TWebBrowser::processCommands, Qt::QueuedConnection);
-            }
+            self->delivering_ = false;
+            if (!self->commands_.empty() && self->commands_.front().ready)
+                QMetaObject::invokeMethod(self.data(), &TWebBrowser::deliverCommands, Qt::QueuedConnection);
         }
     } done{self};
-    processing_ = true;
-    while (self && !commands_.empty()) {
-        const QString url = commands_.front();
+    while (self && !commands_.empty() && commands_.front().ready) {
+        const PageCommand cmd = std::move(commands_.front().cmd);
         commands_.pop_front();
-        bool cancel = false;
-        emit BeforeNavigate2(url, cancel);
-        if (!self)
-            return;
-        // Whatever the handler decided, the navigation is not carried out: only the
-        // application's own loads (and anchor jumps) may replace or move the page, so an
-        // address the page made up (or one the engine found invalid and reports empty) can
-        // never blank the user's answers.
+        emit BeforeNavigate2(cmd);
     }
 }
 
@@ -388,6 +439,7 @@ QVariant TWebBrowser::evaluate(const QString &code, int timeoutMs) {
 }
 
 QString TWebBrowser::getValue(const QString &id) {
+    // Not a handler's way to read: see PageCommand::values.
     const QVariant v = evaluate(
         QStringLiteral("(function(id){var e=document.getElementById(id);if(!e)return null;var t=e.tagName;"
                        "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')return e.value;return "

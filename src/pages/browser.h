@@ -1,5 +1,6 @@
 #pragma once
 #include "pages/pageaccess.h"
+#include "pages/pagecommand.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -8,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <deque>
+#include <functional>
+#include <optional>
 
 class QWebEngineView;
 class QWebEngineLoadingInfo;
@@ -19,9 +22,10 @@ class BrowserPage;
 // The embedded browser every question page is shown in; the only class that touches Qt
 // WebEngine. It gives the windows what their pages need:
 //  - pages of any size loaded from bytes (served through an internal scheme, UTF-8);
-//  - a before-navigate event for page commands ("http://ctfk12" arrives as "http://ctfk12/"),
-//    delivered one at a time, in the order the page sent them, after the page's script has run,
-//    so reading an element's value in the handler sees what the script just set;
+//  - page commands: a navigation the window's parser recognises ("http://ctfk12" arrives as
+//    "http://ctfk12/") is cancelled, the page values its word needs are read in one script call,
+//    and the command is delivered with them, one at a time and in the order the page sent them;
+//    every other navigation the page asks for is dropped;
 //  - the old page idioms: "window.location.href('…')" called as a function navigates,
 //    "document.location.href = '#anchor'" scrolls within the page, document.selection.empty();
 //  - no context menu and no right mouse button inside pages.
@@ -44,12 +48,18 @@ public:
     // Replaces the document by the page in `bytes` (UTF-8 HTML); its scripts become live.
     void LoadFromBytes(const QByteArray &bytes);
 
-    // PageAccess: element "value" by id, and scripts. Reads wait for the page's answer; they
-    // are safe in a page-command handler. Writes and scripts run in order, after earlier ones.
-    QString getValue(const QString &id) override;
+    // Which navigations of the page are commands of this browser's window.
+    using CommandParser = std::function<std::optional<PageCommand>(const QString &url)>;
+    void setCommandParser(CommandParser parser) { parser_ = std::move(parser); }
+
+    // PageAccess: writes and scripts run in order, after earlier ones; nothing waits.
     void setValue(const QString &id, const QString &value) override;
     void execScript(const QString &code) override;
-    // Runs `code` and waits for its value (tests and callers that need a result).
+
+    // Inspection for tests and tools, never for a command handler: these wait for the page's
+    // answer in a nested event loop. The element's value ("" when there is none), and the value
+    // of a script.
+    QString getValue(const QString &id);
     QVariant evaluate(const QString &code, int timeoutMs = 10000);
 
     // The address of the current document ("about:blank" or the internal page address).
@@ -60,10 +70,10 @@ public:
     static QString jsString(const QString &text);
 
 signals:
-    // A navigation the page asked for: the address in canonical form and a cancel flag. The
-    // handler sets `cancel` for the commands it recognises; the navigation itself is never
-    // carried out (only the application's own loads and anchor jumps move the page).
-    void BeforeNavigate2(const QString &url, bool &cancel);
+    // A page command with the values its word needs. The next one waits until the handler of
+    // this one has returned (a handler may show a modal box meanwhile). The navigation itself
+    // is never carried out: only the application's own loads and anchor jumps move the page.
+    void BeforeNavigate2(const quelvo::pages::PageCommand &cmd);
     // The current load has finished.
     void DocumentComplete(const QString &url);
 
@@ -71,7 +81,9 @@ private:
     friend class BrowserPage;
     bool acceptNavigation(const QUrl &url, bool isMainFrame);
     void loadingChanged(const QWebEngineLoadingInfo &info);
-    void processCommands();
+    void readCommands();
+    void valuesRead(quint64 seq, const QVariant &result);
+    void deliverCommands();
     void startLoad(const QUrl &url);
 
     QWebEngineView *view_ = nullptr;
@@ -80,9 +92,19 @@ private:
     bool hasDocument_ = false;
     QUrl loading_;
     QString pageKey_;
-    std::deque<QString> commands_;
-    bool processing_ = false;
-    bool processScheduled_ = false;
+    CommandParser parser_;
+    // Addresses the page navigated to, not yet parsed.
+    std::deque<QString> arrived_;
+    bool readScheduled_ = false;
+    // Commands in the order sent, each waiting for its values.
+    struct Pending {
+        quint64 seq;
+        PageCommand cmd;
+        bool ready;
+    };
+    std::deque<Pending> commands_;
+    quint64 nextSeq_ = 0;
+    bool delivering_ = false;
 };
 
 } // namespace quelvo::pages

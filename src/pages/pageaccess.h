@@ -3,14 +3,13 @@
 
 namespace quelvo::pages {
 
-// What a page-command handler may do to the live page: read and set an element's "value" by
-// id, and run a script. Implemented by the embedded browser and, in tests, by a plain in-memory
-// page.
+// What a page-command handler may do to the live page: set an element's "value" by id, and run a
+// script, both without waiting for the page. What a handler reads from the page travels with its
+// command (`PageCommand::values`). Implemented by the embedded browser and, in tests, by a plain
+// in-memory page.
 class PageAccess {
 public:
     virtual ~PageAccess() = default;
-    // The element's value, or an empty string when there is no such element.
-    virtual QString getValue(const QString &id) = 0;
     virtual void setValue(const QString &id, const QString &value) = 0;
     virtual void execScript(const QString &code) = 0;
 };

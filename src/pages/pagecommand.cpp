@@ -37,11 +37,29 @@ QString wordText(CommandWord w) {
     return QString();
 }
 
+QStringList valueIds(const PageCommand &cmd) {
+    if (!cmd.valid)
+        return {};
+    switch (cmd.word) {
+    case CommandWord::Collect:
+        return {QStringLiteral("scbt_") + cmd.idText};
+    case CommandWord::Stat:
+        return {QStringLiteral("result_") + cmd.idText};
+    case CommandWord::Answer:
+        return {QStringLiteral("useranswer_") + cmd.idText, QStringLiteral("result_") + cmd.idText};
+    case CommandWord::Feedback:
+    case CommandWord::Note:
+        break;
+    }
+    return {};
+}
+
 std::optional<PageCommand> parsePageCommand(const QString &url, std::initializer_list<CommandWord> accepted) {
     for (CommandWord w : accepted) {
         if (!url.contains(wordText(w)))
             continue;
         PageCommand cmd;
+        cmd.url = url;
         cmd.word = w;
         const QString head = prefix(w);
         if (!url.startsWith(head))

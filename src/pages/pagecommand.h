@@ -2,6 +2,7 @@
 // The closed vocabulary of page commands: the pseudo-addresses a question page navigates to so
 // that its window acts. One parser serves every window; each window says which words it accepts.
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <optional>
 
@@ -18,6 +19,7 @@ enum class CommandWord {
 QString wordText(CommandWord w); // "ctfk", "ctsc", "note", "stat", "scbt"
 
 struct PageCommand {
+    QString url; // the address as the browser reported it
     CommandWord word;
     // The address after "http://" + word (for "scbt" after "http://scbt_"), without the "/" the
     // browser appends.
@@ -29,7 +31,23 @@ struct PageCommand {
     qint64 id = 0;     // the question id; for "scbt" the serial number
     QString idText;    // the id as the page wrote it
     qint64 number = 0; // "stat" only: the question number
+
+    // The page values the command needs (see `valueIds`), read from the page in one script
+    // call when the command was sent, in the order of `valueIds`. `valuesFound` is false when
+    // one of the elements was missing (its value is then empty): the page that sent the command
+    // had been replaced before it could be read.
+    QStringList values;
+    bool valuesFound = true;
+    QString value(int i) const { return i < values.size() ? values[i] : QString(); }
 };
+
+// The ids of the page elements whose values command `cmd` needs, read when it is queued:
+//  - "ctfk": the collect button's caption, "scbt_" + id;
+//  - "stat": the grading result of its question, "result_" + id;
+//  - "scbt_" (exam answer): the user's answer "useranswer_" + serial, then its result
+//    "result_" + serial;
+//  - "ctsc", "note", and any malformed command: none.
+QStringList valueIds(const PageCommand &cmd);
 
 // The command of a navigation address: the first of `accepted` whose word the address contains
 // (anywhere, case-sensitive), in the order given. Other addresses (card jumps, page loads) are

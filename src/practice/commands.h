@@ -38,7 +38,6 @@ private:
     void recordAnswer(const pages::PageCommand &cmd);
 
     PracticeContext ctx_;
-    pages::PageAccess &page_;
     AnswerCard &card_;
     records::MarkCommands marks_;
 };

@@ -4,6 +4,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "ui/treeview.h"
+#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,7 +13,7 @@
 
 namespace quelvo {
 
-TOutlinePanel::TOutlinePanel(QWidget *parent) : QWidget(parent) {
+TOutlinePanel::TOutlinePanel(db::TDm_Sqlite &dm, QWidget *parent) : QWidget(parent), dm_(dm) {
     const TreeAndPage parts =
         buildTreeAndPage(this, QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"),
                          QStringLiteral("WebBrowser1"), 340);
@@ -23,7 +24,7 @@ TOutlinePanel::TOutlinePanel(QWidget *parent) : QWidget(parent) {
 }
 
 void TOutlinePanel::open() {
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::TDm_Sqlite &dm = dm_;
     db::Query &tree = dm.Qry_Tree_KaoSDG;
     db::Query &text = dm.Qry_Detail_Tree_Content;
     // The text query follows the tree's row; it is opened once the tree has been read, not re-run
@@ -70,7 +71,7 @@ void TOutlinePanel::dxDBTreeView1Click() {
     QTreeWidgetItem *node = dxDBTreeView1->currentItem();
     if (!node || node->childCount() > 0)
         return;
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::TDm_Sqlite &dm = dm_;
     QString body;
     // The text query re-reads for the row the tree row moved to; a leaf without a text row shows
     // an empty page.
@@ -83,7 +84,7 @@ void TOutlinePanel::dxDBTreeView1Click() {
 }
 
 void TOutlinePanel::showText(const QString &body) {
-    keepAlive_.run([this, body] { pages::WBLoadHTML(WebBrowser1, body); });
+    pages::WBLoadHTML(WebBrowser1, body);
 }
 
 } // namespace quelvo

@@ -1,8 +1,6 @@
 #pragma once
 // The exam outline panel of the main window: the outline tree on the left, the outline text of
 // the selected leaf on the right. Read-only; its page has no commands.
-#include "ui/windowkit.h"
-
 #include <QWidget>
 
 class QTreeWidget;
@@ -11,6 +9,9 @@ class QSplitter;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
 namespace pages {
 class TWebBrowser;
 }
@@ -18,7 +19,7 @@ class TWebBrowser;
 class TOutlinePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TOutlinePanel(QWidget *parent = nullptr);
+    explicit TOutlinePanel(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
 
     // Loads the whole outline into the tree; then the second node (the first top-level node's
     // first child) is selected and clicked, both first nodes collapsed. An empty outline leaves
@@ -36,7 +37,7 @@ public:
 
 private:
     void showText(const QString &body);
-    KeepAlive keepAlive_{this};
+    db::TDm_Sqlite &dm_;
 };
 
 } // namespace quelvo

@@ -3,7 +3,6 @@
 #include "database/dm_sqlite.h"
 #include "practice/chapterlist.h"
 #include "practice/untproblem.h"
-#include "ui/globals.h"
 #include "ui/treeview.h"
 #include "ui/windowkit.h"
 
@@ -15,7 +14,8 @@
 
 namespace quelvo {
 
-TQuestionBankPanel::TQuestionBankPanel(QWidget *parent) : QWidget(parent) {
+TQuestionBankPanel::TQuestionBankPanel(db::TDm_Sqlite &dm, RunValues &run, QWidget *parent)
+    : QWidget(parent), dm_(dm), run_(run) {
     setObjectName(QStringLiteral("rzpnlKaoSProblem"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#rzpnlKaoSProblem{background:#eef4fa;}"));
@@ -50,9 +50,9 @@ TQuestionBankPanel::TQuestionBankPanel(QWidget *parent) : QWidget(parent) {
         " selection-background-color:#cfe3f7; selection-color:black;}"
         "QHeaderView::section{background:#dbe9f6; border:none; border-right:1px solid #b7cde3; padding:5px;"
         " font-size:15px; font-weight:bold; color:#263238;}"));
-    connect(CRDBGrid1, &QTableWidget::currentCellChanged, this, [](int row) {
+    connect(CRDBGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
         // The grid's current row is the data's current row.
-        db::Query &q = db::Dm_Sqlite->Qry_Three_Tree;
+        db::Query &q = dm_.Qry_Three_Tree;
         if (q.active() && row >= 0)
             q.setRecNo(row + 1);
     });
@@ -77,7 +77,7 @@ void TQuestionBankPanel::open() {
 
 void TQuestionBankPanel::loadSubjectTree() {
     // Subjects (parent -1) are roots, their sections below them; chapters are not part of it.
-    db::Query &q = db::Dm_Sqlite->Qry_Tree_KaoSProblem;
+    db::Query &q = dm_.Qry_Tree_KaoSProblem;
     q.open();
     fillTree(dxDBTreeView2, q,
              {QStringLiteral("TREE_ID"), QStringLiteral("ICO_TREE_ID"), QStringLiteral("TREE_TITLE")});
@@ -97,7 +97,7 @@ void TQuestionBankPanel::dxDBTreeView2Click() {
     if (!node || node->childCount() > 0)
         return; // a subject with sections: nothing changes
     try {
-        practice::rebuildChapterList(*db::Dm_Sqlite, node->data(0, kTreeKeyRole).toLongLong());
+        practice::rebuildChapterList(dm_, node->data(0, kTreeKeyRole).toLongLong());
     } catch (...) {
         // The list was emptied: the grid must not keep showing rows that no longer exist.
         CRDBGrid1->setRowCount(0);
@@ -107,7 +107,7 @@ void TQuestionBankPanel::dxDBTreeView2Click() {
 }
 
 void TQuestionBankPanel::showChapterList() {
-    db::Query &q = db::Dm_Sqlite->Qry_Three_Tree;
+    db::Query &q = dm_.Qry_Three_Tree;
     QSignalBlocker block(CRDBGrid1);
     CRDBGrid1->clearContents();
     CRDBGrid1->setRowCount(q.recordCount());
@@ -127,7 +127,7 @@ void TQuestionBankPanel::showChapterList() {
 }
 
 void TQuestionBankPanel::CRDBGrid1DblClick() {
-    db::Query &q = db::Dm_Sqlite->Qry_Three_Tree;
+    db::Query &q = dm_.Qry_Three_Tree;
     if (!q.active() || q.recordCount() == 0 || CRDBGrid1->rowCount() == 0)
         return; // no chapter to open
     if (CRDBGrid1->currentRow() >= 0)
@@ -137,8 +137,8 @@ void TQuestionBankPanel::CRDBGrid1DblClick() {
     ctx.treeTitle = q.asString(QStringLiteral("tree_title"));
     ctx.levelType = q.asInteger(QStringLiteral("level_type"));
     ctx.problemCount = q.asInteger(QStringLiteral("problem_count"));
-    first_Row1 = q.asString(QStringLiteral("TREE_TITLE"));
-    auto *w = new TFrm_Problem(ctx);
+    run_.first_Row1 = q.asString(QStringLiteral("TREE_TITLE"));
+    auto *w = new TFrm_Problem(dm_, run_, ctx);
     w->Lbl_Title->setText(ctx.treeTitle);
     if (statusText)
         w->statusPanels[0]->setText(statusText());

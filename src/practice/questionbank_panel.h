@@ -2,6 +2,8 @@
 // The question-bank panel: the subject tree (subjects and their sections) on the left, the
 // chapters of the selected section with their question counts on the right. A double-click on
 // a chapter opens a practice window on it.
+#include "base/runvalues.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -11,10 +13,15 @@ class QTableWidget;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+
 class TQuestionBankPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TQuestionBankPanel(QWidget *parent = nullptr);
+    // A double-click records the chapter's title as the run's first_Row1.
+    TQuestionBankPanel(db::TDm_Sqlite &dm, RunValues &run, QWidget *parent = nullptr);
 
     // The status text a new practice window shows in its first panel.
     std::function<QString()> statusText;
@@ -32,6 +39,8 @@ public:
 private:
     void loadSubjectTree();
     void showChapterList();
+    db::TDm_Sqlite &dm_;
+    RunValues &run_;
 };
 
 } // namespace quelvo

@@ -19,8 +19,6 @@
 
 namespace quelvo {
 
-TFrm_Problem *Frm_Problem = nullptr;
-
 namespace {
 
 constexpr int kCardWidth = 220;
@@ -51,9 +49,10 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QStr
 
 } // namespace
 
-TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_(ctx) {
+TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx)
+    : card(0), dm_(dm), ctx_(ctx) {
     // One card button per question; a damaged question number must not make thousands.
-    db::Query rows(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("CardSize"));
+    db::Query rows(dm_.UniConnection_Vx, QStringLiteral("CardSize"));
     ctx_.problemCount = db::answerCardSize(rows, ctx.levelType, ctx.treeIdText(), ctx.problemCount);
     card.reset(int(ctx_.problemCount));
     setObjectName(QStringLiteral("Frm_Problem"));
@@ -61,7 +60,6 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(ctx.treeTitle);
     resize(1050, 712);
-    Frm_Problem = this;
 
     // Title bar.
     titleBar_ = new TitleBar(this, TitleBar::Hover::EmbeddedStates, QStringLiteral("Lbl_Title"), 12);
@@ -82,6 +80,7 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_
     auto *pageLayout = new QHBoxLayout(pnl6);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(wb1);
+    wb1->setCommandParser(practice::parsePracticeCommand);
     connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_Problem::wb1BeforeNavigate2);
 
     // Answer card: counters, legend, then the buttons.
@@ -126,18 +125,8 @@ TFrm_Problem::TFrm_Problem(const practice::PracticeContext &ctx) : card(0), ctx_
     std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
-    commands_ = std::make_unique<practice::PracticeCommands>(
-        *db::Dm_Sqlite, ctx_, *wb1, card,
-        records::MarkHooks{[](const QString &text) {
-                               SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
-                           },
-                           openFeedbackWindow, openNotesWindow});
+    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card, markHooks(dm_, run, this));
     layoutFrame();
-}
-
-TFrm_Problem::~TFrm_Problem() {
-    if (Frm_Problem == this)
-        Frm_Problem = nullptr;
 }
 
 void TFrm_Problem::layoutFrame() {
@@ -168,7 +157,7 @@ void TFrm_Problem::showEvent(QShowEvent *e) {
         this,
         [self] {
             if (self)
-                self->keepAlive_.run([self] { self->FormShow(); });
+                runGuarded([self] { self->FormShow(); });
         },
         Qt::QueuedConnection);
 }
@@ -182,7 +171,7 @@ void TFrm_Problem::closeEvent(QCloseEvent *e) {
 void TFrm_Problem::FormShow() {
     // The page body first: a failing statement leaves the window without page and card.
     const bool build = practice::hasBuilder(ctx_.levelType);
-    const QString body = build ? practice::practicePageBody(*db::Dm_Sqlite, ctx_) : QString();
+    const QString body = build ? practice::practicePageBody(dm_, ctx_) : QString();
     // The page goes to the engine first, so it is parsed while the card is made. A chapter type
     // without a builder keeps the blank page. The page's commands are handled from the event
     // loop, after the card exists.
@@ -224,14 +213,8 @@ void TFrm_Problem::BtnOnclick(QPushButton *button) {
                     QStringLiteral("';}showpoint();"));
 }
 
-void TFrm_Problem::wb1BeforeNavigate2(const QString &url, bool &cancel) {
-    const auto cmd = practice::parsePracticeCommand(url);
-    if (!cmd)
-        return;
-    // Cancelled whatever happens next, so the page and the user's answers on it stay.
-    cancel = true;
-    const pages::PageCommand command = *cmd;
-    keepAlive_.run([this, command] { commands_->run(command); });
+void TFrm_Problem::wb1BeforeNavigate2(const pages::PageCommand &cmd) {
+    keepAlive_.run([this, cmd] { commands_->run(cmd); });
 }
 
 void TFrm_Problem::imgCloseClick() {

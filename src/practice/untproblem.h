@@ -2,6 +2,7 @@
 #include "practice/answercard.h"
 #include "practice/commands.h"
 #include "practice/context.h"
+#include "base/runvalues.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,8 +27,7 @@ class TFrm_Problem : public QWidget {
     Q_OBJECT
 public:
     // `ctx` is this window's own copy of the chapter it opens.
-    explicit TFrm_Problem(const practice::PracticeContext &ctx);
-    ~TFrm_Problem() override;
+    TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx);
 
     const practice::PracticeContext &context() const { return ctx_; }
     // The question whose notes or error report was last asked for from this window.
@@ -41,7 +41,7 @@ public:
     void imgCloseClick();
     void imgMaxClick();
     void imgMinClick();
-    void wb1BeforeNavigate2(const QString &url, bool &cancel);
+    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
 
     QWidget *rzpnlTop, *pnl6, *Pnl_Bottom, *StatusBar1;
     QLabel *Lbl_Title, *Lbl_Result, *Lbl_Not_Result, *LblTotal;
@@ -61,17 +61,15 @@ private:
     void layoutFrame();
     void setCounter(QLabel *label, const QString &text);
     void cardMarked(int number, practice::AnswerCard::State state);
+    db::TDm_Sqlite &dm_;
     practice::PracticeContext ctx_;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     TitleBar *titleBar_;
     std::unique_ptr<practice::PracticeCommands> commands_;
-    // Commands and the page load may wait for the page: the window stays alive through them.
+    // A command's message box or window is modal: the window stays whole until it is closed.
     KeepAlive keepAlive_{this};
     bool shown_ = false;
 };
-
-// The newest practice window (null when it has been closed).
-extern TFrm_Problem *Frm_Problem;
 
 } // namespace quelvo

@@ -4,6 +4,7 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "records/collection_builders.h"
+#include "records/openers.h"
 #include "ui/publicunit.h"
 #include "ui/treeview.h"
 
@@ -14,7 +15,8 @@
 
 namespace quelvo {
 
-TCollectionPanel::TCollectionPanel(QWidget *parent) : QWidget(parent) {
+TCollectionPanel::TCollectionPanel(db::TDm_Sqlite &dm, const RunValues &run, QWidget *parent)
+    : QWidget(parent), dm_(dm) {
     const TreeAndPage parts = buildTreeAndPage(this, QStringLiteral("rzpnlCommon"),
                                                QStringLiteral("dxDBTreeView3"), QStringLiteral("wb2"), 300);
     splitter = parts.splitter;
@@ -28,21 +30,14 @@ TCollectionPanel::TCollectionPanel(QWidget *parent) : QWidget(parent) {
                         dxDBTreeView3RefreshNode(n);
             });
 
+    wb2->setCommandParser([](const QString &url) {
+        return pages::parsePageCommand(
+            url, {pages::CommandWord::Collect, pages::CommandWord::Feedback, pages::CommandWord::Note});
+    });
     connect(wb2, &pages::TWebBrowser::BeforeNavigate2, this, &TCollectionPanel::wb2BeforeNavigate2);
 
-    commands_ = std::make_unique<records::MarkCommands>(
-        *db::Dm_Sqlite, *wb2, records::panelRemoveWalk(),
-        records::MarkHooks{[](const QString &text) {
-                               SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
-                           },
-                           [this](qint64 id, const records::MarkContext &c) {
-                               if (openFeedback)
-                                   openFeedback(id, c);
-                           },
-                           [this](qint64 id, const records::MarkContext &c) {
-                               if (openNotes)
-                                   openNotes(id, c);
-                           }});
+    commands_ = std::make_unique<records::MarkCommands>(dm_, *wb2, records::panelRemoveWalk(),
+                                                        markHooks(dm_, run, this));
 }
 
 void TCollectionPanel::clearPage() {
@@ -51,7 +46,7 @@ void TCollectionPanel::clearPage() {
 
 void TCollectionPanel::reloadTree(records::MarkKind kind, const QString &sql, const QString &emptyMessage) {
     kind_ = kind;
-    db::Query &q = db::Dm_Sqlite->Qry_Tree_KsProblem;
+    db::Query &q = dm_.Qry_Tree_KsProblem;
     q.close();
     q.setSql(sql);
     q.open();
@@ -98,24 +93,19 @@ void TCollectionPanel::buildPage() {
     if (!numeric)
         throw std::runtime_error("the node has no question type");
     const records::MarkContext context{type, node->data(0, kTreeKeyRole).toLongLong()};
-    const auto body = records::collectionPageBody(*db::Dm_Sqlite, context.levelType, context.treeId, kind_);
+    const auto body = records::collectionPageBody(dm_, context.levelType, context.treeId, kind_);
     if (!body)
         return;
     onView_ = context;
-    keepAlive_.run([this, b = *body] { pages::WBLoadHTML(wb2, b); });
+    pages::WBLoadHTML(wb2, *body);
 }
 
-void TCollectionPanel::wb2BeforeNavigate2(const QString &url, bool &cancel) {
-    const auto cmd = pages::parsePageCommand(
-        url, {pages::CommandWord::Collect, pages::CommandWord::Feedback, pages::CommandWord::Note});
-    if (!cmd)
-        return; // the loader's own navigations and anything else pass untouched
-    cancel = true;
+void TCollectionPanel::wb2BeforeNavigate2(const pages::PageCommand &cmd) {
     if (!onView_)
         return; // no page of a node: nothing to act on
-    const pages::PageCommand command = *cmd;
     const records::MarkContext context = *onView_;
-    keepAlive_.run([this, command, context] { commands_->run(command, context); });
+    // Its message box or window is modal: the panel stays whole until it is closed.
+    keepAlive_.run([this, cmd, context] { commands_->run(cmd, context); });
 }
 
 } // namespace quelvo

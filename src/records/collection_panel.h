@@ -2,6 +2,7 @@
 // The collection panel of the main window: the tree of one mark kind on the left, the page of
 // the chosen chapter's marked questions on the right, whose buttons collect and uncollect in
 // place.
+#include "base/runvalues.h"
 #include "records/markcommands.h"
 #include "ui/windowkit.h"
 
@@ -22,7 +23,7 @@ class TWebBrowser;
 class TCollectionPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TCollectionPanel(QWidget *parent = nullptr);
+    TCollectionPanel(db::TDm_Sqlite &dm, const RunValues &run, QWidget *parent = nullptr);
 
     // Reloads the tree with the nodes of `kind` ("select * from COLLECT_TREE where FUNCTION_TYPE=" …
     // as `sql`): enabled when there are nodes, else disabled with `emptyMessage` (if any) shown.
@@ -32,17 +33,13 @@ public:
 
     void dxDBTreeView3Click();
     void dxDBTreeView3RefreshNode(QTreeWidgetItem *node);
-    void wb2BeforeNavigate2(const QString &url, bool &cancel);
+    void wb2BeforeNavigate2(const pages::PageCommand &cmd);
 
     // The question whose note or error report was last asked for from this panel's page.
     const QString &Error_Problem_Id() const { return commands_->Error_Problem_Id; }
     // The chapter whose page is on view (its type code and id), if any.
     std::optional<records::MarkContext> nodeOnView() const { return onView_; }
     records::MarkKind kind() const { return kind_; }
-
-    // Hooks for the windows that page commands open (set by the main window).
-    std::function<void(qint64 id, const records::MarkContext &)> openFeedback;
-    std::function<void(qint64 id, const records::MarkContext &)> openNotes;
 
     QTreeWidget *dxDBTreeView3;
     QSplitter *splitter;
@@ -51,6 +48,7 @@ public:
 private:
     void buildPage();
 
+    db::TDm_Sqlite &dm_;
     records::MarkKind kind_ = records::MarkKind::Favourite;
     std::optional<records::MarkContext> onView_;
     std::unique_ptr<records::MarkCommands> commands_;

@@ -21,7 +21,7 @@ bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context
     const QString &idText = cmd.idText;
     switch (cmd.word) {
     case CommandWord::Collect:
-        collectToggle(cmd.id, idText, context);
+        collectToggle(cmd.id, idText, cmd.value(0), context);
         break;
     case CommandWord::Feedback:
         Error_Problem_Id = idText;
@@ -41,9 +41,9 @@ bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context
     return true;
 }
 
-void MarkCommands::collectToggle(qint64 id, const QString &idText, const MarkContext &context) {
+void MarkCommands::collectToggle(qint64 id, const QString &idText, const QString &caption,
+                                 const MarkContext &context) {
     const QString button = QStringLiteral("scbt_") + idText;
-    const QString caption = page_.getValue(button);
     // The mark and its tree nodes are written in one transaction, committed before anything
     // is shown: however the run ends, marks and nodes never disagree.
     if (caption == pages::collectCaption(0)) {

@@ -37,14 +37,15 @@ public:
     MarkCommands(db::TDm_Sqlite &dm, pages::PageAccess &page, const RemoveWalkSql &walk, MarkHooks hooks);
 
     // Runs a "ctfk", "ctsc" or "note" command in `context`; false (nothing done) for any other
-    // word. A command whose argument is not a question id does nothing.
+    // word. A command whose argument is not a question id does nothing. "ctfk" acts on the
+    // caption its button had when the page sent it (the command's value).
     bool run(const pages::PageCommand &cmd, const MarkContext &context);
 
     // The question whose note or error report was last asked for from this page.
     QString Error_Problem_Id;
 
 private:
-    void collectToggle(qint64 id, const QString &idText, const MarkContext &context);
+    void collectToggle(qint64 id, const QString &idText, const QString &caption, const MarkContext &context);
 
     db::TDm_Sqlite &dm_;
     pages::PageAccess &page_;

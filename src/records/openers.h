@@ -1,11 +1,20 @@
 #pragma once
-// The note and error-report windows as page commands open them: modal, with the question and
-// its context passed by the page's window (practice window or collection panel).
+// The note and error-report windows as page commands open them: modal over the window whose page
+// sent the command, with the question and its context passed by that window (practice window or
+// collection panel).
+#include "base/runvalues.h"
 #include "records/markcommands.h"
+
+class QWidget;
 
 namespace quelvo {
 
-void openNotesWindow(qint64 id, const records::MarkContext &context);
-void openFeedbackWindow(qint64 id, const records::MarkContext &context);
+void openNotesWindow(db::TDm_Sqlite &dm, QWidget *over, qint64 id, const records::MarkContext &context);
+void openFeedbackWindow(db::TDm_Sqlite &dm, const RunValues &run, QWidget *over, qint64 id,
+                        const records::MarkContext &context);
+
+// The hooks of a page's mark commands: their messages in the system's box, and the note and
+// error-report windows over `over`.
+records::MarkHooks markHooks(db::TDm_Sqlite &dm, const RunValues &run, QWidget *over);
 
 } // namespace quelvo

@@ -14,9 +14,7 @@
 
 namespace quelvo {
 
-TFrm_Problem_Search *Frm_Problem_Search = nullptr;
-
-TFrm_Problem_Search::TFrm_Problem_Search(QWidget *parent) : QDialog(parent) {
+TFrm_Problem_Search::TFrm_Problem_Search(db::TDm_Sqlite &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("Frm_Problem_Search"));
     setWindowTitle(QStringLiteral("试题查找"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -64,7 +62,10 @@ TFrm_Problem_Search::TFrm_Problem_Search(QWidget *parent) : QDialog(parent) {
     Button3 = button("Button3", "关闭查找", 245);
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
     connect(Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
-    connect(Edit1, &QLineEdit::returnPressed, this, guarded([this] { Button1Click(); }));
+    // Enter in the phrase box presses 查找试题, the dialog's default button (once: the box's own
+    // return signal is not connected as well).
+    Button3->setAutoDefault(false);
+    Button1->setDefault(true);
 }
 
 void TFrm_Problem_Search::showEvent(QShowEvent *e) {
@@ -76,7 +77,7 @@ void TFrm_Problem_Search::showEvent(QShowEvent *e) {
 
 void TFrm_Problem_Search::Button1Click() {
     switch (records::searchQuestions(
-        *db::Dm_Sqlite, Edit1->text(),
+        dm_, Edit1->text(),
         {RadioProblem->isChecked(), MultiProblem->isChecked(), ReadProblem->isChecked()})) {
     case records::SearchOutcome::NoScope:
         SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("请选择查询范围！"),

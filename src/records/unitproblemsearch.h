@@ -9,12 +9,15 @@ class QPushButton;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
 class TitleBar;
 
 class TFrm_Problem_Search : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrm_Problem_Search(QWidget *parent = nullptr);
+    explicit TFrm_Problem_Search(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
 
     void Button1Click(); // 查找试题
     void Button3Click(); // 关闭查找
@@ -28,9 +31,7 @@ protected:
 
 private:
     TitleBar *titleBar_;
+    db::TDm_Sqlite &dm_;
 };
-
-// Created at start-up and reused: the scopes keep their state between showings.
-extern TFrm_Problem_Search *Frm_Problem_Search;
 
 } // namespace quelvo

@@ -5,7 +5,6 @@
 #include "pages/browser.h"
 #include "pages/loader.h"
 #include "records/questionview.h"
-#include "ui/globals.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
@@ -24,8 +23,6 @@
 
 namespace quelvo {
 
-TFrm_Feedback *Frm_Feedback = nullptr;
-
 namespace {
 const char *const kCaptions[10] = {"试题图片不显示",     "试题不在考试大纲范围内", "试题不属于本学科",
                                    "试题过于陈旧",       "试题有错别字",           "解题思路与题干不符",
@@ -34,8 +31,9 @@ const char *const kCaptions[10] = {"试题图片不显示",     "试题不在考
 
 } // namespace
 
-TFrm_Feedback::TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *parent)
-    : QDialog(parent), id_(questionId), type_(levelType) {
+TFrm_Feedback::TFrm_Feedback(db::TDm_Sqlite &dm, const RunValues &run, qint64 questionId, qint64 levelType,
+                             QWidget *parent)
+    : QDialog(parent), dm_(dm), run_(run), id_(questionId), type_(levelType) {
     setObjectName(QStringLiteral("Frm_Feedback"));
     setWindowTitle(QStringLiteral("错题反馈"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -83,12 +81,6 @@ TFrm_Feedback::TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *paren
     SpeedButton2 = actionButton(this, "SpeedButton2", QStringLiteral("取消"), QRect(645, 564, 100, 30));
     connect(SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    Frm_Feedback = this;
-}
-
-TFrm_Feedback::~TFrm_Feedback() {
-    if (Frm_Feedback == this)
-        Frm_Feedback = nullptr;
 }
 
 void TFrm_Feedback::showEvent(QShowEvent *e) {
@@ -97,13 +89,16 @@ void TFrm_Feedback::showEvent(QShowEvent *e) {
         return;
     shown_ = true;
     centreOnScreen(this);
-    runGuarded([this] { FormShow(); });
+    // The page is loaded once the window is on screen: a load started while it is being shown
+    // would cost the window its modality.
+    QMetaObject::invokeMethod(
+        this, [this] { runGuarded([this] { FormShow(); }); }, Qt::QueuedConnection);
 }
 
 void TFrm_Feedback::FormShow() {
     pages::WBLoadHTML(Wb_ErrorProblem,
-                      records::questionView(*db::Dm_Sqlite, id_, type_, records::EmptyStemMode::NoInputs));
-    const auto report = records::loadReport(*db::Dm_Sqlite, id_, type_);
+                      records::questionView(dm_, id_, type_, records::EmptyStemMode::NoInputs));
+    const auto report = records::loadReport(dm_, id_, type_);
     IfExist = report ? 1 : 0;
     if (!report)
         return;
@@ -121,7 +116,7 @@ void TFrm_Feedback::SpeedButton1Click() {
     report.remark = Memo1->toPlainText();
     // The local report first: if it cannot be stored, the error is shown, nothing is sent and
     // the window stays open.
-    records::saveReportLocally(*db::Dm_Sqlite, id_, type_, report);
+    records::saveReportLocally(dm_, id_, type_, report);
     IfExist = 1;
 
     // The report server may be slow or unreachable: it is reached from a thread of its own,
@@ -136,7 +131,7 @@ void TFrm_Feedback::SpeedButton1Click() {
     auto result = std::make_shared<Result>();
     const QString connection = Settings::reportServerConnection();
     const int timeout = std::max(1, Settings::reportServerTimeoutSeconds());
-    const records::ReportOrigin origin{QStringLiteral("医药高级"), kemu, first_Row1};
+    const records::ReportOrigin origin{QStringLiteral("医药高级"), run_.kemu, run_.first_Row1};
     const qint64 id = id_, type = type_;
     std::thread([result, connection, timeout, id, type, report, origin] {
         const bool ok = records::sendReport(connection, timeout, id, type, report, origin);

@@ -1,6 +1,7 @@
 #pragma once
 // The error-report window: the question for reference, ten complaints, a remark; "确定" stores
 // the report locally and sends it to the report server without freezing the window.
+#include "base/runvalues.h"
 #include "records/feedback.h"
 
 #include <QCheckBox>
@@ -13,6 +14,9 @@ class QLabel;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
 namespace pages {
 class TWebBrowser;
 }
@@ -20,9 +24,10 @@ class TWebBrowser;
 class TFrm_Feedback : public QDialog {
     Q_OBJECT
 public:
-    // The question and its type code come from the page that opens the window.
-    TFrm_Feedback(qint64 questionId, qint64 levelType, QWidget *parent = nullptr);
-    ~TFrm_Feedback() override;
+    // The question and its type code come from the page that opens the window; the report names
+    // the run's subject and the chapter last opened for practice.
+    TFrm_Feedback(db::TDm_Sqlite &dm, const RunValues &run, qint64 questionId, qint64 levelType,
+                  QWidget *parent = nullptr);
 
     void SpeedButton1Click(); // 确定
     void SpeedButton2Click(); // 取消
@@ -42,11 +47,11 @@ protected:
 private:
     void FormShow();
     void sent(bool ok);
+    db::TDm_Sqlite &dm_;
+    const RunValues &run_;
     qint64 id_, type_;
     bool shown_ = false;
     bool sending_ = false;
 };
-
-extern TFrm_Feedback *Frm_Feedback;
 
 } // namespace quelvo

@@ -16,10 +16,9 @@
 
 namespace quelvo {
 
-TFrm_Notes *Frm_Notes = nullptr;
-
-TFrm_Notes::TFrm_Notes(qint64 questionId, qint64 levelType, qint64 chapter, QWidget *parent)
-    : QDialog(parent), id_(questionId), type_(levelType), chapter_(chapter) {
+TFrm_Notes::TFrm_Notes(db::TDm_Sqlite &dm, qint64 questionId, qint64 levelType, qint64 chapter,
+                       QWidget *parent)
+    : QDialog(parent), dm_(dm), id_(questionId), type_(levelType), chapter_(chapter) {
     setObjectName(QStringLiteral("Frm_Notes"));
     setWindowTitle(QStringLiteral("笔记"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -45,12 +44,6 @@ TFrm_Notes::TFrm_Notes(qint64 questionId, qint64 levelType, qint64 chapter, QWid
     SpeedButton2 = actionButton(this, "SpeedButton2", QStringLiteral("取消"), QRect(508, 476, 100, 30));
     connect(SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
     connect(SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    Frm_Notes = this;
-}
-
-TFrm_Notes::~TFrm_Notes() {
-    if (Frm_Notes == this)
-        Frm_Notes = nullptr;
 }
 
 void TFrm_Notes::showEvent(QShowEvent *e) {
@@ -59,17 +52,20 @@ void TFrm_Notes::showEvent(QShowEvent *e) {
         return;
     shown_ = true;
     centreOnScreen(this);
-    runGuarded([this] { FormShow(); });
+    // The page is loaded once the window is on screen: a load started while it is being shown
+    // would cost the window its modality.
+    QMetaObject::invokeMethod(
+        this, [this] { runGuarded([this] { FormShow(); }); }, Qt::QueuedConnection);
 }
 
 void TFrm_Notes::FormShow() {
-    Memo1->setPlainText(records::loadNote(*db::Dm_Sqlite, id_));
+    Memo1->setPlainText(records::loadNote(dm_, id_));
     pages::WBLoadHTML(WebBrowser1,
-                      records::questionView(*db::Dm_Sqlite, id_, type_, records::EmptyStemMode::Radio));
+                      records::questionView(dm_, id_, type_, records::EmptyStemMode::Radio));
 }
 
 void TFrm_Notes::SpeedButton1Click() {
-    records::saveNote(*db::Dm_Sqlite, id_, type_, chapter_, Memo1->toPlainText());
+    records::saveNote(dm_, id_, type_, chapter_, Memo1->toPlainText());
     InfoDlg(QStringLiteral("笔记保存成功！"));
 }
 

@@ -7,6 +7,9 @@ class QPushButton;
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
 namespace pages {
 class TWebBrowser;
 }
@@ -15,8 +18,8 @@ class TFrm_Notes : public QDialog {
     Q_OBJECT
 public:
     // The question, its type code and chapter come from the page that opens the window.
-    TFrm_Notes(qint64 questionId, qint64 levelType, qint64 chapter, QWidget *parent = nullptr);
-    ~TFrm_Notes() override;
+    TFrm_Notes(db::TDm_Sqlite &dm, qint64 questionId, qint64 levelType, qint64 chapter,
+               QWidget *parent = nullptr);
 
     void SpeedButton1Click(); // 确定: stores the note, the window stays open
     void SpeedButton2Click(); // 取消
@@ -30,11 +33,9 @@ protected:
 
 private:
     void FormShow();
+    db::TDm_Sqlite &dm_;
     qint64 id_, type_, chapter_;
     bool shown_ = false;
 };
-
-// The note window being shown (null when none is).
-extern TFrm_Notes *Frm_Notes;
 
 } // namespace quelvo

@@ -2,16 +2,14 @@
 
 #include "base/processlog.h"
 #include "base/settings.h"
-#include "shell/untmain.h"
 #include "ui/pictures.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace quelvo {
-
-TfrmSplash *frmSplash = nullptr;
 
 TfrmSplash::TfrmSplash() {
     setObjectName(QStringLiteral("frmSplash"));
@@ -27,7 +25,6 @@ TfrmSplash::TfrmSplash() {
     Timer1.setTimerType(Qt::PreciseTimer); // never sooner than the interval
     Timer1.setInterval(Settings::splashIntervalMs());
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplash::Timer1Timer);
-    Timer1.start();
 }
 
 void TfrmSplash::FormCreate() {
@@ -49,17 +46,19 @@ void TfrmSplash::showEvent(QShowEvent *e) {
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2 - 60);
     }
     QWidget::showEvent(e);
+    if (!e->spontaneous())
+        Timer1.start();
+}
+
+void TfrmSplash::hideEvent(QHideEvent *e) {
+    QWidget::hideEvent(e);
+    if (!e->spontaneous())
+        Timer1.stop();
 }
 
 void TfrmSplash::Timer1Timer() {
     Timer1.stop();
     hide();
-    if (Frm_Main) {
-        Frm_Main->ShowModal();
-        if (Frm_Main)
-            Frm_Main->close();
-    }
-    close();
     emit finished();
 }
 

@@ -7,8 +7,8 @@ class QLabel;
 namespace quelvo {
 
 // The splash window that covers start-up: one stretched picture, 523 x 285, centred 60 pixels
-// above the screen's centre. Its timer runs from creation; when it fires, the splash hides and
-// the main window is shown modally; when that ends, the application ends.
+// above the screen's centre. Its timer runs from the moment it is shown; when it fires, the
+// splash hides and hands over (`finished`) to the main window.
 class TfrmSplash : public QWidget {
     Q_OBJECT
 public:
@@ -21,12 +21,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void FormCreate();
     void Timer1Timer();
 };
-
-extern TfrmSplash *frmSplash;
 
 } // namespace quelvo

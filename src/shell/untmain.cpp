@@ -4,7 +4,7 @@
 #include "base/settings.h"
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
-#include "exam/untpeoplemachinelogin.h"
+#include "exam/examentry.h"
 #include "maintenance/countdown.h"
 #include "maintenance/examdate.h"
 #include "maintenance/softupdate.h"
@@ -16,7 +16,6 @@
 #include "practice/outline_panel.h"
 #include "practice/questionbank_panel.h"
 #include "records/collection_panel.h"
-#include "records/openers.h"
 #include "records/unitproblemsearch.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
@@ -24,19 +23,12 @@
 #include "ui/windowkit.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
 
 namespace quelvo {
-
-QString sExePath;
-QString sChkURL;
-QString kemu;
-QString first_Row1;
-TFrm_Main *Frm_Main = nullptr;
 
 namespace {
 
@@ -77,7 +69,7 @@ void installProcScreen() {
     }
 }
 
-TFrm_Main::TFrm_Main() {
+TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(dm), run_(run), exam_(exam) {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Quelvo"));
@@ -137,15 +129,13 @@ TFrm_Main::TFrm_Main() {
     rzpnlMain_Home = new QWidget(this);
     rzpnlMain_Home->setObjectName(QStringLiteral("rzpnlMain_Home"));
     backdrop(rzpnlMain_Home, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
-    outlinePanel_ = new TOutlinePanel(this);
+    outlinePanel_ = new TOutlinePanel(dm_, this);
     rzpnlKaoSDG = outlinePanel_;
-    questionBankPanel_ = new TQuestionBankPanel(this);
+    questionBankPanel_ = new TQuestionBankPanel(dm_, run_, this);
     questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
     rzpnlKaoSProblem = questionBankPanel_;
-    collectionPanel_ = new TCollectionPanel(this);
+    collectionPanel_ = new TCollectionPanel(dm_, run_, this);
     rzpnlCommon = collectionPanel_;
-    collectionPanel_->openFeedback = openFeedbackWindow;
-    collectionPanel_->openNotes = openNotesWindow;
 
     // Home panel: the countdown card, tiles, and the shop and service lines.
     auto still = [this](const char *file, QRect r) {
@@ -213,18 +203,21 @@ TFrm_Main::TFrm_Main() {
     Timer2.setSingleShot(true);
     connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 
+    // The dialogs of the pictures, made once: they keep their state between showings.
+    Frm_Problem_Search = new TFrm_Problem_Search(dm_, this);
+    Frm_data_bak = new TFrm_data_bak(dm_, this);
+    Frm_data_huiF = new TFrm_data_huiF(dm_, this);
+    Frm_SetDate = new TFrm_SetDate(dm_, this);
+    connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, this, &TFrm_Main::examDateSaved);
+
     layoutFrame();
     FormCreate();
 }
 
-TFrm_Main::~TFrm_Main() {
-    if (Frm_Main == this)
-        Frm_Main = nullptr;
-}
+TFrm_Main::~TFrm_Main() = default;
 
 void TFrm_Main::FormCreate() {
     // Floating-point exceptions are masked for the whole run (the default on this platform).
-    sExePath = AppPath();
     hideAllPanel();
     showPanel(rzpnlMain_Home);
 }
@@ -264,23 +257,8 @@ pages::TWebBrowser *TFrm_Main::wb2() {
 }
 
 void TFrm_Main::initPanel() {
-    db::Dm_Sqlite->Qry_Temp.close();
+    dm_.Qry_Temp.close();
     collectionPanel_->clearPage();
-}
-
-void TFrm_Main::ShowModal() {
-    if (modal_)
-        return;
-    // The run lasts as long as this window is shown. It is not application-modal: windows shown
-    // after it (exam login, notes, search, practice) must take input.
-    QPointer<TFrm_Main> self(this);
-    modal_ = true;
-    show();
-    QEventLoop loop;
-    while (self && self->isVisible())
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    if (self)
-        modal_ = false;
 }
 
 void TFrm_Main::showEvent(QShowEvent *e) {
@@ -298,13 +276,13 @@ void TFrm_Main::showEvent(QShowEvent *e) {
 
 void TFrm_Main::FormShow() {
     installProcScreen();
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::TDm_Sqlite &dm = dm_;
     dm.UniQuery2.close();
     dm.UniQuery2.clearSql();
     dm.UniQuery2.addSql(QStringLiteral("select * from kemu "));
     dm.UniQuery2.open();
     dm.UniQuery2.first();
-    sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") +
+    run_.sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") +
               dm.UniQuery2.asString(QStringLiteral("mz")) + QStringLiteral("/Predate.ini");
     Label1->setText(dm.UniQuery2.asString(QStringLiteral("ID")));
 
@@ -321,7 +299,7 @@ void TFrm_Main::FormShow() {
     statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
     main_function_type = QStringLiteral("99");
     Timer2.start();
-    kemu = Label1->text();
+    run_.kemu = Label1->text();
 }
 
 void TFrm_Main::statePicture(TPictureButton *b, const QString &suffix) {
@@ -370,8 +348,7 @@ void TFrm_Main::imgCloseClick() {
 }
 
 void TFrm_Main::Label2Click() {
-    if (Frm_SetDate)
-        Frm_SetDate->exec();
+    Frm_SetDate->exec();
 }
 
 void TFrm_Main::examDateSaved(const QDateTime &exam) {
@@ -406,7 +383,7 @@ void TFrm_Main::Img_ErrorProblemClick() {
 }
 
 void TFrm_Main::ImgPeopleMachineClick() {
-    showExamEntry();
+    exam_.show();
 }
 
 void TFrm_Main::Img_ProblemSearchClick() {
@@ -414,8 +391,7 @@ void TFrm_Main::Img_ProblemSearchClick() {
     main_function_type = QStringLiteral("4");
     showPanel(rzpnlCommon);
     initPanel();
-    if (Frm_Problem_Search)
-        Frm_Problem_Search->exec();
+    Frm_Problem_Search->exec();
     collectionPanel_->reloadTree(
         records::MarkKind::SearchResult,
         QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id"),
@@ -445,19 +421,17 @@ void TFrm_Main::Img_KaoSTGClick() {
 }
 
 void TFrm_Main::Image1Click() {
-    if (Frm_data_bak)
-        Frm_data_bak->exec();
+    Frm_data_bak->exec();
 }
 
 void TFrm_Main::Image12Click() {
-    if (Frm_data_huiF)
-        Frm_data_huiF->exec();
+    Frm_data_huiF->exec();
 }
 
 void TFrm_Main::Timer2Timer() {
     Timer2.stop();
     try {
-        softUpdate_->automaticCheck(sChkURL);
+        softUpdate_->automaticCheck(run_.sChkURL);
     } catch (...) {
         // The automatic check is silent, whatever goes wrong.
     }

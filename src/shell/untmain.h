@@ -5,10 +5,18 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/globals.h"
+#include "base/runvalues.h"
 
 namespace quelvo {
 
+namespace db {
+class TDm_Sqlite;
+}
+class ExamEntry;
+class TFrm_Problem_Search;
+class TFrm_data_bak;
+class TFrm_data_huiF;
+class TFrm_SetDate;
 class TPictureButton;
 class TQuestionBankPanel;
 class TCollectionPanel;
@@ -21,18 +29,16 @@ class TWebBrowser;
 
 // The window the user works in: a title bar, a toolbar of picture buttons, four feature panels
 // of which one is visible, and a status bar. Its feature state is (visible panel,
-// main_function_type).
+// main_function_type). It owns its panels and the dialogs its pictures open (search, backup,
+// restore, exam date); the exam's windows belong to the exam entry it is given.
 class TFrm_Main : public QWidget {
     Q_OBJECT
 public:
-    TFrm_Main();
+    TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam);
     ~TFrm_Main() override;
 
     QString main_function_type;
     QString Error_Problem_Id;
-
-    // Shows the window and returns when it is hidden or closed.
-    void ShowModal();
 
     void hideAllPanel();
     void showPanel(QWidget *panel);
@@ -75,6 +81,11 @@ public:
     void Img_SoftUpdateClick();
     TSoftUpdate *softUpdate() const { return softUpdate_; }
 
+    TFrm_Problem_Search *searchWindow() const { return Frm_Problem_Search; }
+    TFrm_data_bak *backupWindow() const { return Frm_data_bak; }
+    TFrm_data_huiF *restoreWindow() const { return Frm_data_huiF; }
+    TFrm_SetDate *dateWindow() const { return Frm_SetDate; }
+
     QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
     QLabel *Label1, *lbl_showDate, *Label2;
     QLabel *statusPanels[4];
@@ -102,16 +113,20 @@ private:
     void wireToolButton(TPictureButton *b);
     void wireHomePicture(TPictureButton *b);
     void openQuestionBankPanel();
+    db::TDm_Sqlite &dm_;
+    RunValues &run_;
+    ExamEntry &exam_;
     TitleBar *titleBar_;
     TQuestionBankPanel *questionBankPanel_;
     TCollectionPanel *collectionPanel_;
     TOutlinePanel *outlinePanel_;
     TSoftUpdate *softUpdate_;
+    TFrm_Problem_Search *Frm_Problem_Search;
+    TFrm_data_bak *Frm_data_bak;
+    TFrm_data_huiF *Frm_data_huiF;
+    TFrm_SetDate *Frm_SetDate;
     bool shown_ = false;
-    bool modal_ = false;
 };
-
-extern TFrm_Main *Frm_Main;
 
 // Proc_Screen: the right mouse button does nothing anywhere in the application.
 void installProcScreen();

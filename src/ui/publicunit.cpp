@@ -4,6 +4,7 @@
 #include "base/processlog.h"
 #include "ui/umessagebox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,7 +22,6 @@
 
 namespace quelvo {
 
-TFrmMessageBox *FrmMessageBox = nullptr;
 
 namespace {
 DialogHook &dialogHook() {
@@ -62,12 +62,7 @@ QString innermostMessage(const std::exception &e) {
 int runBox(int kind, const QString &text) {
     if (dialogHook())
         return dialogHook()(kind, text);
-    auto *box = new TFrmMessageBox(nullptr);
-    FrmMessageBox = box;
-    QObject::connect(box, &QObject::destroyed, [box] {
-        if (FrmMessageBox == box)
-            FrmMessageBox = nullptr;
-    });
+    auto *box = new TFrmMessageBox(nullptr); // frees itself on closing
     box->setTag(kind);
     box->ViewCaption = text;
     return box->exec();
@@ -83,6 +78,12 @@ void logFailure(const std::exception &e, const char *which) {
     }
 }
 } // namespace
+
+void closeOpenMessageBoxes() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<TFrmMessageBox *>(w); box && box->isVisible())
+            box->done(2); // the answer of the close image
+}
 
 void setDialogHook(DialogHook hook) {
     dialogHook() = std::move(hook);

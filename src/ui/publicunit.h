@@ -5,8 +5,6 @@
 
 namespace quelvo {
 
-class TFrmMessageBox;
-
 // True when no other instance runs, neither of this user nor on this installation. The first
 // instance takes two locks that the system releases when the process ends, however it ends: the
 // marker file "VX_MUTEX" in a folder only the user can write, and the installation's bank.
@@ -18,8 +16,9 @@ void renewInstallationLock();
 // confirmed, 2 when cancelled or when the box cannot be shown; a failure is written to the log.
 void InfoDlg(const QString &text);
 int OKCancelDlg(const QString &text);
-// The message box most recently created by InfoDlg or OKCancelDlg (it frees itself on closing).
-extern TFrmMessageBox *FrmMessageBox;
+// Closes every box of InfoDlg and OKCancelDlg still open, as if cancelled (information boxes as
+// if confirmed); their calls return once the event loop gets back to them.
+void closeOpenMessageBoxes();
 
 // The general error display: the innermost error's message, with "." appended unless it ends
 // in "." or a character below it, in a system message box captioned "Quelvo".

@@ -113,9 +113,13 @@ void toggleMaximised(QWidget *window, TPictureButton *imgMax) {
 }
 
 void closePerUseWindows() {
+    // A window freed here may take others with it (a note window over its practice window).
+    QList<QPointer<QWidget>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->testAttribute(Qt::WA_DeleteOnClose))
-            delete w;
+            windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
 }
 
 void minimiseAll() {

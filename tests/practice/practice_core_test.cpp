@@ -106,7 +106,7 @@ namespace {
 struct Commands {
     Commands(db::TDm_Sqlite &dm, practice::PracticeContext ctx, int cards = 10)
         : card(cards), run(dm, ctx, page, card, {[this](const QS &m) { messages << m; }, {}, {}}) {}
-    void send(const QS &url) { run.run(*practice::parsePracticeCommand(url)); }
+    void send(const QS &url) { run.run(page.arrive(*practice::parsePracticeCommand(url))); }
     MemoryPage page;
     practice::AnswerCard card;
     QStringList messages;

@@ -303,7 +303,7 @@ TEST_F(CollectionPages, PanelCommandsUseTheNodeOnViewAndThePanelsStatements) {
             QString::fromUtf8(url),
             {pages::CommandWord::Collect, pages::CommandWord::Feedback, pages::CommandWord::Note});
         ASSERT_TRUE(cmd);
-        commands.run(*cmd, at);
+        commands.run(page.arrive(*cmd), at);
     };
     // Collected from the notes view of chapter 101: the favourite takes that node's type and tree.
     page.values["scbt_11"] = "收藏本题";

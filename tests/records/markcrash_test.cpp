@@ -38,7 +38,7 @@ void runCommands(const QString &bank, int k) {
     const auto send = [&](qint64 id, qint64 type, qint64 tree) {
         const auto cmd =
             pages::parsePageCommand(QStringLiteral("http://ctfk%1/").arg(id), {pages::CommandWord::Collect});
-        commands.run(*cmd, {type, tree});
+        commands.run(page.arrive(*cmd), {type, tree});
     };
     for (const char *id : {"1", "2", "3"})
         page.values[QStringLiteral("scbt_") + id] = QStringLiteral("收藏本题");

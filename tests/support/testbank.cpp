@@ -189,12 +189,9 @@ namespace testsupport {
 DataModule::DataModule(const Install &install) : dm(*new quelvo::db::TDm_Sqlite) {
     quelvo::setAppPathOverride(install.root());
     quelvo::db::openBank(dm.UniConnection_Vx, install.bankFile(), kKey);
-    quelvo::db::Dm_Sqlite = &dm;
 }
 
 DataModule::~DataModule() {
-    if (quelvo::db::Dm_Sqlite == &dm)
-        quelvo::db::Dm_Sqlite = nullptr;
     dm.DataModuleDestroy();
     delete &dm;
     quelvo::setAppPathOverride(QString());

@@ -46,8 +46,9 @@ class TDm_Sqlite;
 }
 
 namespace testsupport {
-// Points the global data module at `install`'s bank (opened under kKey) for the scope of the
-// object; the module and its connection are closed and deleted at the end.
+// A data module on `install`'s bank (opened under kKey) for the scope of the object, with the
+// installation folder pointed at `install`; the module and its connection are closed and
+// deleted at the end.
 struct DataModule {
     explicit DataModule(const Install &install);
     ~DataModule();

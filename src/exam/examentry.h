@@ -1,0 +1,48 @@
+#pragma once
+// The simulated exam's windows for the run: the login window, the candidate card and the score
+// window are made once and reused; an exam window is made for each exam and frees itself when
+// closed. The entry leads from one to the next: login → card → exam window → score window.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace quelvo {
+
+namespace db {
+class TDm_Sqlite;
+}
+class TFrm_Knowledge;
+class TFrm_PeopleMachineLogin;
+class TFrm_PeopleMachineMain;
+class TFrm_PeopleMachineType;
+
+class ExamEntry : public QObject {
+    Q_OBJECT
+public:
+    explicit ExamEntry(db::TDm_Sqlite &dm);
+    ~ExamEntry() override;
+
+    // The toolbar's 人机对话: brings the exam window of a running exam to the front, else the
+    // login window (full screen).
+    void show();
+
+    TFrm_PeopleMachineLogin &login() const { return *login_; }
+    TFrm_PeopleMachineType &card() const { return *card_; }
+    TFrm_Knowledge &score() const { return *score_; }
+    // The exam window of the running exam; null when there is none.
+    TFrm_PeopleMachineMain *examWindow() const;
+
+private:
+    // 开始考试 on the card: the login window closes, a fresh paper of the chosen level is drawn
+    // in a new exam window, and the part notices follow its first question.
+    void start();
+
+    db::TDm_Sqlite &dm_;
+    std::unique_ptr<TFrm_Knowledge> score_;
+    std::unique_ptr<TFrm_PeopleMachineType> card_;
+    std::unique_ptr<TFrm_PeopleMachineLogin> login_;
+    QPointer<QWidget> exam_;
+};
+
+} // namespace quelvo

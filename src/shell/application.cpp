@@ -1,0 +1,35 @@
+#include "shell/application.h"
+
+#include "exam/examentry.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
+#include "shell/untmain.h"
+#include "ui/windowkit.h"
+
+namespace quelvo {
+
+std::unique_ptr<Application> Application::start() {
+    std::unique_ptr<Application> app(new Application);
+    // The bank first: nothing is shown, and no timer runs, before it is known to be usable.
+    if (!startDataModule(app->dm_))
+        return nullptr;
+    app->exam_ = std::make_unique<ExamEntry>(app->dm_);
+    app->main_ = std::make_unique<TFrm_Main>(app->dm_, app->run_, *app->exam_);
+    app->splash_ = std::make_unique<TfrmSplash>();
+    TFrm_Main *main = app->main_.get();
+    QObject::connect(app->splash_.get(), &TfrmSplash::finished, main, [main] { main->show(); });
+    app->splash_->show();
+    return app;
+}
+
+Application::~Application() {
+    // Windows made per use (practice, exam, notes …) that are still open go first: their
+    // browsers must not outlive the engine, nor their pages the data module.
+    closePerUseWindows();
+    splash_.reset();
+    main_.reset();
+    exam_.reset();
+    dm_.DataModuleDestroy();
+}
+
+} // namespace quelvo
