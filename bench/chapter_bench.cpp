@@ -39,6 +39,9 @@ using bench::waitUntil;
 
 namespace {
 
+// The run the bench measures.
+Application *gApp = nullptr;
+
 void settle(int ms) {
     QElapsedTimer t;
     t.start();
@@ -162,7 +165,7 @@ double nowMs() {
 
 // The row of chapter `treeId` in the chapter list.
 int chapterRow(qint64 treeId) {
-    db::Query &q = db::Dm_Sqlite->Qry_Three_Tree;
+    db::Query &q = gApp->dataModule().Qry_Three_Tree;
     for (int r = 0; r < q.recordCount(); ++r) {
         q.setRecNo(r + 1);
         if (q.asInteger(QStringLiteral("TREE_ID")) == treeId)
@@ -174,12 +177,11 @@ int chapterRow(qint64 treeId) {
 
 // Double-clicks the selected row of the chapter list; returns the window.
 TFrm_Problem *doubleClick() {
-    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-    return Frm_Problem;
+    return bench::openedBy<TFrm_Problem>([] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
 }
 // Selects row `row`, as the user's first click does.
 void select(int row) {
-    Frm_Main->questionBankPanel()->CRDBGrid1->setCurrentCell(row, 1);
+    gApp->mainWindow().questionBankPanel()->CRDBGrid1->setCurrentCell(row, 1);
 }
 
 bool complete(TFrm_Problem *w) {
@@ -193,9 +195,9 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
     const int row = chapterRow(treeId);
     select(row);
     delete doubleClick(); // warm the engine and the caches once
-    const practice::PracticeContext ctx = practice::contextForChapter(*db::Dm_Sqlite, treeId);
+    const practice::PracticeContext ctx = practice::contextForChapter(gApp->dataModule(), treeId);
     const QByteArray bytes =
-        pages::pageBytes(pages::Shell::Standard, AppPath(), practice::practicePageBody(*db::Dm_Sqlite, ctx));
+        pages::pageBytes(pages::Shell::Standard, AppPath(), practice::practicePageBody(gApp->dataModule(), ctx));
     std::vector<double> done, paint, handed, parse, engine, enginePaint;
     for (int i = 0; i < runs; ++i) {
         double since = nowMs();
@@ -274,7 +276,7 @@ void besideFloor(const char *what, int runs, const std::function<void()> &build,
 
 // The builder of chapter `treeId` beside one plain query for the same rows and their options.
 void builderFigures(qint64 treeId, const char *what, int runs) {
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::TDm_Sqlite &dm = gApp->dataModule();
     const practice::PracticeContext ctx = practice::contextForChapter(dm, treeId);
     db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
     besideFloor(
@@ -293,7 +295,7 @@ void builderFigures(qint64 treeId, const char *what, int runs) {
 // The favourites page of chapter 10000 with every question marked, beside one plain query of
 // the marked rows and their options.
 void collectionFigure(int runs) {
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    db::TDm_Sqlite &dm = gApp->dataModule();
     db::Connection &c = dm.UniConnection_Vx;
     c.execute(QStringLiteral(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
@@ -325,13 +327,14 @@ int main(int argc, char **argv) {
         return 2;
     }
     QTemporaryDir home;
-    if (!bench::openInstallation(
-            home, [&](const QString &bank) { return QFile::copy(QString::fromLocal8Bit(argv[1]), bank); })) {
-        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+    const std::unique_ptr<Application> run = bench::startInstallation(
+        home, [&](const QString &bank) { return QFile::copy(QString::fromLocal8Bit(argv[1]), bank); });
+    if (!run) {
+        std::fprintf(stderr, "cannot copy or open %s\n", argv[1]);
         return 1;
     }
-    db::Dm_Sqlite->openTreeQueries();
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    gApp = run.get();
+    db::TDm_Sqlite &dm = gApp->dataModule();
     db::Query second(dm.UniConnection_Vx, QStringLiteral("second"));
     const qint64 bigTree =
         second.scalar(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID in (select "
@@ -344,12 +347,10 @@ int main(int argc, char **argv) {
 
     // Memory, step by step, before anything else has run in this process.
     std::vector<std::pair<const char *, Memory>> steps;
-    Frm_Main = new TFrm_Main;
-    Frm_Main->resize(1033, 706);
-    Frm_Main->show();
+    gApp->mainWindow().resize(1033, 706);
     settle(2000);
     steps.push_back({"idle: main window", memory()});
-    Frm_Main->Img_KaoSTKClick();
+    gApp->mainWindow().Img_KaoSTKClick();
     settle(1500);
     steps.push_back({"question-bank panel", memory()});
     std::vector<TFrm_Problem *> windows;
@@ -391,9 +392,5 @@ int main(int argc, char **argv) {
     std::printf("per window from 1 to 6: total PSS %+.0f MB, app RSS %+.0f MB\n", (six.pss - one.pss) / 5,
                 (six.appRss - one.appRss) / 5);
 
-    delete Frm_Main;
-    Frm_Main = nullptr;
-    delete db::Dm_Sqlite;
-    db::Dm_Sqlite = nullptr;
     return 0;
 }

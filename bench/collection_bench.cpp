@@ -38,12 +38,14 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     QTemporaryDir home;
-    bench::openInstallation(home, [](const QString &bank) {
+    const std::unique_ptr<Application> run = bench::startInstallation(home, [](const QString &bank) {
         qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
         return true;
     });
-    db::Dm_Sqlite->openTreeQueries();
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    if (!run)
+        return 1;
+    Application *gApp = run.get();
+    db::TDm_Sqlite &dm = gApp->dataModule();
 
     // 200 favourites in the 1,000-question chapter, 10 in each of 480 other single- and
     // multiple-choice chapters, and 19 more chapters of 20: 5,380 in all over 500 chapters.
@@ -82,12 +84,10 @@ int main(int argc, char **argv) {
         count.scalar(QStringLiteral("select count(distinct TREE_ID) from tbl_collect where FUNCTION_TYPE=1")),
         count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1")));
 
-    Frm_Main = new TFrm_Main;
-    Frm_Main->resize(1033, 706);
-    Frm_Main->show();
+    gApp->mainWindow().resize(1033, 706);
     QCoreApplication::processEvents();
-    TCollectionPanel *panel = Frm_Main->collectionPanel();
-    print("enter the favourites view (tree loaded)", measure(9, [&] { Frm_Main->Img_MySCClick(); }));
+    TCollectionPanel *panel = gApp->mainWindow().collectionPanel();
+    print("enter the favourites view (tree loaded)", measure(9, [&] { gApp->mainWindow().Img_MySCClick(); }));
     QTreeWidget *view = panel->dxDBTreeView3;
     int items = 0;
     for (QTreeWidgetItemIterator it(view); *it; ++it)
@@ -99,9 +99,5 @@ int main(int argc, char **argv) {
           }));
     std::printf("  body: %.2f M characters\n", double(bytes) / 1e6);
 
-    delete Frm_Main;
-    Frm_Main = nullptr;
-    delete db::Dm_Sqlite;
-    db::Dm_Sqlite = nullptr;
     return 0;
 }

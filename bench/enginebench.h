@@ -3,11 +3,18 @@
 #include "base/apppath.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
+#include "shell/application.h"
+#include "shell/untmain.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 namespace bench {
 
@@ -21,16 +28,40 @@ inline void prepareEngine() {
 }
 
 // Makes `home` an installation folder whose bank `makeBank` writes (it is given the file's path),
-// and opens that bank as the application's data module. Returns false when no bank was made.
-inline bool openInstallation(const QTemporaryDir &home, const std::function<bool(const QString &)> &makeBank) {
+// and starts the application on it the way the entry does (with a short splash), returning once
+// the main window is shown. Null when no bank was made or it cannot be used.
+inline std::unique_ptr<quelvo::Application> startInstallation(const QTemporaryDir &home,
+                                                              const std::function<bool(const QString &)> &makeBank) {
     QDir(home.path()).mkpath(QStringLiteral("data"));
     const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
     if (!makeBank(bank))
-        return false;
+        return nullptr;
+    QFile ini(home.path() + QStringLiteral("/Quelvo.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[Startup]\nSplashIntervalMs=1\n") < 0)
+        return nullptr;
+    ini.close();
     quelvo::setAppPathOverride(home.path() + '/');
-    quelvo::db::Dm_Sqlite = new quelvo::db::TDm_Sqlite;
-    quelvo::db::openBank(quelvo::db::Dm_Sqlite->UniConnection_Vx, bank);
-    return true;
+    std::unique_ptr<quelvo::Application> app = quelvo::Application::start();
+    if (!app)
+        return nullptr;
+    QElapsedTimer t;
+    t.start();
+    while (!app->mainWindow().isVisible() && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return app;
+}
+
+// The top-level window of type T that `action` opened, or null.
+template <class T> T *openedBy(const std::function<void()> &action) {
+    QSet<QWidget *> before;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        before.insert(w);
+    action();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!before.contains(w))
+            if (T *t = qobject_cast<T *>(w))
+                return t;
+    return nullptr;
 }
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include "database/dm_sqlite.h"
 #include "enginebench.h"
 #include "exam/answersheet.h"
+#include "exam/examentry.h"
 #include "exam/exampage.h"
 #include "exam/partrules.h"
 #include "exam/scoring.h"
@@ -32,6 +33,9 @@ using namespace quelvo;
 using bench::waitUntil;
 
 namespace {
+
+// The run the bench measures.
+Application *gApp = nullptr;
 
 struct Figures {
     double median, min, max;
@@ -60,7 +64,7 @@ void print(const char *what, const Figures &f) {
 }
 
 void execute(const QString &sql) {
-    db::Dm_Sqlite->UniConnection_Vx.execute(sql);
+    gApp->dataModule().UniConnection_Vx.execute(sql);
 }
 
 // Removes what a hand-in wrote into the error book, so that every hand-in writes it anew.
@@ -77,8 +81,10 @@ void answerPaper() {
 }
 
 TFrm_PeopleMachineMain *openExam() {
-    auto *exam = new TFrm_PeopleMachineMain;
-    Frm_PeopleMachineMain = exam;
+    // An associate-senior paper (the card's default), scored in the run's score window.
+    auto *window =
+        new TFrm_PeopleMachineMain(gApp->dataModule(), exam::titleLevelOfItem(1), gApp->exam().score());
+    TFrm_PeopleMachineMain *exam = window;
     exam->showFullScreen();
     waitUntil([exam] {
         return exam->wb1->ReadyState() == 4 && exam->wb1->LocationURL().startsWith(QStringLiteral("quelvo:"));
@@ -97,12 +103,15 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     QTemporaryDir home;
-    bench::openInstallation(home, [](const QString &bank) {
+    const std::unique_ptr<Application> run = bench::startInstallation(home, [](const QString &bank) {
         qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
         return true;
     });
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
-    Frm_Knowledge = new TFrm_Knowledge;
+    if (!run)
+        return 1;
+    gApp = run.get();
+    db::TDm_Sqlite &dm = gApp->dataModule();
+    TFrm_Knowledge *score = &gApp->exam().score();
 
     // The window: question 1 of a fresh associate-senior paper.
     TFrm_PeopleMachineMain *exam = openExam();
@@ -167,10 +176,10 @@ int main(int argc, char **argv) {
         bool seen = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!seen && Frm_Knowledge->isVisible()) {
+            if (!seen && score->isVisible()) {
                 seen = true;
                 toScoreWindow.push_back(double(t.nsecsElapsed()) / 1e6);
-                Frm_Knowledge->SpeedButton1Click();
+                score->SpeedButton1Click();
             }
         });
         poll.start(0);
@@ -196,9 +205,5 @@ int main(int argc, char **argv) {
     print("scoring and the error book in one transaction (core)", summary(scoring));
 
     delete exam;
-    delete Frm_Knowledge;
-    Frm_Knowledge = nullptr;
-    delete db::Dm_Sqlite;
-    db::Dm_Sqlite = nullptr;
     return 0;
 }

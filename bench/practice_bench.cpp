@@ -40,12 +40,14 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
 
     QTemporaryDir home;
-    bench::openInstallation(home, [](const QString &bank) {
+    const std::unique_ptr<Application> run = bench::startInstallation(home, [](const QString &bank) {
         qbank::writeBank(qbank::synthesize(100000, 2000, 1000), bank, Settings::databaseKey());
         return true;
     });
-    db::Dm_Sqlite->openTreeQueries();
-    db::TDm_Sqlite &dm = *db::Dm_Sqlite;
+    if (!run)
+        return 1;
+    Application *gApp = run.get();
+    db::TDm_Sqlite &dm = gApp->dataModule();
 
     const practice::PracticeContext ctx = practice::contextForChapter(dm, 10000);
     std::printf("chapter %lld: %lld questions, type %lld\n", ctx.treeId, ctx.problemCount, ctx.levelType);
@@ -66,20 +68,18 @@ int main(int argc, char **argv) {
           }));
     std::printf("  rows: %d (questions with their options)\n", rows);
 
-    Frm_Main = new TFrm_Main;
-    Frm_Main->resize(1033, 706);
-    Frm_Main->show();
-    Frm_Main->Img_KaoSTKClick(); // lists the first section: 50 chapters
-    std::printf("chapters in the first section: %d\n", Frm_Main->questionBankPanel()->CRDBGrid1->rowCount());
+    gApp->mainWindow().resize(1033, 706);
+    gApp->mainWindow().Img_KaoSTKClick(); // lists the first section: 50 chapters
+    std::printf("chapters in the first section: %d\n", gApp->mainWindow().questionBankPanel()->CRDBGrid1->rowCount());
     print("rebuild the chapter list of a 50-chapter section",
           measure(9, [&] { practice::rebuildChapterList(dm, 100); }));
-    Frm_Main->questionBankPanel()->dxDBTreeView2Click();
+    gApp->mainWindow().questionBankPanel()->dxDBTreeView2Click();
 
     // Warm the engine once, then time double-click to document complete with live scripts.
     auto open = [&] {
-        Frm_Main->questionBankPanel()->CRDBGrid1->setCurrentCell(0, 1);
-        Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-        TFrm_Problem *w = Frm_Problem;
+        gApp->mainWindow().questionBankPanel()->CRDBGrid1->setCurrentCell(0, 1);
+        TFrm_Problem *w = bench::openedBy<TFrm_Problem>(
+            [&] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
         waitUntil([w] {
             return w->wb1->ReadyState() == 4 && w->wb1->HasDocument() &&
                    w->wb1->LocationURL() != "about:blank";
@@ -90,7 +90,5 @@ int main(int argc, char **argv) {
     delete open();
     print("double-click to page complete (1,000 questions)", measure(5, [&] { delete open(); }));
 
-    delete Frm_Main;
-    delete db::Dm_Sqlite;
     return 0;
 }

@@ -6,8 +6,7 @@
 #include "practice/questionbank_panel.h"
 #include "practice/untproblem.h"
 #include "shell/untmain.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 
 #include <QFile>
@@ -18,47 +17,35 @@
 #include <gtest/gtest.h>
 
 using namespace quelvo;
+using testsupport::openedBy;
 using testsupport::waitFor;
 
 namespace {
 
 class Practice : public ::testing::Test {
 protected:
-    testsupport::Install install;
-    std::unique_ptr<testsupport::Hooks> hooks;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    testsupport::Hooks *hooks = nullptr;
     void SetUp() override {
-        QFile::remove(install.bankFile());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
-        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        install.copyPictures();
-        setAppPathOverride(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        db::Dm_Sqlite = new db::TDm_Sqlite;
-        db::Dm_Sqlite->DataModuleCreate();
-        Frm_Main = new TFrm_Main;
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+        testsupport::RunOptions options;
+        options.shippedBank = true;
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        hooks = &run->hooks;
     }
-    void TearDown() override {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFrm_Problem *>(w))
-                delete w;
-        delete Frm_Main;
-        delete db::Dm_Sqlite;
-        db::Dm_Sqlite = nullptr;
-        hooks.reset();
-        setAppPathOverride(QString());
-    }
+    void TearDown() override { run.reset(); }
+    const testsupport::Install &install() const { return run->install; }
 
     // Double-clicks chapter row `row` of the list and waits for its page.
     TFrm_Problem *openChapter(int row) {
         QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
         const QRect r = grid->visualItemRect(grid->item(row, 1));
-        TFrm_Problem *before = Frm_Problem;
-        testsupport::doubleClick(grid->viewport(), r.center());
-        if (Frm_Problem == before)
+        TFrm_Problem *w =
+            openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
+        if (!w)
             return nullptr;
-        TFrm_Problem *w = Frm_Problem;
         const bool ready = waitFor([w] {
             return w->wb1->ReadyState() == 4 &&
                    w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
@@ -87,12 +74,7 @@ protected:
     static QString buttonFill(TFrm_Problem *w, int n) {
         return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->property("fill").toString();
     }
-    qint64 count(const QString &sql) {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
-        q.setSql(sql);
-        q.open();
-        return q.field0Integer();
-    }
+    qint64 count(const QString &sql) { return run->count(sql); }
 };
 
 } // namespace
@@ -113,7 +95,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
 
     TFrm_Problem *single = openChapter(0);
     ASSERT_TRUE(single);
-    EXPECT_EQ(first_Row1, grid->item(0, 1)->text());
+    EXPECT_EQ(run->app->runValues().first_Row1, grid->item(0, 1)->text());
     EXPECT_EQ(single->Lbl_Title->text(), grid->item(0, 1)->text());
     EXPECT_EQ(single->statusPanels[0]->text(), Frm_Main->statusPanels[0]->text());
     EXPECT_EQ(single->LblTotal->text(), QString("共    计：40题"));
@@ -153,10 +135,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     // Card button 7 scrolls the page; the jump is no command and the page stays.
     QStringList cancelled;
     QObject::connect(single->wb1, &pages::TWebBrowser::BeforeNavigate2, single,
-                     [&](const QString &url, bool &cancel) {
-                         if (cancel)
-                             cancelled << url;
-                     });
+                     [&](const pages::PageCommand &cmd) { cancelled << cmd.url; });
     testsupport::click(single->findChild<QPushButton *>("Dy_panel7"));
     ASSERT_TRUE(waitFor([&] { return single->wb1->evaluate("window.scrollY").toDouble() > 100; }));
     EXPECT_EQ(single->wb1->evaluate("location.hash").toString(), QString("#point_7"));
@@ -182,7 +161,6 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     QPointer<TFrm_Problem> gone(multiple);
     testsupport::click(multiple->imgClose);
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
-    EXPECT_EQ(Frm_Problem, nullptr);
 }
 
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
@@ -196,34 +174,32 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), rows);
     // A section without chapters: an empty list, and a double-click opens nothing.
-    db::Dm_Sqlite->UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+    run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
                                             "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
                                             "(999, 1, '空部分', 0, 99999)");
-    db::Dm_Sqlite->Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
+    run->dm().Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
     Frm_Main->Img_KaoSTKClick();
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
     ASSERT_EQ(empty->text(0), QString("空部分"));
     tree->setCurrentItem(empty);
     Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), 0);
-    Frm_Problem = nullptr;
-    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-    EXPECT_EQ(Frm_Problem, nullptr);
+    EXPECT_FALSE(openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); }));
 }
 
 TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
     Frm_Main->Img_KaoSTKClick();
     Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
-    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-    TFrm_Problem *first = Frm_Problem;
-    Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); // the same chapter again: another window
-    TFrm_Problem *second = Frm_Problem;
+    TFrm_Problem *first = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    // The same chapter again: another window.
+    TFrm_Problem *second = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
     EXPECT_EQ(first->context().treeId, second->context().treeId);
     EXPECT_EQ(first->size(), QSize(1050, 712));
 
-    const QImage max2 = QPixmap(install.root() + "Images/max2.png").toImage();
-    const QImage max1 = QPixmap(install.root() + "Images/max1.png").toImage();
+    const QImage max2 = QPixmap(install().root() + "Images/max2.png").toImage();
+    const QImage max1 = QPixmap(install().root() + "Images/max1.png").toImage();
     first->imgMaxClick();
     EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(second->windowState() & Qt::WindowMaximized);
@@ -258,8 +234,8 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
     EXPECT_EQ(count("select count(*) from COLLECT_TREE"), 0);
 }
 
-// Collect and uncollect in quick succession: every command reads its button from the page, so
-// the engine must keep answering while a command waits for it.
+// Collect and uncollect in quick succession: every command carries its button's caption as the
+// page had it, and each is carried out, in order.
 TEST_F(Practice, RepeatedCollectClicksAllComplete) {
     Frm_Main->Img_KaoSTKClick();
     TFrm_Problem *w = openChapter(0);
@@ -276,7 +252,7 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
 }
 
 TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
-    db::Dm_Sqlite->UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+    run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
                                             "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
                                             "(998, 10, '空章', 1, 99998)");
     Frm_Main->Img_KaoSTKClick();
@@ -285,8 +261,8 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
     ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
     EXPECT_EQ(grid->item(last, 2)->text(), QString("0"));
     grid->setCurrentCell(last, 1);
-    Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-    TFrm_Problem *w = Frm_Problem;
+    TFrm_Problem *w = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    ASSERT_TRUE(w);
     ASSERT_TRUE(waitFor([w] { return w->LblTotal->text() == QString("共    计：0题"); }));
     EXPECT_EQ(w->Lbl_Not_Result->text(), QString("未完成：0题"));
     EXPECT_TRUE(w->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).isEmpty());

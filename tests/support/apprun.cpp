@@ -1,0 +1,53 @@
+#include "support/apprun.h"
+
+#include "database/dm_sqlite.h"
+#include "shell/untmain.h"
+
+#include <QFile>
+
+namespace testsupport {
+
+AppRun::AppRun(RunOptions options) {
+    if (options.shippedBank) {
+        QFile::remove(install.bankFile());
+        QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile());
+        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        install.buildBank(options.source);
+    }
+    install.copyPictures();
+    QFile ini(install.root() + QStringLiteral("Quelvo.ini"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(QStringLiteral("[Startup]\nSplashIntervalMs=%1\n").arg(options.splashMs).toUtf8());
+    ini.close();
+    if (options.prepare)
+        options.prepare(install);
+    app = quelvo::Application::start();
+    if (app && options.waitForMain)
+        waitFor([this] { return app->mainWindow().isVisible(); });
+}
+
+AppRun::~AppRun() {
+    app.reset();
+}
+
+quelvo::TFrm_Main *AppRun::main() const {
+    return app ? &app->mainWindow() : nullptr;
+}
+
+quelvo::db::TDm_Sqlite &AppRun::dm() const {
+    return app->dataModule();
+}
+
+qint64 AppRun::count(const QString &sql) const {
+    quelvo::db::Query q(dm().UniConnection_Vx, QStringLiteral("count"));
+    q.setSql(sql);
+    q.open();
+    return q.field0Integer();
+}
+
+void AppRun::exec(const QString &sql) const {
+    dm().UniConnection_Vx.execute(sql);
+}
+
+} // namespace testsupport
