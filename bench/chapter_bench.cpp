@@ -196,8 +196,8 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
     select(row);
     delete doubleClick(); // warm the engine and the caches once
     const practice::PracticeContext ctx = practice::contextForChapter(gApp->dataModule(), treeId);
-    const QByteArray bytes =
-        pages::pageBytes(pages::Shell::Standard, AppPath(), practice::practicePageBody(gApp->dataModule(), ctx));
+    const QByteArray bytes = pages::pageBytes(pages::Shell::Standard, AppPath(),
+                                              practice::practicePageBody(gApp->dataModule(), ctx));
     std::vector<double> done, paint, handed, parse, engine, enginePaint;
     for (int i = 0; i < runs; ++i) {
         double since = nowMs();

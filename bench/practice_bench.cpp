@@ -70,7 +70,8 @@ int main(int argc, char **argv) {
 
     gApp->mainWindow().resize(1033, 706);
     gApp->mainWindow().Img_KaoSTKClick(); // lists the first section: 50 chapters
-    std::printf("chapters in the first section: %d\n", gApp->mainWindow().questionBankPanel()->CRDBGrid1->rowCount());
+    std::printf("chapters in the first section: %d\n",
+                gApp->mainWindow().questionBankPanel()->CRDBGrid1->rowCount());
     print("rebuild the chapter list of a 50-chapter section",
           measure(9, [&] { practice::rebuildChapterList(dm, 100); }));
     gApp->mainWindow().questionBankPanel()->dxDBTreeView2Click();

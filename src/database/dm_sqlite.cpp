@@ -6,7 +6,6 @@
 
 namespace quelvo::db {
 
-
 const QString TDm_Sqlite::kSubjectTreeSql =
     QStringLiteral("select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\n"
                    "union\n"

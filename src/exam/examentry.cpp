@@ -10,8 +10,8 @@
 namespace quelvo {
 
 ExamEntry::ExamEntry(db::TDm_Sqlite &dm)
-    : dm_(dm), score_(std::make_unique<TFrm_Knowledge>(dm)), card_(std::make_unique<TFrm_PeopleMachineType>()),
-      login_(std::make_unique<TFrm_PeopleMachineLogin>()) {
+    : dm_(dm), score_(std::make_unique<TFrm_Knowledge>(dm)),
+      card_(std::make_unique<TFrm_PeopleMachineType>()), login_(std::make_unique<TFrm_PeopleMachineLogin>()) {
     connect(login_.get(), &TFrm_PeopleMachineLogin::loginRequested, this, [this] { card_->exec(); });
     connect(card_.get(), &TFrm_PeopleMachineType::startRequested, this, guarded([this] { start(); }));
 }

@@ -23,8 +23,9 @@ public:
     explicit ExamEntry(db::TDm_Sqlite &dm);
     ~ExamEntry() override;
 
-    // The toolbar's 人机对话: brings the exam window of a running exam to the front, else the
-    // login window (full screen).
+    // The toolbar's 人机对话: the login window, shown without blocking and brought to the front;
+    // while an exam window is open, that window instead (one exam at a time, since every start
+    // rebuilds the one paper in the scratch tables).
     void show();
 
     TFrm_PeopleMachineLogin &login() const { return *login_; }

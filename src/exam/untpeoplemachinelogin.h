@@ -15,7 +15,7 @@ class TFrm_PeopleMachineLogin : public QWidget {
 public:
     TFrm_PeopleMachineLogin();
 
-    // Shows the candidate card modally.
+    // 登录考场: asks for the candidate card (`loginRequested`).
     void RzBitBtn1Click();
     // Hides the login window.
     void RzBitBtn2Click();
@@ -37,13 +37,6 @@ private:
     void placeControls();
     QLabel *background_, *box_;
 };
-
-extern TFrm_PeopleMachineLogin *Frm_PeopleMachineLogin;
-
-// The way into the simulated exam from the main window: the login window, shown without blocking
-// and brought to the front; while an exam window is open, that window instead (one exam at a
-// time, since every start rebuilds the one paper in the scratch tables).
-void showExamEntry();
 
 // Makes `window` a borderless full-screen window over the stretched embedded picture
 // `background`; returns the picture's label, for the window to keep at its own size.

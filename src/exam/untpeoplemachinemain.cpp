@@ -52,7 +52,8 @@ QWidget *legendBox(QWidget *parent, const char *name, const char *colour, int x,
 
 } // namespace
 
-TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLevel level, TFrm_Knowledge &score)
+TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLevel level,
+                                               TFrm_Knowledge &score)
     : dm_(dm), level_(level), score_(score) {
     setObjectName(QStringLiteral("Frm_PeopleMachineMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -410,8 +411,7 @@ void TFrm_PeopleMachineMain::PageStatus() {
 // ---- moves --------------------------------------------------------------------------------
 
 bool TFrm_PeopleMachineMain::answerStatus(int current, int target) {
-    const exam::MoveVerdict v =
-        exam::answerStatus(current, target, exam::readPartCounts(dm_), notices);
+    const exam::MoveVerdict v = exam::answerStatus(current, target, exam::readPartCounts(dm_), notices);
     notices = v.shown;
     for (exam::PartNotice n : v.notices)
         notice(exam::noticeText(n));

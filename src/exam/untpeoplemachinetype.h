@@ -37,8 +37,7 @@ public:
 
     // Back to the login window.
     void SpeedButton1Click();
-    // Starts the exam: closes both entry windows, opens the exam window on a fresh paper and
-    // tells how the paper is divided.
+    // 开始考试: closes the card and asks for the exam to start (`startRequested`).
     void SpeedButton2Click();
 
     QLabel *lblHeading;
@@ -62,10 +61,5 @@ private:
     void placeControls();
     QLabel *background_, *card_;
 };
-
-extern TFrm_PeopleMachineType *Frm_PeopleMachineType;
-
-// The title level chosen on the card (item 1, "副高级职称", when there is no card).
-exam::TitleLevel chosenTitleLevel();
 
 } // namespace quelvo

@@ -24,5 +24,4 @@ private:
     QString chosen_; // the path last chosen in the save dialog
 };
 
-
 } // namespace quelvo

@@ -29,5 +29,4 @@ private:
     QString lastChosen_; // the open dialog's last choice, accepted or not
 };
 
-
 } // namespace quelvo

@@ -35,5 +35,4 @@ private:
     void FormShow();
 };
 
-
 } // namespace quelvo

@@ -344,10 +344,11 @@ void TWebBrowser::readCommands() {
             quoted << jsString(id);
         QPointer<TWebBrowser> self(this);
         page_->runJavaScript(
-            QStringLiteral("(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
-                           "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
-                           "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
-                           "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])")
+            QStringLiteral(
+                "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
+                "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
+                "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
+                "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])")
                 .arg(quoted.join(QLatin1Char(','))),
             QWebEngineScript::ApplicationWorld, [self, seq](const QVariant &result) {
                 if (self)
@@ -377,7 +378,9 @@ void TWebBrowser::valuesRead(quint64 seq, const QVariant &result) {
         }
         break;
     }
-    deliverCommands();
+    // Handed over from the event loop, not from inside the engine's callback: a handler may show
+    // a modal box, and what it throws reaches the application's error display.
+    QMetaObject::invokeMethod(this, &TWebBrowser::deliverCommands, Qt::QueuedConnection);
 }
 
 void TWebBrowser::deliverCommands() {

@@ -13,8 +13,7 @@ std::optional<pages::PageCommand> parsePracticeCommand(const QString &url) {
 
 PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
                                    AnswerCard &card, records::MarkHooks hooks)
-    : ctx_(ctx), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)) {
-}
+    : ctx_(ctx), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)) {}
 
 void PracticeCommands::run(const pages::PageCommand &cmd) {
     if (cmd.word == CommandWord::Stat)
@@ -25,7 +24,7 @@ void PracticeCommands::run(const pages::PageCommand &cmd) {
 
 void PracticeCommands::recordAnswer(const pages::PageCommand &cmd) {
     if (!cmd.valid || cmd.number > card_.count())
-        return; // no card button of that number: nothing changes
+        return;                          // no card button of that number: nothing changes
     const QString result = cmd.value(0); // the page's grading of the question
     if (result == QStringLiteral("right"))
         card_.mark(int(cmd.number), true);

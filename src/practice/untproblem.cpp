@@ -125,7 +125,8 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
-    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card, markHooks(dm_, run, this));
+    commands_ =
+        std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card, markHooks(dm_, run, this));
     layoutFrame();
 }
 

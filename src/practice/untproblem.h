@@ -1,8 +1,8 @@
 #pragma once
+#include "base/runvalues.h"
 #include "practice/answercard.h"
 #include "practice/commands.h"
 #include "practice/context.h"
-#include "base/runvalues.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -21,8 +21,12 @@ void openFeedbackWindow(db::TDm_Sqlite &dm, const RunValues &run, QWidget *over,
 
 records::MarkHooks markHooks(db::TDm_Sqlite &dm, const RunValues &run, QWidget *over) {
     return records::MarkHooks{
-        [](const QString &text) { SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information); },
-        [&dm, &run, over](qint64 id, const records::MarkContext &c) { openFeedbackWindow(dm, run, over, id, c); },
+        [](const QString &text) {
+            SystemMessageBox(QStringLiteral("Quelvo"), text, SystemIcon::Information);
+        },
+        [&dm, &run, over](qint64 id, const records::MarkContext &c) {
+            openFeedbackWindow(dm, run, over, id, c);
+        },
         [&dm, over](qint64 id, const records::MarkContext &c) { openNotesWindow(dm, over, id, c); }};
 }
 

@@ -60,8 +60,7 @@ void TFrm_Notes::showEvent(QShowEvent *e) {
 
 void TFrm_Notes::FormShow() {
     Memo1->setPlainText(records::loadNote(dm_, id_));
-    pages::WBLoadHTML(WebBrowser1,
-                      records::questionView(dm_, id_, type_, records::EmptyStemMode::Radio));
+    pages::WBLoadHTML(WebBrowser1, records::questionView(dm_, id_, type_, records::EmptyStemMode::Radio));
 }
 
 void TFrm_Notes::SpeedButton1Click() {

@@ -52,8 +52,12 @@ void TfrmSplash::showEvent(QShowEvent *e) {
 
 void TfrmSplash::hideEvent(QHideEvent *e) {
     QWidget::hideEvent(e);
-    if (!e->spontaneous())
+    // Closed or hidden before its time: it hands over at once, so the run never goes on without
+    // a window.
+    if (Timer1.isActive()) {
         Timer1.stop();
+        emit finished();
+    }
 }
 
 void TfrmSplash::Timer1Timer() {

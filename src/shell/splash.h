@@ -7,8 +7,8 @@ class QLabel;
 namespace quelvo {
 
 // The splash window that covers start-up: one stretched picture, 523 x 285, centred 60 pixels
-// above the screen's centre. Its timer runs from the moment it is shown; when it fires, the
-// splash hides and hands over (`finished`) to the main window.
+// above the screen's centre. Its timer runs from the moment it is shown; when it fires (or the
+// splash is closed before), the splash hides and hands over (`finished`) to the main window.
 class TfrmSplash : public QWidget {
     Q_OBJECT
 public:

@@ -283,7 +283,7 @@ void TFrm_Main::FormShow() {
     dm.UniQuery2.open();
     dm.UniQuery2.first();
     run_.sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") +
-              dm.UniQuery2.asString(QStringLiteral("mz")) + QStringLiteral("/Predate.ini");
+                   dm.UniQuery2.asString(QStringLiteral("mz")) + QStringLiteral("/Predate.ini");
     Label1->setText(dm.UniQuery2.asString(QStringLiteral("ID")));
 
     dm.UniQuery3.close();

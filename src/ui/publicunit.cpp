@@ -22,7 +22,6 @@
 
 namespace quelvo {
 
-
 namespace {
 DialogHook &dialogHook() {
     static DialogHook h;

@@ -2,21 +2,19 @@
 // of the shipped bank; the choice of title level, the start messages and their moment, a paper
 // that cannot be built, one exam at a time, and the entry as the first thing clicked after start.
 #include "database/dm_sqlite.h"
+#include "exam/examentry.h"
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinemain.h"
 #include "exam/untpeoplemachinetype.h"
 #include "pages/browser.h"
 #include "shell/splash.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 #include "ui/umessagebox.h"
 #include "ui/windowkit.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -28,9 +26,16 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-using namespace quelvo;
+// The fixture below is called ExamEntry as well, so the application's names come in one by one.
+namespace db = quelvo::db;
+namespace exam = quelvo::exam;
+using quelvo::AnswerCardView;
+using quelvo::TFrm_Main;
+using quelvo::TFrm_PeopleMachineLogin;
+using quelvo::TFrm_PeopleMachineMain;
+using quelvo::TFrm_PeopleMachineType;
+using quelvo::TFrmMessageBox;
 using testsupport::click;
-using testsupport::GlobalGuard;
 using testsupport::waitFor;
 
 namespace {
@@ -55,28 +60,25 @@ int openExamWindows() {
 
 class ExamEntry : public ::testing::Test {
 protected:
-    testsupport::Install install;
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<GlobalGuard<TFrm_Main>> main;
-    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineLogin>> login;
-    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineType>> card;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    testsupport::Hooks *hooks = nullptr;
     // What was true when the first message of a start came up.
     qint64 rowsAtFirstMessage = -1;
     bool questionOneShownAtFirstMessage = false;
 
     void SetUp() override {
-        QFile::remove(install.bankFile());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
-        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        install.copyPictures();
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        setDialogHook([this](int kind, const QString &text) {
+        testsupport::RunOptions options;
+        options.shippedBank = true;
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        hooks = &run->hooks;
+        // Recorded as the run's hooks record them, and the state at the first message noted.
+        quelvo::setDialogHook([this](int kind, const QString &text) {
             if (hooks->dialogs.isEmpty()) {
                 rowsAtFirstMessage = count("select count(*) from ICOM_Person_Machine");
-                TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+                TFrm_PeopleMachineMain *exam = entry().examWindow();
                 // Question 1's page was handed to the browser: once loaded, it is that page.
                 questionOneShownAtFirstMessage =
                     exam && exam->isVisible() && exam->NowPageCount == 1 &&
@@ -88,32 +90,15 @@ protected:
             hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
             return 1;
         });
-        data = std::make_unique<GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
-        login = std::make_unique<GlobalGuard<TFrm_PeopleMachineLogin>>(Frm_PeopleMachineLogin,
-                                                                       new TFrm_PeopleMachineLogin);
-        card = std::make_unique<GlobalGuard<TFrm_PeopleMachineType>>(Frm_PeopleMachineType,
-                                                                     new TFrm_PeopleMachineType);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
     }
-    void TearDown() override {
-        closePerUseWindows();
-        card.reset();
-        login.reset();
-        main.reset();
-        data.reset();
-        hooks.reset();
-        appPath.reset();
-    }
+    void TearDown() override { run.reset(); }
 
-    qint64 count(const QString &sql) {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("count"));
-        return q.scalar(sql);
-    }
-    QStringList paperRows() {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("rows"));
+    quelvo::ExamEntry &entry() const { return run->app->exam(); }
+    TFrm_PeopleMachineLogin &login() const { return entry().login(); }
+    TFrm_PeopleMachineType &card() const { return entry().card(); }
+    qint64 count(const QString &sql) const { return run->count(sql); }
+    QStringList paperRows() const {
+        db::Query q(run->dm().UniConnection_Vx, QStringLiteral("rows"));
         q.reopen(QStringLiteral(
             "select level_id, level_type, lsid, serino from ICOM_Person_Machine order by rowid"));
         QStringList out;
@@ -128,29 +113,32 @@ protected:
     // ended when `act` returns.
     void onCard(const std::function<void()> &act) {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        QTimer inside; // dies with this call, whether or not the card came up
+        inside.setSingleShot(true);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
             ran = true;
-            EXPECT_EQ(QApplication::activeModalWidget(), Frm_PeopleMachineType);
+            EXPECT_EQ(QApplication::activeModalWidget(), &card());
             act();
         });
-        click(Frm_PeopleMachineLogin->RzBitBtn1);
+        inside.start(0);
+        click(login().RzBitBtn1);
         EXPECT_TRUE(ran);
-        EXPECT_FALSE(Frm_PeopleMachineType->isVisible());
+        EXPECT_FALSE(card().isVisible());
     }
 
     // Main window → 人机对话 → "开始考试" with title item `item`.
     void startExam(int item) {
         click(Frm_Main->ImgPeopleMachine);
         onCard([&] {
-            Frm_PeopleMachineType->RzRadioGroup1->item(item)->click();
-            click(Frm_PeopleMachineType->SpeedButton2);
+            card().RzRadioGroup1->item(item)->click();
+            click(card().SpeedButton2);
         });
     }
 
     void closeExam() {
-        ASSERT_TRUE(Frm_PeopleMachineMain);
-        click(Frm_PeopleMachineMain->img2);
-        ASSERT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; }));
+        ASSERT_TRUE(entry().examWindow());
+        click(entry().examWindow()->img2);
+        ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     }
 };
 
@@ -158,7 +146,7 @@ protected:
 
 TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
     click(Frm_Main->ImgPeopleMachine);
-    TFrm_PeopleMachineLogin *l = Frm_PeopleMachineLogin;
+    TFrm_PeopleMachineLogin *l = &login();
     ASSERT_TRUE(l->isVisible());
     EXPECT_EQ(l->geometry(), l->screen()->geometry());
     EXPECT_TRUE(l->windowFlags() & Qt::FramelessWindowHint);
@@ -180,7 +168,7 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
     for (const QString &number : {QStringLiteral("00000000001"), QString(), QStringLiteral("随便写的 abc")}) {
         l->RzEdit1->setText(number);
         onCard([&] {
-            TFrm_PeopleMachineType *c = Frm_PeopleMachineType;
+            TFrm_PeopleMachineType *c = &card();
             EXPECT_TRUE(c->isVisible());
             EXPECT_EQ(c->geometry(), c->screen()->geometry());
             EXPECT_EQ(c->lblHeading->text(), QStringLiteral("卫生专业技术资格考试"));
@@ -232,10 +220,10 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         EXPECT_EQ(count("select count(*) from ICOM_Person_Machine where level_type=2"), c.multiples);
 
         // Both entry windows are gone; the exam window is open on that paper.
-        EXPECT_FALSE(Frm_PeopleMachineLogin->isVisible());
-        EXPECT_FALSE(Frm_PeopleMachineType->isVisible());
-        ASSERT_TRUE(Frm_PeopleMachineMain);
-        TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+        EXPECT_FALSE(login().isVisible());
+        EXPECT_FALSE(card().isVisible());
+        TFrm_PeopleMachineMain *exam = entry().examWindow();
+        ASSERT_TRUE(exam);
         EXPECT_TRUE(exam->isVisible());
         EXPECT_TRUE(exam->testAttribute(Qt::WA_DeleteOnClose));
         EXPECT_EQ(exam->paper().level, exam::titleLevelOfItem(c.item));
@@ -249,7 +237,8 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         EXPECT_EQ(openExamWindows(), 0);
     }
     // The card still holds the last choice for the next exam.
-    EXPECT_EQ(Frm_PeopleMachineType->RzRadioGroup1->itemIndex(), 1);
+    EXPECT_EQ(card().RzRadioGroup1->itemIndex(), 1);
+    EXPECT_EQ(card().titleLevel(), exam::titleLevelOfItem(1));
 }
 
 TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne) {
@@ -271,61 +260,50 @@ TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne
          QStringLiteral("Quelvo|no such table: ICOM_Person_Machine_Answer.")},
     };
     for (const Case &c : cases) {
-        db::Dm_Sqlite->UniConnection_Vx.execute(QString::fromUtf8(c.damage));
+        run->exec(QString::fromUtf8(c.damage));
         hooks->dialogs.clear();
         hooks->systemBoxes.clear();
         startExam(c.item);
         EXPECT_EQ(hooks->systemBoxes, QStringList{c.message}) << c.what;
         EXPECT_TRUE(hooks->dialogs.isEmpty()) << c.what;
         EXPECT_EQ(openExamWindows(), 0) << c.what;
-        EXPECT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; })) << c.what;
+        EXPECT_TRUE(waitFor([&] { return !entry().examWindow(); })) << c.what;
         EXPECT_EQ(paperRows(), before) << c.what;
         // 人机对话 starts the entry again.
         Frm_Main->ImgPeopleMachineClick();
-        EXPECT_TRUE(Frm_PeopleMachineLogin->isVisible()) << c.what;
-        Frm_PeopleMachineLogin->RzBitBtn2Click();
+        EXPECT_TRUE(login().isVisible()) << c.what;
+        login().RzBitBtn2Click();
     }
 }
 
 TEST_F(ExamEntry, WhileAnExamIsOpenTheEntryBringsItBack) {
     startExam(1);
-    TFrm_PeopleMachineMain *exam = Frm_PeopleMachineMain;
+    TFrm_PeopleMachineMain *exam = entry().examWindow();
     ASSERT_TRUE(exam);
     const QStringList paper = paperRows();
     hooks->dialogs.clear();
     exam->showMinimized();
     click(Frm_Main->ImgPeopleMachine);
-    EXPECT_EQ(Frm_PeopleMachineMain, exam);
+    EXPECT_EQ(entry().examWindow(), exam);
     EXPECT_TRUE(exam->isVisible());
     EXPECT_FALSE(exam->isMinimized());
-    EXPECT_FALSE(Frm_PeopleMachineLogin->isVisible());
+    EXPECT_FALSE(login().isVisible());
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     EXPECT_EQ(paperRows(), paper);
     // Once it is closed, the entry starts from the login window again.
     closeExam();
     click(Frm_Main->ImgPeopleMachine);
-    EXPECT_TRUE(Frm_PeopleMachineLogin->isVisible());
+    EXPECT_TRUE(login().isVisible());
 }
 
 TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
-    // Through the window system, where modal blocking applies: the main window's showing lasts
-    // the whole run, and the login window and the card shown after it must take input.
-    testsupport::Install install;
-    install.buildBank(testsupport::tinySource());
-    install.copyPictures();
-    QFile ini(install.root() + "Quelvo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Startup]\nSplashIntervalMs=50\n");
-    ini.close();
-    const testsupport::AppPathGuard appPath(install.root());
-    testsupport::Hooks hooks;
-    const GlobalGuard<db::TDm_Sqlite> data(db::Dm_Sqlite, new db::TDm_Sqlite);
-    const GlobalGuard<TfrmSplash> splash(frmSplash, new TfrmSplash);
-    const GlobalGuard<TFrm_Main> main(Frm_Main, new TFrm_Main);
-    db::Dm_Sqlite->DataModuleCreate();
-    const GlobalGuard<TFrm_PeopleMachineLogin> login(Frm_PeopleMachineLogin, new TFrm_PeopleMachineLogin);
-    const GlobalGuard<TFrm_PeopleMachineType> card(Frm_PeopleMachineType, new TFrm_PeopleMachineType);
-    frmSplash->show();
+    // Through the window system, where modal blocking applies: right after the splash has
+    // handed over, the login window shown from the main window and the card shown modally over
+    // it must take input.
+    testsupport::AppRun run;
+    ASSERT_TRUE(run.main() && run.main()->isVisible());
+    EXPECT_FALSE(run.app->splash().isVisible());
+    quelvo::ExamEntry &entry = run.app->exam();
 
     auto exposed = [](QWidget *w) {
         return waitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 3000);
@@ -335,38 +313,27 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           target->mapTo(top, target->rect().center()));
     };
-    bool started = false, loginShown = false, cardShown = false, backOnLogin = false;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!Frm_Main->isVisible() || started)
-            return;
-        started = true;
-        if (!exposed(Frm_Main))
-            return;
-        clickThroughWindow(Frm_Main->ImgPeopleMachine);
-        loginShown = Frm_PeopleMachineLogin->isVisible() && exposed(Frm_PeopleMachineLogin);
-        if (loginShown) {
-            // The card's modal showing runs inside the click; look at it and leave it from there.
-            QTimer::singleShot(0, [&] {
-                cardShown = Frm_PeopleMachineType->isVisible() && exposed(Frm_PeopleMachineType);
-                if (cardShown)
-                    clickThroughWindow(Frm_PeopleMachineType->SpeedButton1);
-                if (Frm_PeopleMachineType->isVisible())
-                    Frm_PeopleMachineType->reject(); // never leave the test blocked
-            });
-            clickThroughWindow(Frm_PeopleMachineLogin->RzBitBtn1);
-            backOnLogin = !Frm_PeopleMachineType->isVisible() && Frm_PeopleMachineLogin->isVisible();
-        }
-        Frm_Main->hide(); // ends the run
+    ASSERT_TRUE(exposed(run.main()));
+    clickThroughWindow(run.main()->ImgPeopleMachine);
+    ASSERT_TRUE(entry.login().isVisible());
+    ASSERT_TRUE(exposed(&entry.login()));
+
+    // The card's modal showing runs inside the click; look at it and leave it from there.
+    bool cardShown = false;
+    QTimer inside;
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
+        cardShown = entry.card().isVisible() && exposed(&entry.card());
+        if (cardShown)
+            clickThroughWindow(entry.card().SpeedButton1);
+        if (entry.card().isVisible())
+            entry.card().reject(); // never leave the test blocked
     });
-    probe.start(20);
-    bool finished = false;
-    QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
-    ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_TRUE(loginShown);
+    inside.start(0);
+    clickThroughWindow(entry.login().RzBitBtn1);
     EXPECT_TRUE(cardShown);
-    EXPECT_TRUE(backOnLogin);
-    Frm_PeopleMachineLogin->hide();
+    EXPECT_FALSE(entry.card().isVisible());
+    EXPECT_TRUE(entry.login().isVisible());
 }
 
 TEST(ExamMessages, ThePartListShowsOneLinePerPart) {

@@ -2,22 +2,21 @@
 // recorded from the page, the part-leaving rule and its notices, the hand-in with its score
 // window, the error book and the review; the countdown, the calculator and closing.
 #include "database/dm_sqlite.h"
+#include "exam/examentry.h"
 #include "exam/partrules.h"
 #include "exam/untknowledge.h"
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinemain.h"
 #include "exam/untpeoplemachinetype.h"
 #include "pages/browser.h"
+#include "pages/pagecommand.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 #include "ui/umessagebox.h"
 #include "ui/windowkit.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QPointer>
 #include <QProgressBar>
@@ -28,10 +27,10 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace quelvo;
 using testsupport::click;
-using testsupport::GlobalGuard;
 using testsupport::waitFor;
 
 namespace {
@@ -43,58 +42,73 @@ const QString kNoticeHead =
 
 class ExamWindow : public ::testing::Test {
 protected:
-    testsupport::Install install;
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<GlobalGuard<TFrm_Main>> main;
-    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineLogin>> login;
-    std::unique_ptr<GlobalGuard<TFrm_PeopleMachineType>> card;
-    std::unique_ptr<GlobalGuard<TFrm_Knowledge>> score;
+    std::unique_ptr<testsupport::AppRun> run;
+    testsupport::Hooks *hooks = nullptr;
     TFrm_PeopleMachineMain *exam = nullptr;
+    // The exam page's commands as the window got them, each after the window's own handler.
+    QList<pages::PageCommand> commands;
+    // A box shown by showBoxes() that nothing closed.
+    bool boxLeftOpen = false;
 
     void SetUp() override {
-        QFile::remove(install.bankFile());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
-        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        install.copyPictures();
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        data = std::make_unique<GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
-        login = std::make_unique<GlobalGuard<TFrm_PeopleMachineLogin>>(Frm_PeopleMachineLogin,
-                                                                       new TFrm_PeopleMachineLogin);
-        card = std::make_unique<GlobalGuard<TFrm_PeopleMachineType>>(Frm_PeopleMachineType,
-                                                                     new TFrm_PeopleMachineType);
-        score = std::make_unique<GlobalGuard<TFrm_Knowledge>>(Frm_Knowledge, new TFrm_Knowledge);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+        testsupport::RunOptions options;
+        options.shippedBank = true;
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        hooks = &run->hooks;
     }
-    void TearDown() override {
-        closePerUseWindows();
-        score.reset();
-        card.reset();
-        login.reset();
-        main.reset();
-        data.reset();
-        hooks.reset();
-        appPath.reset();
-    }
+    void TearDown() override { run.reset(); }
+
+    ExamEntry &entry() const { return run->app->exam(); }
+    TFrm_Knowledge &score() const { return entry().score(); }
 
     // Main window → 人机对话 → 登录考场 → title item `item` → 开始考试; waits for question 1.
     void startExam(int item) {
-        click(Frm_Main->ImgPeopleMachine);
-        QTimer::singleShot(0, [item] {
-            Frm_PeopleMachineType->RzRadioGroup1->item(item)->click();
-            click(Frm_PeopleMachineType->SpeedButton2);
+        click(run->main()->ImgPeopleMachine);
+        QTimer onCard; // dies with this call, whether or not the card came up
+        onCard.setSingleShot(true);
+        QObject::connect(&onCard, &QTimer::timeout, [this, item] {
+            entry().card().RzRadioGroup1->item(item)->click();
+            click(entry().card().SpeedButton2);
         });
-        click(Frm_PeopleMachineLogin->RzBitBtn1);
-        exam = Frm_PeopleMachineMain;
+        onCard.start(0);
+        click(entry().login().RzBitBtn1);
+        exam = entry().examWindow();
         ASSERT_TRUE(exam);
+        QObject::connect(exam->wb1, &pages::TWebBrowser::BeforeNavigate2, exam,
+                         [this](const pages::PageCommand &cmd) { commands << cmd; });
         ASSERT_TRUE(onPage(1));
         hooks->dialogs.clear();
     }
+
+    // From now on the boxes are recorded as the run's hooks record them, and `whileOpen` runs
+    // while the next one is up.
+    void onNextBox(std::function<void()> whileOpen) {
+        setDialogHook(
+            [this, whileOpen = std::move(whileOpen), pending = true](int kind, const QString &text) mutable {
+                hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
+                if (std::exchange(pending, false))
+                    whileOpen();
+                return kind == 0 ? 1 : hooks->answer;
+            });
+    }
+    // From now on the boxes are recorded and also shown, as InfoDlg shows them, so that they
+    // are open until something closes them; one left open is closed after 10 s (boxLeftOpen).
+    void showBoxes() {
+        TFrmMessageBox::setFadeMs(0);
+        setDialogHook([this](int kind, const QString &text) {
+            hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
+            auto *box = new TFrmMessageBox; // frees itself once closed
+            box->setTag(kind);
+            box->ViewCaption = text;
+            QTimer::singleShot(10000, box, [this, box] {
+                boxLeftOpen = true;
+                box->done(2);
+            });
+            return box->exec();
+        });
+    }
+    static bool boxOpen() { return testsupport::shownWindow<TFrmMessageBox>() != nullptr; }
 
     QString js(const QString &code) { return exam->wb1->evaluate(code).toString(); }
     // True once question `n`'s page is loaded.
@@ -120,12 +134,13 @@ protected:
         exam->wb1->execScript(
             QStringLiteral("document.querySelector('input[value=\"%1\"]').click();").arg(letter));
     }
-    qint64 count(const QString &sql) {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("count"));
-        return q.scalar(sql);
+    // Waits for the page's next command after `before` had come; its handler has run then.
+    bool commandCame(qsizetype before) {
+        return waitFor([&] { return commands.size() > before; });
     }
+    qint64 count(const QString &sql) { return run->count(sql); }
     QString row(int serial, const char *field) {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("row"));
+        db::Query q(run->dm().UniConnection_Vx, QStringLiteral("row"));
         q.reopen(QStringLiteral("select * from ICOM_Person_Machine where level_type not in (3,7) and lsid=%1")
                      .arg(serial));
         return q.asString(QLatin1String(field));
@@ -135,15 +150,14 @@ protected:
     }
     // Marks questions `first` … `last` right in the scratch table, as answering them would.
     void answerInTable(int first, int last) {
-        db::Dm_Sqlite->UniConnection_Vx.execute(
-            QStringLiteral(
-                "update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in "
-                "(3,7) and lsid between %1 and %2")
-                .arg(first)
-                .arg(last));
+        run->exec(QStringLiteral(
+                      "update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in "
+                      "(3,7) and lsid between %1 and %2")
+                      .arg(first)
+                      .arg(last));
     }
     QStringList scoreRows() {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, QStringLiteral("scores"));
+        db::Query q(run->dm().UniConnection_Vx, QStringLiteral("scores"));
         q.reopen(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE order by rowid"));
         QStringList out;
         for (q.first(); !q.eof(); q.next()) {
@@ -161,15 +175,15 @@ protected:
         bool seen = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() == Frm_Knowledge && Frm_Knowledge->isVisible() && !seen) {
+            if (QApplication::activeModalWidget() == &score() && score().isVisible() && !seen) {
                 seen = true;
-                inside(Frm_Knowledge);
+                inside(&score());
             }
         });
         poll.start(10);
         if (button)
             click(button);
-        EXPECT_TRUE(waitFor([&] { return seen && !Frm_Knowledge->isVisible(); }));
+        EXPECT_TRUE(waitFor([&] { return seen && !score().isVisible(); }));
     }
 };
 
@@ -220,16 +234,25 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     ASSERT_TRUE(recorded(2, "2"));
     EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("2"));
 
-    // Back on question 1 its choice is pre-selected. A click whose page is replaced before its
-    // command comes through leaves the next question's answer alone.
+    // Back on question 1 its choice is pre-selected. A click whose page is gone before the
+    // window could read the answer from it (here the page empties itself right after the click)
+    // records nothing, for that question or any other.
     click(exam->btn_Prev);
     ASSERT_TRUE(onPage(1));
-    EXPECT_EQ(js("document.querySelector('input:checked').value"), rightLetters(1));
-    tick(wrongLetter(1));
+    const QString right1 = rightLetters(1);
+    EXPECT_EQ(js("document.querySelector('input:checked').value"), right1);
+    const qsizetype sent = commands.size();
+    exam->wb1->execScript(QStringLiteral("document.querySelector('input[value=\"%1\"]').click();"
+                                         " document.body.innerHTML = '';")
+                              .arg(wrongLetter(1)));
+    ASSERT_TRUE(commandCame(sent));
+    EXPECT_EQ(commands.last().id, 1);
+    EXPECT_FALSE(commands.last().valuesFound);
+    EXPECT_EQ(row(1, "IF_TRUE"), QStringLiteral("1"));
+    EXPECT_EQ(row(1, "USER_ANSWER"), right1);
+    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("2"));
     click(exam->btn_Next);
     ASSERT_TRUE(onPage(2));
-    QTest::qWait(200);
-    EXPECT_EQ(row(2, "IF_TRUE"), QStringLiteral("2"));
     EXPECT_EQ(row(2, "USER_ANSWER"), wrong);
 
     // The single-choice part cannot be left with questions open: by card or by "下一题".
@@ -242,15 +265,30 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(hooks->dialogs, QStringList({kLeave, kLeave}));
     EXPECT_EQ(exam->NowPageCount, 20);
 
-    // The rest of the part answered: on into the multiple-choice part with its notice, once.
+    // The rest of the part answered (question 20 wrong for now): on into the multiple-choice part
+    // with its notice, once. Question 20 answered again while that notice is up: the answer is
+    // read from its page at once, but recorded after the move, still as question 20's.
     answerInTable(3, 19);
-    tick(rightLetters(20));
-    ASSERT_TRUE(recorded(20, "1"));
+    const QString right20 = rightLetters(20);
+    tick(wrongLetter(20));
+    ASSERT_TRUE(recorded(20, "2"));
     hooks->dialogs.clear();
+    onNextBox([&] {
+        const qsizetype before = commands.size();
+        tick(right20);
+        ASSERT_TRUE(commandCame(before));
+        EXPECT_EQ(commands.last().id, 20);
+        EXPECT_TRUE(commands.last().valuesFound);
+        EXPECT_EQ(row(20, "IF_TRUE"), QStringLiteral("2")); // waits behind the notice
+    });
     click(exam->btn_Next);
     ASSERT_TRUE(onPage(21));
     ASSERT_EQ(hooks->dialogs.size(), 1);
     EXPECT_TRUE(hooks->dialogs[0].startsWith(kNoticeHead + QStringLiteral("多选题：（每题2个得分点）")));
+    EXPECT_EQ(row(20, "IF_TRUE"), QStringLiteral("1"));
+    EXPECT_EQ(row(20, "USER_ANSWER"), right20);
+    EXPECT_EQ(row(21, "IF_TRUE"), QStringLiteral("0"));
+    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("20"));
     EXPECT_EQ(colour(20), AnswerCardView::Green);
     EXPECT_EQ(colour(21), AnswerCardView::Red);
 
@@ -343,8 +381,9 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     click(cardButton(2));
     ASSERT_TRUE(onPage(2));
     EXPECT_EQ(colour(2), AnswerCardView::Red);
+    const qsizetype sent2 = commands.size();
     tick(rightLetters(2));
-    QTest::qWait(300);
+    ASSERT_TRUE(commandCame(sent2));
     EXPECT_EQ(row(2, "IF_TRUE"), QStringLiteral("2"));
     EXPECT_EQ(row(2, "USER_ANSWER"), wrong);
 
@@ -368,7 +407,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     ASSERT_EQ(hooks->dialogs.size(), 1);
     EXPECT_TRUE(hooks->dialogs[0].startsWith("shell:"));
     click(exam->img2);
-    ASSERT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; }));
+    ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     EXPECT_EQ(hooks->dialogs.size(), 1);
 }
 
@@ -417,14 +456,42 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     EXPECT_EQ(colour(1), AnswerCardView::Green);
 }
 
+TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsIn) {
+    startExam(1);
+    tick(rightLetters(1));
+    ASSERT_TRUE(recorded(1, "1"));
+    showBoxes();
+    // After each tick: the minutes shown and whether a box is still open. At the first tick a
+    // second card click comes in behind the box; it waits for the running one, runs before the
+    // hand-in and, the hand-in being due, shows no notice.
+    QStringList ticks;
+    QObject::connect(exam->tmr1, &QTimer::timeout, exam, [&] {
+        ticks << exam->Label9->text() + (boxOpen() ? QStringLiteral("|open") : QStringLiteral("|closed"));
+        if (ticks.size() == 1)
+            click(cardButton(25));
+    });
+    exam->Label9->setText(QStringLiteral("2"));
+    exam->tmr1->setInterval(20);
+    // Leaving the part with questions open: its notice stays up until the countdown closes it.
+    handIn(cardButton(25), [](TFrm_Knowledge *k) { click(k->SpeedButton1); });
+    EXPECT_EQ(ticks, QStringList({"1|open", "0|closed"}));
+    EXPECT_FALSE(boxLeftOpen);
+    EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
+    EXPECT_EQ(exam->NowPageCount, 1);
+    EXPECT_FALSE(exam->tmr1->isActive());
+    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    const QStringList scores = scoreRows();
+    ASSERT_EQ(scores.size(), 4);
+    EXPECT_TRUE(scores[0].startsWith(QStringLiteral("1|单选题|20|1|"))) << scores[0];
+}
+
 TEST_F(ExamWindow, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
     startExam(1);
-    db::Dm_Sqlite->UniConnection_Vx.execute(
-        "insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
+    run->exec("insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
     tick(rightLetters(1));
     ASSERT_TRUE(recorded(1, "1"));
     click(exam->img2);
-    ASSERT_TRUE(waitFor([] { return !Frm_PeopleMachineMain; }));
+    ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     EXPECT_EQ(row(1, "IF_TRUE"), QStringLiteral("1"));
     EXPECT_EQ(scoreRows(), QStringList{"1|上次|20|1|20|1|5"});
@@ -458,20 +525,18 @@ TEST(ExamMessages, PartNoticesFitTheMessageBox) {
 
 TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
     startExam(1);
-    db::Dm_Sqlite->UniConnection_Vx.execute(
-        "insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
+    run->exec("insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
     // A wrong answer whose chapter path cannot be written.
-    db::Dm_Sqlite->UniConnection_Vx.execute(
-        "update ICOM_Person_Machine set IF_TRUE=2, USER_ANSWER='A' where level_type=1 and lsid=1");
-    db::Dm_Sqlite->UniConnection_Vx.execute("alter table COLLECT_TREE rename to COLLECT_TREE_GONE");
+    run->exec("update ICOM_Person_Machine set IF_TRUE=2, USER_ANSWER='A' where level_type=1 and lsid=1");
+    run->exec("alter table COLLECT_TREE rename to COLLECT_TREE_GONE");
     click(exam->btn5);
     EXPECT_EQ(hooks->systemBoxes, QStringList{"Quelvo|no such table: COLLECT_TREE."});
-    EXPECT_FALSE(Frm_Knowledge->isVisible());
+    EXPECT_FALSE(score().isVisible());
     EXPECT_EQ(exam->JiaoJuan_Flag, 0);
     EXPECT_EQ(scoreRows(), QStringList{"1|上次|20|1|20|1|5"});
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
     // Once the cause is gone the paper can still be handed in.
-    db::Dm_Sqlite->UniConnection_Vx.execute("alter table COLLECT_TREE_GONE rename to COLLECT_TREE");
+    run->exec("alter table COLLECT_TREE_GONE rename to COLLECT_TREE");
     handIn(exam->btn5, [](TFrm_Knowledge *k) { click(k->SpeedButton1); });
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1);

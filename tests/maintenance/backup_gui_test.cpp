@@ -5,9 +5,7 @@
 #include "maintenance/untdatahuif.h"
 #include "records/marks.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
@@ -30,47 +28,33 @@ namespace {
 
 const QString kMark = QStringLiteral("Quelvo医药软件数据备份");
 
+// The application started on the small bank, with the main window's backup and restore windows.
 class BackupRestore : public ::testing::Test {
 protected:
-    testsupport::Install install;
     QTemporaryDir outside; // where the user keeps backups
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_data_bak>> backup;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_data_huiF>> restore;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    TFrm_data_bak *backup = nullptr;
+    TFrm_data_huiF *restore = nullptr;
+    testsupport::Hooks *hooks = nullptr;
 
     void SetUp() override {
-        install.buildBank(testsupport::tinySource());
-        install.copyPictures();
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
-        backup = std::make_unique<testsupport::GlobalGuard<TFrm_data_bak>>(Frm_data_bak, new TFrm_data_bak);
-        restore =
-            std::make_unique<testsupport::GlobalGuard<TFrm_data_huiF>>(Frm_data_huiF, new TFrm_data_huiF);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+        run = std::make_unique<testsupport::AppRun>();
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        backup = Frm_Main->backupWindow();
+        restore = Frm_Main->restoreWindow();
+        ASSERT_TRUE(backup && restore);
+        hooks = &run->hooks;
     }
-    void TearDown() override {
-        closePerUseWindows();
-        restore.reset();
-        backup.reset();
-        main.reset();
-        data.reset();
-        hooks.reset();
-        appPath.reset();
-    }
+    void TearDown() override { run.reset(); }
 
-    db::Connection &live() { return db::Dm_Sqlite->UniConnection_Vx; }
-    qint64 count(const QString &sql) {
-        db::Query q(live(), QStringLiteral("count"));
-        return q.scalar(sql);
+    const testsupport::Install &install() const { return run->install; }
+    db::Connection &live() { return run->dm().UniConnection_Vx; }
+    qint64 count(const QString &sql) { return run->count(sql); }
+    QStringList dataFolder() {
+        return QDir(install().root() + QStringLiteral("data")).entryList(QDir::Files);
     }
-    QStringList dataFolder() { return QDir(install.root() + QStringLiteral("data")).entryList(QDir::Files); }
     // Shows `window` modally from `open`, runs `act` inside, and closes it if `act` left it open.
     void inside(QDialog *window, const std::function<void()> &open, const std::function<void()> &act) {
         bool ran = false;
@@ -97,54 +81,55 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
     const QString target = outside.filePath(QStringLiteral("mine"));
     write(target, "an older file of that name");
     inside(
-        Frm_data_bak, [] { testsupport::click(Frm_Main->Image1); },
+        backup, [&] { testsupport::click(Frm_Main->Image1); },
         [&] {
-            EXPECT_EQ(Frm_data_bak->windowTitle(), QStringLiteral("数据备份"));
-            EXPECT_EQ(Frm_data_bak->size(), QSize(400, 200));
-            EXPECT_TRUE(Frm_data_bak->Edit1->isReadOnly());
+            EXPECT_EQ(backup->windowTitle(), QStringLiteral("数据备份"));
+            EXPECT_EQ(backup->size(), QSize(400, 200));
+            EXPECT_TRUE(backup->Edit1->isReadOnly());
             hooks->fileAnswers << target;
-            Frm_data_bak->SpeedButton1Click();
-            EXPECT_EQ(Frm_data_bak->Edit1->text(), target);
-            Frm_data_bak->SpeedButton2Click();
-            EXPECT_FALSE(Frm_data_bak->isVisible());
+            backup->SpeedButton1Click();
+            EXPECT_EQ(backup->Edit1->text(), target);
+            backup->SpeedButton2Click();
+            EXPECT_FALSE(backup->isVisible());
         });
     const QString today = kMark + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     EXPECT_EQ(hooks->dialogs,
               (QStringList{"file:save:数据备份:" + QDir::homePath() + "/" + today + ":All files (*.db3) (*)",
                            "0:备份成功！"}));
-    EXPECT_EQ(fileBytes(target), fileBytes(install.bankFile()));
+    EXPECT_EQ(fileBytes(target), fileBytes(install().bankFile()));
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"mine"}); // no temporary left
 
     // Shown again: the path is still there, and the next proposal is today's name in its folder.
     hooks->dialogs.clear();
     inside(
-        Frm_data_bak, [] { Frm_Main->Image1Click(); },
+        backup, [&] { Frm_Main->Image1Click(); },
         [&] {
-            EXPECT_EQ(Frm_data_bak->Edit1->text(), target);
-            Frm_data_bak->SpeedButton1Click(); // cancelled
-            EXPECT_EQ(Frm_data_bak->Edit1->text(), target);
+            EXPECT_EQ(backup->Edit1->text(), target);
+            backup->SpeedButton1Click(); // cancelled
+            EXPECT_EQ(backup->Edit1->text(), target);
         });
     EXPECT_EQ(hooks->dialogs,
               QStringList{"file:save:数据备份:" + outside.path() + "/" + today + ":All files (*.db3) (*)"});
 }
 
 TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhenTheCopyFails) {
-    const QByteArray bank = fileBytes(install.bankFile());
-    Frm_data_bak->show();
-    Frm_data_bak->SpeedButton2Click();
+    const QByteArray bank = fileBytes(install().bankFile());
+    backup->show();
+    backup->SpeedButton2Click();
     EXPECT_EQ(hooks->dialogs, QStringList{"0:请选择备份路径！"});
 
     const QString folderTarget = outside.filePath(QStringLiteral("a folder"));
     QDir().mkpath(folderTarget);
     const QString link = outside.filePath(QStringLiteral("link to the bank"));
-    ASSERT_TRUE(QFile::link(install.bankFile(), link));
+    ASSERT_TRUE(QFile::link(install().bankFile(), link));
     struct Case {
         QString target;
         QString message;
         bool openTransaction = false;
     } cases[] = {
-        {install.bankFile(), "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
-        {install.root() + "log/../data/./Vx_Data.db3", "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
+        {install().bankFile(), "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
+        {install().root() + "log/../data/./Vx_Data.db3",
+         "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
         {link, "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
         {outside.filePath("no/such/folder/backup"), "0:备份失败，请重试！"},
         {folderTarget, "0:备份失败，请重试！"},
@@ -154,16 +139,16 @@ TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhe
     for (const Case &c : cases) {
         hooks->dialogs.clear();
         hooks->fileAnswers << c.target;
-        Frm_data_bak->SpeedButton1Click();
+        backup->SpeedButton1Click();
         if (c.openTransaction)
             live().startTransaction();
-        Frm_data_bak->SpeedButton2Click();
+        backup->SpeedButton2Click();
         if (c.openTransaction)
             live().rollback();
         EXPECT_EQ(hooks->dialogs.value(1), c.message) << c.target;
-        EXPECT_TRUE(Frm_data_bak->isVisible()) << c.target;
+        EXPECT_TRUE(backup->isVisible()) << c.target;
     }
-    EXPECT_EQ(fileBytes(install.bankFile()), bank);
+    EXPECT_EQ(fileBytes(install().bankFile()), bank);
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::NoSymLinks), QStringList());
     EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"});
     EXPECT_EQ(count("select count(*) from kemu"), 1);
@@ -173,23 +158,23 @@ TEST_F(BackupRestore, RestoreBrowseAcceptsOnlyPathsCarryingTheBackupName) {
     const QString accepted = outside.filePath(kMark + "/old.db3"); // the text in a folder's name
     const QString refused = outside.filePath(QStringLiteral("Vx_Data.db3"));
     hooks->fileAnswers << refused << accepted << outside.filePath("quelvo医药软件数据备份20250101");
-    EXPECT_EQ(Frm_data_huiF->Edit1->isReadOnly(), false);
+    EXPECT_EQ(restore->Edit1->isReadOnly(), false);
     for (int i = 0; i < 3; ++i)
-        Frm_data_huiF->SpeedButton1Click();
+        restore->SpeedButton1Click();
     EXPECT_EQ(
         hooks->dialogs,
         (QStringList{"file:open:数据还原:" + QDir::homePath() + ":All files (*.db3) (*)",
                      "0:请恢复您备份的文件！", "file:open:数据还原:" + refused + ":All files (*.db3) (*)",
                      "file:open:数据还原:" + accepted + ":All files (*.db3) (*)", "0:请恢复您备份的文件！"}));
     // The refused choice after the accepted one changed nothing.
-    EXPECT_EQ(Frm_data_huiF->source(), accepted);
-    EXPECT_EQ(Frm_data_huiF->Edit1->text(), accepted);
+    EXPECT_EQ(restore->source(), accepted);
+    EXPECT_EQ(restore->Edit1->text(), accepted);
 
     // An empty box is refused before anything else; a typed path without an accepted file fails.
     hooks->dialogs.clear();
-    Frm_data_huiF->Edit1->setText(QStringLiteral("  "));
-    Frm_data_huiF->SpeedButton2Click();
-    TFrm_data_huiF fresh;
+    restore->Edit1->setText(QStringLiteral("  "));
+    restore->SpeedButton2Click();
+    TFrm_data_huiF fresh(run->dm());
     fresh.Edit1->setText(outside.filePath(kMark));
     fresh.SpeedButton2Click();
     EXPECT_EQ(hooks->dialogs, (QStringList{"0:请选择恢复路径！", "0:恢复失败，请重试!"}));
@@ -197,7 +182,7 @@ TEST_F(BackupRestore, RestoreBrowseAcceptsOnlyPathsCarryingTheBackupName) {
 }
 
 TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOneOpen) {
-    const QByteArray bank = fileBytes(install.bankFile());
+    const QByteArray bank = fileBytes(install().bankFile());
     const QString folder = outside.filePath(kMark) + '/';
     // A bank under another key.
     testsupport::Install other;
@@ -234,15 +219,15 @@ TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOne
         write(file, c.bytes);
         hooks->dialogs.clear();
         hooks->fileAnswers << file;
-        Frm_data_huiF->show();
-        Frm_data_huiF->SpeedButton1Click();
-        Frm_data_huiF->SpeedButton2Click();
+        restore->show();
+        restore->SpeedButton1Click();
+        restore->SpeedButton2Click();
         ASSERT_EQ(hooks->dialogs.size(), 2) << c.name;
         EXPECT_TRUE(hooks->dialogs[1].startsWith("0:请恢复您备份的文件！\r")) << c.name << hooks->dialogs[1];
-        EXPECT_TRUE(Frm_data_huiF->isVisible()) << c.name;
-        EXPECT_EQ(fileBytes(install.bankFile()), bank) << c.name;
+        EXPECT_TRUE(restore->isVisible()) << c.name;
+        EXPECT_EQ(fileBytes(install().bankFile()), bank) << c.name;
         EXPECT_TRUE(live().connected()) << c.name;
-        EXPECT_TRUE(db::Dm_Sqlite->Qry_Tree_KaoSDG.active()) << c.name;
+        EXPECT_TRUE(run->dm().Qry_Tree_KaoSDG.active()) << c.name;
         EXPECT_EQ(count("select count(*) from ICOM_OUTLINE_TABLE"), 3) << c.name;
         EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"}) << c.name;
     }
@@ -259,14 +244,14 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     live().execute(QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) "
                                   "values (?, 1, 101, 1)"),
                    {id});
-    records::addTreeNodes(*db::Dm_Sqlite, records::MarkKind::Favourite, 101);
+    records::addTreeNodes(run->dm(), records::MarkKind::Favourite, 101);
     const QString saved = outside.filePath(maintenance::backupFileName(QDate::currentDate()));
     inside(
-        Frm_data_bak, [] { testsupport::click(Frm_Main->Image1); },
+        backup, [&] { testsupport::click(Frm_Main->Image1); },
         [&] {
             hooks->fileAnswers << saved;
-            Frm_data_bak->SpeedButton1Click();
-            Frm_data_bak->SpeedButton2Click();
+            backup->SpeedButton1Click();
+            backup->SpeedButton2Click();
         });
     ASSERT_TRUE(hooks->dialogs.contains("0:备份成功！"));
     live().execute(QStringLiteral("delete from tbl_collect; delete from COLLECT_TREE;"));
@@ -284,25 +269,25 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     // Restored from the home panel; the path typed into the box is not what is restored.
     hooks->dialogs.clear();
     inside(
-        Frm_data_huiF, [] { testsupport::click(Frm_Main->Image12); },
+        restore, [&] { testsupport::click(Frm_Main->Image12); },
         [&] {
-            EXPECT_EQ(Frm_data_huiF->windowTitle(), QStringLiteral("数据还原"));
+            EXPECT_EQ(restore->windowTitle(), QStringLiteral("数据还原"));
             hooks->fileAnswers << saved;
-            Frm_data_huiF->SpeedButton1Click();
-            Frm_data_huiF->Edit1->setText(outside.filePath(kMark + "-typed-but-missing"));
-            Frm_data_huiF->SpeedButton2Click();
-            EXPECT_FALSE(Frm_data_huiF->isVisible());
+            restore->SpeedButton1Click();
+            restore->Edit1->setText(outside.filePath(kMark + "-typed-but-missing"));
+            restore->SpeedButton2Click();
+            EXPECT_FALSE(restore->isVisible());
         });
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("0:成功恢复数据！"));
-    EXPECT_EQ(fileBytes(install.bankFile()), fileBytes(saved));
+    EXPECT_EQ(fileBytes(install().bankFile()), fileBytes(saved));
     EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"});
     // The lock moved to the new file: another instance on this installation is still refused.
-    const int other = ::open(QFile::encodeName(install.bankFile()).constData(), O_RDONLY | O_CLOEXEC);
+    const int other = ::open(QFile::encodeName(install().bankFile()).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
-    EXPECT_TRUE(db::Dm_Sqlite->Qry_Tree_KaoSDG.active());
-    EXPECT_TRUE(db::Dm_Sqlite->Qry_Tree_KaoSProblem.active());
+    EXPECT_TRUE(run->dm().Qry_Tree_KaoSDG.active());
+    EXPECT_TRUE(run->dm().Qry_Tree_KaoSProblem.active());
 
     Frm_Main->Img_MySCClick();
     ASSERT_TRUE(favourites->isEnabled());

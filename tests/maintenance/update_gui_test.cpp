@@ -2,12 +2,10 @@
 #include "database/dm_sqlite.h"
 #include "maintenance/softupdate.h"
 #include "maintenance/updatecheck.h"
+#include "shell/splash.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
+#include "support/apprun.h"
 #include "support/httpserver.h"
-#include "support/testbank.h"
-#include "ui/globals.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
 
@@ -27,51 +25,56 @@ QByteArray description(const QDate &d) {
     return "[File1]\r\nDate=" + d.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + "\r\n";
 }
 
+// The application started on the small bank, its update check pointed at the local server and
+// the installed version's description in place.
 class UpdateCheck : public ::testing::Test {
 protected:
-    testsupport::Install install;
     testsupport::HttpServer server;
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    testsupport::Hooks *hooks = nullptr;
+    QElapsedTimer sinceShown; // started when the splash handed over to the main window
     const QDate installed{2024, 5, 1};
 
     void SetUp() override {
-        install.buildBank(testsupport::tinySource());
-        install.copyPictures();
-        QFile ini(install.root() + "Quelvo.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Update]\nBaseAddress=" + server.url().toLatin1() + "\nTimeoutSeconds=1\n");
-        ini.close();
-        writeFile("predate.ini", description(installed));
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
         maintenance::setNetworkStateHook([] { return true; });
-        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
     }
     void TearDown() override {
-        main.reset();
-        data.reset();
+        run.reset();
         maintenance::setNetworkStateHook({});
-        hooks.reset();
-        appPath.reset();
     }
-    void show(bool automatic) {
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+    // Starts the application; without `automatic` the check due a second after the main window
+    // is shown is called off, and the tests run it themselves.
+    void start(bool automatic) {
+        testsupport::RunOptions options;
+        options.waitForMain = false;
+        options.prepare = [this](const testsupport::Install &install) {
+            QFile ini(install.root() + "Quelvo.ini");
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write("[Update]\nBaseAddress=" + server.url().toLatin1() + "\nTimeoutSeconds=1\n");
+            ini.close();
+            QFile predate(install.root() + "predate.ini");
+            ASSERT_TRUE(predate.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            predate.write(description(installed));
+        };
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->app);
+        hooks = &run->hooks;
+        Frm_Main = run->main();
+        QObject::connect(&run->app->splash(), &TfrmSplash::finished, Frm_Main,
+                         [this] { sinceShown.start(); });
+        ASSERT_TRUE(waitFor([&] { return Frm_Main->isVisible(); }));
         if (!automatic)
             Frm_Main->Timer2.stop();
     }
+    const testsupport::Install &install() const { return run->install; }
     void writeFile(const char *name, const QByteArray &bytes) {
-        QFile f(install.root() + QString::fromLatin1(name));
+        QFile f(install().root() + QString::fromLatin1(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-    QString tmpIni() { return install.root() + "tmp.ini"; }
-    QString updater() { return "shell:" + install.root() + "app_upd "; }
+    QString tmpIni() { return install().root() + "tmp.ini"; }
+    QString updater() { return "shell:" + install().root() + "app_upd "; }
     bool fetching() { return Frm_Main->softUpdate()->download.busy(); }
     // Runs the automatic check and waits until its fetch has ended; false when the window stopped
     // taking events meanwhile (the check must return at once and never block).
@@ -94,17 +97,15 @@ protected:
 
 TEST_F(UpdateCheck, RunsOnceASecondAfterTheWindowIsShownAndStartsTheUpdaterAfterTheBox) {
     server.respond(200, description(installed.addDays(1)));
+    ASSERT_NO_FATAL_FAILURE(start(true));
     int shellCallsBeforeBox = -1;
     setSystemBoxHook([&](const QString &caption, const QString &text, SystemIcon) {
         hooks->systemBoxes << caption + "|" + text;
         shellCallsBeforeBox = int(hooks->dialogs.size());
     });
-    QElapsedTimer clock;
-    clock.start();
-    show(true);
     EXPECT_TRUE(Frm_Main->Timer2.isActive());
     ASSERT_TRUE(waitFor([&] { return !hooks->dialogs.isEmpty(); }, 5000));
-    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_GE(sinceShown.elapsed(), 900);
     EXPECT_EQ(hooks->systemBoxes, QStringList{"信息|软件需要更新"});
     EXPECT_EQ(shellCallsBeforeBox, 0);
     EXPECT_EQ(hooks->dialogs, QStringList{updater()});
@@ -120,7 +121,7 @@ TEST_F(UpdateCheck, RunsOnceASecondAfterTheWindowIsShownAndStartsTheUpdaterAfter
 }
 
 TEST_F(UpdateCheck, ComparesTheFetchedDateWithTheInstalledOneTodayStandingInForWhatIsMissing) {
-    show(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     const QDate today = QDate::currentDate();
     struct Case {
         const char *name;
@@ -140,7 +141,7 @@ TEST_F(UpdateCheck, ComparesTheFetchedDateWithTheInstalledOneTodayStandingInForW
     for (const Case &c : cases) {
         hooks->dialogs.clear();
         hooks->systemBoxes.clear();
-        QFile::remove(install.root() + "predate.ini");
+        QFile::remove(install().root() + "predate.ini");
         if (!c.installedFile.isEmpty())
             writeFile("predate.ini", c.installedFile);
         server.respond(200, c.served);
@@ -152,7 +153,7 @@ TEST_F(UpdateCheck, ComparesTheFetchedDateWithTheInstalledOneTodayStandingInForW
 }
 
 TEST_F(UpdateCheck, AFailedFetchWritesNothingSaysNothingAndNeverBlocksTheWindow) {
-    show(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress(QHostAddress::LocalHost), 0));
     const QString nobody =
@@ -167,14 +168,14 @@ TEST_F(UpdateCheck, AFailedFetchWritesNothingSaysNothingAndNeverBlocksTheWindow)
         {"redirected", 302, server.url() + "yiyao/nkx/Predate.ini"},
         {"silent server", 0, server.url() + "yiyao/nkx/Predate.ini"},
         {"nobody listening", 200, nobody},
-        {"not an http address", 200, "file://" + install.root() + "predate.ini"},
+        {"not an http address", 200, "file://" + install().root() + "predate.ini"},
     };
     for (const Case &c : cases) {
         if (c.status == 0)
             server.stayQuiet();
         else
             server.respond(c.status, description(installed.addDays(30)));
-        sChkURL = c.address;
+        run->app->runValues().sChkURL = c.address;
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(runCheck()) << c.name;
@@ -188,7 +189,7 @@ TEST_F(UpdateCheck, AFailedFetchWritesNothingSaysNothingAndNeverBlocksTheWindow)
 }
 
 TEST_F(UpdateCheck, TheButtonComparesTheLastFetchAndNeverFetches) {
-    show(false);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     bool connected = false;
     maintenance::setNetworkStateHook([&] { return connected; });
     testsupport::click(Frm_Main->Img_SoftUpdate);

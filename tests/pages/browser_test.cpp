@@ -76,7 +76,8 @@ protected:
     std::unique_ptr<QWidget> window;
     TWebBrowser *wb = nullptr;
     QStringList commands;
-    std::function<void(const QString &, bool &)> handler;
+    std::vector<quelvo::pages::PageCommand> delivered;
+    std::function<void(const quelvo::pages::PageCommand &)> handler;
 
     void SetUp() override {
         quelvo::setAppPathOverride(install.root());
@@ -85,11 +86,17 @@ protected:
         wb = new TWebBrowser(window.get());
         wb->resize(900, 700);
         window->show();
-        QObject::connect(wb, &TWebBrowser::BeforeNavigate2, [this](const QString &url, bool &cancel) {
-            commands << url;
-            cancel = true;
+        using quelvo::pages::CommandWord;
+        wb->setCommandParser([](const QString &url) {
+            return quelvo::pages::parsePageCommand(url, {CommandWord::Collect, CommandWord::Feedback,
+                                                         CommandWord::Note, CommandWord::Stat,
+                                                         CommandWord::Answer});
+        });
+        QObject::connect(wb, &TWebBrowser::BeforeNavigate2, [this](const quelvo::pages::PageCommand &cmd) {
+            commands << cmd.url;
+            delivered.push_back(cmd);
             if (handler)
-                handler(url, cancel);
+                handler(cmd);
         });
     }
     void TearDown() override {
@@ -111,18 +118,18 @@ protected:
 
 } // namespace
 
-TEST_F(Browser, RadioGradingSetsResultAndCommandReachesHandlerAfterTheScript) {
-    QString valueSeen;
-    handler = [&](const QString &, bool &) { valueSeen = wb->getValue(QStringLiteral("result_12")); };
+TEST_F(Browser, RadioGradingSetsResultAndTheCommandCarriesIt) {
     load(radioQuestion("12", "B", true));
     EXPECT_EQ(wb->getValue(QStringLiteral("result_12")), QStringLiteral("error"));
     click(QStringLiteral("answer_select_12B"));
     ASSERT_TRUE(waitCommands(1));
     EXPECT_EQ(commands[0], QStringLiteral("http://stat1_12/"));
-    EXPECT_EQ(valueSeen, QStringLiteral("right")); // read inside the handler
+    // The grading the page's script had just written, read when the page sent the command.
+    EXPECT_EQ(delivered[0].values, QStringList{QStringLiteral("right")});
+    EXPECT_TRUE(delivered[0].valuesFound);
     click(QStringLiteral("answer_select_12C"));
     ASSERT_TRUE(waitCommands(2));
-    EXPECT_EQ(valueSeen, QStringLiteral("error"));
+    EXPECT_EQ(delivered[1].values, QStringList{QStringLiteral("error")});
     EXPECT_TRUE(js(QStringLiteral("document.getElementById('answer_select_12C').checked")).toBool());
 }
 
@@ -137,6 +144,11 @@ TEST_F(Browser, CheckBoxAnswerIsSortedAndRecordedInTheAnswerShell) {
     click(QStringLiteral("answer_select_7B"));
     EXPECT_EQ(wb->getValue(QStringLiteral("useranswer_7")), QStringLiteral("A"));
     EXPECT_EQ(wb->getValue(QStringLiteral("result_7")), QStringLiteral("error"));
+    // The exam's answer command carries the answer and its result, in that order.
+    wb->execScript(QStringLiteral("window.location.href = 'http://scbt_7';"));
+    ASSERT_TRUE(waitCommands(1));
+    EXPECT_EQ(commands[0], QStringLiteral("http://scbt_7/"));
+    EXPECT_EQ(delivered[0].values, (QStringList{QStringLiteral("A"), QStringLiteral("error")}));
 }
 
 TEST_F(Browser, DropDownGradingAndShowAnswerToggle) {
@@ -188,6 +200,7 @@ TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {
     click(QStringLiteral("scbt_12"));
     ASSERT_TRUE(waitCommands(1));
     EXPECT_EQ(commands, QStringList{QStringLiteral("http://ctfk12/")});
+    EXPECT_EQ(delivered[0].values, QStringList{QStringLiteral("收藏本题")}); // the button's caption
     // The page stays: the tick and the graded result are still there.
     EXPECT_TRUE(js(QStringLiteral("document.getElementById('answer_select_12A').checked")).toBool());
     EXPECT_EQ(wb->getValue(QStringLiteral("result_12")), QStringLiteral("right"));
@@ -197,6 +210,9 @@ TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {
     wb->execScript(QStringLiteral("window.location.href = 'http://scbt_31';"));
     ASSERT_TRUE(waitCommands(2));
     EXPECT_EQ(commands[1], QStringLiteral("http://scbt_31/"));
+    // No question 31 on this page: the command comes without its values, and says so.
+    EXPECT_FALSE(delivered[1].valuesFound);
+    EXPECT_EQ(delivered[1].values, (QStringList{QString(), QString()}));
 }
 
 TEST_F(Browser, AnchorJumpsStayOnThePageAndBlankPassesThrough) {
@@ -277,9 +293,7 @@ TEST_F(Browser, AddressesThePageMakesUpNeverReplaceIt) {
     click(QStringLiteral("answer_select_12B")); // the user's answer, which must survive
     ASSERT_TRUE(waitCommands(1));
     const QString page = wb->LocationURL();
-    // Even a handler that lets them pass cannot make them load: invalid addresses (reported
-    // empty), made-up commands, ordinary links.
-    handler = [](const QString &, bool &cancel) { cancel = false; };
+    // None of them loads: invalid addresses (reported empty), made-up commands, ordinary links.
     for (const char *address :
          {"http://a b/", "http://ctfk1 or 1=1", "http://example.invalid/", "javascript:void(0)"})
         wb->execScript(
@@ -314,7 +328,8 @@ TEST_F(Browser, CommandsComeOneAtATimeInOrderEvenAcrossAModalHandler) {
         body += fourButtons(QString::number(i));
     load(body);
     int depth = 0, maxDepth = 0;
-    handler = [&](const QString &url, bool &) {
+    handler = [&](const quelvo::pages::PageCommand &cmd) {
+        const QString &url = cmd.url;
         maxDepth = std::max(maxDepth, ++depth);
         if (url == QStringLiteral("http://ctfk1/")) {
             // A modal window: the page sends two more commands while it is open.
@@ -337,7 +352,8 @@ TEST_F(Browser, AHandlerThatFailsDoesNotStopLaterCommands) {
     QStringList shown;
     quelvo::setSystemBoxHook(
         [&](const QString &, const QString &text, quelvo::SystemIcon) { shown << text; });
-    handler = [&](const QString &url, bool &) {
+    handler = [&](const quelvo::pages::PageCommand &cmd) {
+        const QString &url = cmd.url;
         if (url == QStringLiteral("http://ctfk1/"))
             throw std::runtime_error("database error");
     };
@@ -367,7 +383,7 @@ TEST_F(Browser, ALaterLoadReplacesOneStillLoadingAndOnlyItIsReportedComplete) {
 
 TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
     load(fourButtons("1"));
-    handler = [&](const QString &, bool &) {
+    handler = [&](const quelvo::pages::PageCommand &) {
         window.reset(); // the window closes inside the handler
     };
     click(QStringLiteral("scbt_1"));

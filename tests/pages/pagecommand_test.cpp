@@ -56,3 +56,23 @@ TEST(PageCommands, ParsingTable) {
     EXPECT_FALSE(parsePageCommand(QStringLiteral("http://stat3_45/"), {CommandWord::Collect}));
     EXPECT_FALSE(parsePageCommand(QStringLiteral("http://scbt_31/"), {CommandWord::Stat}));
 }
+
+TEST(PageCommands, EachWordStatesThePageValuesItCarries) {
+    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback,
+                                                 CommandWord::Note, CommandWord::Stat, CommandWord::Answer};
+    const struct {
+        const char *url;
+        QStringList ids;
+    } cases[] = {
+        {"http://ctfk12/", {"scbt_12"}},
+        {"http://stat3_45/", {"result_45"}},
+        {"http://scbt_31/", {"useranswer_31", "result_31"}},
+        {"http://ctsc12/", {}},
+        {"http://note12/", {}},
+        // A refused argument reads nothing: no element id is made of it.
+        {"http://ctfk1 or 1=1/", {}},
+        {"http://stat3_/", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(valueIds(*parsePageCommand(QString::fromUtf8(c.url), all)), c.ids) << c.url;
+}

@@ -3,9 +3,7 @@
 #include "pages/browser.h"
 #include "practice/outline_panel.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
 
@@ -19,16 +17,22 @@ namespace {
 
 class OutlinePanel : public ::testing::Test {
 protected:
-    testsupport::Install install;
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+    using Rows = std::vector<std::tuple<int, int, const char *, const char *>>;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    testsupport::Hooks *hooks = nullptr;
+    Rows outline;
 
     // Replaces the outline: (id, parent, title, text or nullptr for a node without a text row).
-    void setOutline(std::initializer_list<std::tuple<int, int, const char *, const char *>> rows) {
+    // Before the start, the bank the run is started on gets it.
+    void setOutline(Rows rows) {
+        outline = std::move(rows);
+        if (run)
+            writeOutline(run->install.bankFile(), outline);
+    }
+    static void writeOutline(const QString &bankFile, const Rows &rows) {
         db::Connection c(QStringLiteral("setup"));
-        db::openBank(c, install.bankFile(), testsupport::kKey);
+        db::openBank(c, bankFile, testsupport::kKey);
         c.execute(QStringLiteral("delete from ICOM_OUTLINE_TABLE; delete from ICOM_OUTLINE_VALUE_TABLE;"));
         for (const auto &[id, parent, title, text] : rows) {
             c.execute(QStringLiteral("insert into ICOM_OUTLINE_TABLE values (?, ?, 1, ?)"),
@@ -39,23 +43,16 @@ protected:
         }
     }
     void start() {
-        install.copyPictures();
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+        testsupport::RunOptions options;
+        options.prepare = [this](const testsupport::Install &install) {
+            writeOutline(install.bankFile(), outline);
+        };
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        hooks = &run->hooks;
     }
-    void SetUp() override { install.buildBank(testsupport::tinySource()); }
-    void TearDown() override {
-        closePerUseWindows();
-        main.reset();
-        data.reset();
-        hooks.reset();
-        appPath.reset();
-    }
+    void TearDown() override { run.reset(); }
 
     TOutlinePanel *panel() { return Frm_Main->outlinePanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1")); }
@@ -137,8 +134,8 @@ TEST_F(OutlinePanel, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
 
     // The outline emptied (a restore replaces the bank): opening again shows nothing of it.
     setOutline({});
-    db::Dm_Sqlite->Qry_Tree_KaoSDG.close();
-    db::Dm_Sqlite->openTreeQueries();
+    run->dm().Qry_Tree_KaoSDG.close();
+    run->dm().openTreeQueries();
     Frm_Main->Img_KaoSTGClick();
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(shows(QString()));

@@ -175,8 +175,8 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     EXPECT_EQ(grid->rowCount(), rows);
     // A section without chapters: an empty list, and a double-click opens nothing.
     run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
-                                            "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
-                                            "(999, 1, '空部分', 0, 99999)");
+                                       "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+                                       "(999, 1, '空部分', 0, 99999)");
     run->dm().Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
     Frm_Main->Img_KaoSTKClick();
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
@@ -192,7 +192,8 @@ TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication)
     Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
     TFrm_Problem *first = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     // The same chapter again: another window.
-    TFrm_Problem *second = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    TFrm_Problem *second =
+        openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
     EXPECT_EQ(first->context().treeId, second->context().treeId);
@@ -253,8 +254,8 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
 
 TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
     run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
-                                            "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
-                                            "(998, 10, '空章', 1, 99998)");
+                                       "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+                                       "(998, 10, '空章', 1, 99998)");
     Frm_Main->Img_KaoSTKClick();
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int last = grid->rowCount() - 1;

@@ -5,9 +5,7 @@
 #include "practice/untproblem.h"
 #include "records/collection_panel.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
 
@@ -24,37 +22,21 @@ namespace {
 
 class Collections : public ::testing::Test {
 protected:
-    testsupport::Install install;
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    testsupport::Hooks *hooks = nullptr;
     void SetUp() override {
-        QFile::remove(install.bankFile());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
-        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        install.copyPictures();
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+        testsupport::RunOptions options;
+        options.shippedBank = true;
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        hooks = &run->hooks;
     }
-    void TearDown() override {
-        closePerUseWindows();
-        main.reset();
-        data.reset();
-        hooks.reset();
-        appPath.reset();
-    }
+    void TearDown() override { run.reset(); }
     TCollectionPanel *panel() { return Frm_Main->collectionPanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3"); }
-    qint64 count(const QString &sql) {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
-        return q.scalar(sql);
-    }
+    qint64 count(const QString &sql) { return run->count(sql); }
     QString body() {
         return panel()->wb2->evaluate("document.body ? document.body.innerHTML : ''").toString();
     }
@@ -70,7 +52,7 @@ protected:
         panel()->dxDBTreeView3Click();
     }
     void mark(int kind, qint64 id, int type, qint64 tree) {
-        db::Dm_Sqlite->UniConnection_Vx.execute(
+        run->dm().UniConnection_Vx.execute(
             QStringLiteral(
                 "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (%1, %2, "
                 "%3, %4)")
@@ -97,7 +79,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
     // Favourites of two chapters of the first section (single choice 1010, multiple 1060).
     qint64 single = 0, multiple = 0;
     {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "ids");
+        db::Query q(run->dm().UniConnection_Vx, "ids");
         q.reopen(
             "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010 order by LEVEL_CODE limit 1");
         single = q.field0Integer();
@@ -107,7 +89,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
         mark(1, single, 1, 1010);
         mark(1, multiple, 2, multipleTree);
         for (qint64 chapter : {qint64(1010), multipleTree})
-            records::addTreeNodes(*db::Dm_Sqlite, records::MarkKind::Favourite, chapter);
+            records::addTreeNodes(run->dm(), records::MarkKind::Favourite, chapter);
     }
     hooks->dialogs.clear();
     Frm_Main->Img_MySCClick();
@@ -158,8 +140,9 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     QStringList ids;
     for (int row : {0, 2}) {
         grid->setCurrentCell(row, 1);
-        Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-        TFrm_Problem *w = Frm_Problem;
+        TFrm_Problem *w =
+            testsupport::openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+        ASSERT_TRUE(w);
         ASSERT_TRUE(waitFor([w] {
             return w->wb1->ReadyState() == 4 &&
                    w->wb1->evaluate("document.getElementById('point_1') != null").toBool();

@@ -9,10 +9,8 @@
 #include "records/unterrorproblem.h"
 #include "records/untnotes.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
+#include "support/apprun.h"
 #include "support/pgserver.h"
-#include "support/testbank.h"
 #include "ui/windowkit.h"
 
 #include <QApplication>
@@ -40,49 +38,31 @@ const char *kRemoteTable =
 
 class RecordsGui : public ::testing::Test {
 protected:
-    testsupport::Install install;
     testsupport::ThrowawayPostgres server;
-    std::unique_ptr<testsupport::AppPathGuard> appPath;
-    std::unique_ptr<testsupport::Hooks> hooks;
-    std::unique_ptr<testsupport::GlobalGuard<db::TDm_Sqlite>> data;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_Main>> main;
-    std::unique_ptr<testsupport::GlobalGuard<TFrm_Problem_Search>> search;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    TFrm_Problem_Search *Frm_Problem_Search = nullptr;
+    testsupport::Hooks *hooks = nullptr;
 
     void SetUp() override {
-        QFile::remove(install.bankFile());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile()));
-        QFile(install.bankFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        install.copyPictures();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         server.psql(QString::fromLatin1(kRemoteTable));
-        settings(server.connection());
-        appPath = std::make_unique<testsupport::AppPathGuard>(install.root());
-        hooks = std::make_unique<testsupport::Hooks>();
-        data = std::make_unique<testsupport::GlobalGuard<db::TDm_Sqlite>>(db::Dm_Sqlite, new db::TDm_Sqlite);
-        db::Dm_Sqlite->DataModuleCreate();
-        main = std::make_unique<testsupport::GlobalGuard<TFrm_Main>>(Frm_Main, new TFrm_Main);
-        search = std::make_unique<testsupport::GlobalGuard<TFrm_Problem_Search>>(Frm_Problem_Search,
-                                                                                 new TFrm_Problem_Search);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
+        testsupport::RunOptions options;
+        options.shippedBank = true;
+        const QString connection = server.connection();
+        options.prepare = [connection](const testsupport::Install &install) {
+            QFile ini(install.root() + "Quelvo.ini");
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write("[ReportServer]\nConnection=" + connection.toUtf8() + "\nTimeoutSeconds=3\n");
+        };
+        run = std::make_unique<testsupport::AppRun>(options);
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        Frm_Problem_Search = Frm_Main->searchWindow();
+        hooks = &run->hooks;
     }
-    void TearDown() override {
-        closePerUseWindows();
-        search.reset();
-        main.reset();
-        data.reset();
-        hooks.reset();
-        appPath.reset();
-    }
-    void settings(const QString &connection) {
-        QFile ini(install.root() + "Quelvo.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[ReportServer]\nConnection=" + connection.toUtf8() + "\nTimeoutSeconds=3\n");
-    }
-    qint64 count(const QString &sql) {
-        db::Query q(db::Dm_Sqlite->UniConnection_Vx, "count");
-        return q.scalar(sql);
-    }
+    void TearDown() override { run.reset(); }
+    qint64 count(const QString &sql) { return run->count(sql); }
     // The window's question view is loaded and shows question `id`.
     static bool viewShows(pages::TWebBrowser *b, const QString &id) {
         return b->ReadyState() == 4 &&
@@ -91,8 +71,10 @@ protected:
     TFrm_Problem *openFirstChapter() {
         Frm_Main->Img_KaoSTKClick();
         Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
-        Frm_Main->questionBankPanel()->CRDBGrid1DblClick();
-        TFrm_Problem *w = Frm_Problem;
+        TFrm_Problem *w =
+            testsupport::openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+        if (!w)
+            return nullptr;
         const bool ready = waitFor([w] {
             return w->wb1->ReadyState() == 4 &&
                    w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
@@ -102,13 +84,17 @@ protected:
     // Runs `inside` once `window` is shown and `ready`, while `open` runs its modal loop. The
     // check never waits itself: the window's own page load may be waiting further out.
     template <class W>
-    void whileModal(W *&window, const std::function<void()> &open, const std::function<void(W *)> &inside,
+    void whileModal(const std::function<void()> &open, const std::function<void(W *)> &inside,
                     const std::function<bool(W *)> &ready) {
-        window = nullptr;
+        QPointer<W> window;
         bool done = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done || !window || !window->isVisible() || !ready(window))
+            if (done)
+                return;
+            if (!window)
+                window = testsupport::shownWindow<W>();
+            if (!window || !window->isVisible() || !ready(window))
                 return;
             done = true;
             inside(window);
@@ -117,7 +103,7 @@ protected:
         open();
         // The page's command opens the window from the event loop; wait until it has been shown
         // and closed again.
-        EXPECT_TRUE(waitFor([&] { return done && window == nullptr; }, 30000));
+        EXPECT_TRUE(waitFor([&] { return done && window.isNull(); }, 30000));
     }
 };
 
@@ -144,7 +130,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
 
     // A note closed without saving: nothing changes and the caption stays.
     whileModal<TFrm_Notes>(
-        Frm_Notes, click("notes_"),
+        click("notes_"),
         [&](TFrm_Notes *w) {
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("不保存"));
             w->findChild<QPushButton *>("SpeedButton2")->click();
@@ -157,7 +143,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     // Saved twice in one opening: one row with the latest text, the window stays open, the
     // caption follows once it is closed.
     whileModal<TFrm_Notes>(
-        Frm_Notes, click("notes_"),
+        click("notes_"),
         [&](TFrm_Notes *w) {
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("第一遍"));
             w->findChild<QPushButton *>("SpeedButton1")->click();
@@ -176,7 +162,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
 
     // An error report: stored locally and on the report server.
     whileModal<TFrm_Feedback>(
-        Frm_Feedback, click("errorProblem_"),
+        click("errorProblem_"),
         [&](TFrm_Feedback *w) {
             w->findChild<QCheckBox *>("ck_image_not_show")->setChecked(true);
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("选项 'B' 有误"));
@@ -195,7 +181,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     // row is updated and the window closes.
     server.stop();
     whileModal<TFrm_Feedback>(
-        Frm_Feedback, click("errorProblem_"),
+        click("errorProblem_"),
         [&](TFrm_Feedback *w) {
             EXPECT_TRUE(w->findChild<QCheckBox *>("ck_image_not_show")->isChecked());
             EXPECT_EQ(w->findChild<QPlainTextEdit *>("Memo1")->toPlainText(),

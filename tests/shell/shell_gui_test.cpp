@@ -8,9 +8,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/untmain.h"
-#include "support/guards.h"
-#include "support/guihelpers.h"
-#include "support/testbank.h"
+#include "support/apprun.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 #include "ui/umessagebox.h"
@@ -180,131 +178,94 @@ TEST(GeneralError, TextRuleAndDisplayOfUncaughtErrors) {
 }
 
 TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
-    testsupport::Install install;
-    install.buildBank(testsupport::tinySource());
-    QFile ini(install.root() + "Quelvo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Startup]\nSplashIntervalMs=700\n");
-    ini.close();
-    const testsupport::AppPathGuard appPath(install.root());
-    Hooks hooks;
-    const testsupport::GlobalGuard<db::TDm_Sqlite> data(db::Dm_Sqlite, new db::TDm_Sqlite);
+    // What the hand-over finds: when it came (from the start), and both windows at that moment.
     QElapsedTimer clock;
-    clock.start();
-    const testsupport::GlobalGuard<TfrmSplash> splash(frmSplash, new TfrmSplash);
-    const testsupport::GlobalGuard<TFrm_Main> main(Frm_Main, new TFrm_Main);
-    db::Dm_Sqlite->DataModuleCreate();
-    frmSplash->show();
-    EXPECT_TRUE(readLog(install).contains(QStringLiteral("  Load Image\\Splash.png failed!\r\n")));
-    EXPECT_TRUE(frmSplash->Image1->pixmap().isNull());
-    EXPECT_EQ(frmSplash->size(), QSize(523, 285));
-    // The main window is shown modally: look at it from inside its modal loop, then end it.
-    qint64 shownAt = -1;
-    bool splashHidden = false;
+    int handovers = 0;
+    qint64 handedOverAt = -1;
+    bool splashHidden = false, mainShown = false;
     QString functionType;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (Frm_Main->isVisible() && shownAt < 0) {
-            shownAt = clock.elapsed();
-            splashHidden = !frmSplash->isVisible();
-            functionType = Frm_Main->main_function_type;
-            Frm_Main->hide(); // the modal showing ends; the splash closes and the run ends
-        }
+    testsupport::RunOptions options;
+    options.splashMs = 700;
+    options.waitForMain = false;
+    options.prepare = [&](const testsupport::Install &i) {
+        QFile::remove(i.root() + "Images/Splash.jpg");
+        clock.start();
+    };
+    testsupport::AppRun run(options);
+    ASSERT_TRUE(run.app);
+    TfrmSplash &splash = run.app->splash();
+    TFrm_Main &main = run.app->mainWindow();
+    EXPECT_TRUE(readLog(run.install).contains(QStringLiteral("  Load Image\\Splash.png failed!\r\n")));
+    EXPECT_TRUE(splash.Image1->pixmap().isNull());
+    EXPECT_EQ(splash.size(), QSize(523, 285));
+    // The splash is up with its timer running; the main window waits for it.
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(splash.Timer1.isActive());
+    EXPECT_FALSE(main.isVisible());
+    QObject::connect(&splash, &TfrmSplash::finished, &splash, [&] {
+        ++handovers;
+        handedOverAt = clock.elapsed();
+        splashHidden = !splash.isVisible();
+        mainShown = main.isVisible();
+        functionType = main.main_function_type;
     });
-    probe.start(20);
-    bool finished = false;
-    QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
-    ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_GE(shownAt, 700);
+    ASSERT_TRUE(waitFor([&] { return handovers > 0; }));
+    EXPECT_GE(handedOverAt, 700);
     EXPECT_TRUE(splashHidden);
+    EXPECT_TRUE(mainShown);
     EXPECT_EQ(functionType, QStringLiteral("99"));
-    EXPECT_FALSE(frmSplash->isVisible());
+    // Once: the splash stays hidden and its timer stopped.
+    EXPECT_FALSE(splash.Timer1.isActive());
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(handovers, 1);
 }
 
 TEST(Startup, AWindowShownRightAfterStartTakesClicks) {
-    // The main window's showing lasts the whole run; a top-level window shown after it, before
-    // any panel is opened, must still take input (the exam login is one).
-    testsupport::Install install;
-    install.buildBank(testsupport::tinySource());
-    install.copyPictures();
-    QFile ini(install.root() + "Quelvo.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Startup]\nSplashIntervalMs=50\n");
-    ini.close();
-    const testsupport::AppPathGuard appPath(install.root());
-    Hooks hooks;
-    const testsupport::GlobalGuard<db::TDm_Sqlite> data(db::Dm_Sqlite, new db::TDm_Sqlite);
-    const testsupport::GlobalGuard<TfrmSplash> splash(frmSplash, new TfrmSplash);
-    const testsupport::GlobalGuard<TFrm_Main> main(Frm_Main, new TFrm_Main);
-    db::Dm_Sqlite->DataModuleCreate();
-    frmSplash->show();
-    int clicks = -1;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!Frm_Main->isVisible() || clicks >= 0)
-            return;
-        clicks = 0;
-        QWidget later;
-        later.setWindowTitle(QStringLiteral("later"));
-        later.resize(200, 100);
-        QPushButton button(QStringLiteral("go"), &later);
-        button.setGeometry(50, 30, 100, 40);
-        QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
-        later.show();
-        waitFor([&] { return later.windowHandle() && later.windowHandle()->isExposed(); }, 3000);
-        // Through the window system, where modal blocking applies.
-        QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-        QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 45));
-        waitFor([&] { return clicks == 2; }, 3000);
-        Frm_Main->hide();
-    });
-    probe.start(20);
-    bool finished = false;
-    QObject::connect(frmSplash, &TfrmSplash::finished, [&] { finished = true; });
-    ASSERT_TRUE(waitFor([&] { return finished; }));
-    EXPECT_EQ(clicks, 2) << hooks.systemBoxes.join(";").toStdString()
-                         << hooks.dialogs.join(";").toStdString();
+    // Nothing of the start-up holds input: a top-level window shown once the main window is up,
+    // before any panel is opened, takes clicks (the exam login is one).
+    testsupport::AppRun run;
+    ASSERT_TRUE(run.main() && run.main()->isVisible());
+    int clicks = 0;
+    QWidget later;
+    later.setWindowTitle(QStringLiteral("later"));
+    later.resize(200, 100);
+    QPushButton button(QStringLiteral("go"), &later);
+    button.setGeometry(50, 30, 100, 40);
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    later.show();
+    waitFor([&] { return later.windowHandle() && later.windowHandle()->isExposed(); }, 3000);
+    // Through the window system, where modal blocking applies.
+    QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+    QTest::mouseClick(later.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 45));
+    waitFor([&] { return clicks == 2; }, 3000);
+    EXPECT_EQ(clicks, 2) << run.hooks.systemBoxes.join(";").toStdString()
+                         << run.hooks.dialogs.join(";").toStdString();
 }
 
 namespace {
 
+// The application started on the small bank, its main window up.
 class MainWindow : public ::testing::Test {
 protected:
-    testsupport::Install install;
-    std::unique_ptr<Hooks> hooks;
+    std::unique_ptr<testsupport::AppRun> run;
+    TFrm_Main *Frm_Main = nullptr;
+    Hooks *hooks = nullptr;
     void SetUp() override {
-        install.buildBank(testsupport::tinySource());
-        install.copyPictures();
-        setAppPathOverride(install.root());
-        hooks = std::make_unique<Hooks>();
+        run = std::make_unique<testsupport::AppRun>();
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        hooks = &run->hooks;
     }
-    void start() {
-        db::Dm_Sqlite = new db::TDm_Sqlite;
-        db::Dm_Sqlite->DataModuleCreate();
-        Frm_Main = new TFrm_Main;
-        Frm_SetDate = new TFrm_SetDate;
-        QObject::connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, Frm_Main, &TFrm_Main::examDateSaved);
-        Frm_Main->show();
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override {
-        delete Frm_SetDate;
-        Frm_SetDate = nullptr;
-        delete Frm_Main;
-        delete db::Dm_Sqlite;
-        db::Dm_Sqlite = nullptr;
-        hooks.reset();
-        setAppPathOverride(QString());
-    }
+    void TearDown() override { run.reset(); }
+    const testsupport::Install &install() const { return run->install; }
 };
 
 } // namespace
 
 TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
-    start();
     EXPECT_EQ(Frm_Main->Label1->text(), QStringLiteral("内科学（测试）"));
-    EXPECT_EQ(kemu, QStringLiteral("内科学（测试）"));
-    EXPECT_TRUE(sChkURL.endsWith(QStringLiteral("yiyao/nkx/Predate.ini")));
+    EXPECT_EQ(run->app->runValues().kemu, QStringLiteral("内科学（测试）"));
+    EXPECT_TRUE(run->app->runValues().sChkURL.endsWith(QStringLiteral("yiyao/nkx/Predate.ini")));
     EXPECT_EQ(Frm_Main->statusPanels[0]->text(), QStringLiteral("正式版试题量：15"));
     EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
     EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
@@ -318,11 +279,11 @@ TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     // Away from home the window maximises and restores, the image following.
     Frm_Main->main_function_type = QStringLiteral("9");
     Frm_Main->imgMaxClick();
-    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install.root() + "Images/max2.png").toImage());
+    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max2.png").toImage());
     EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMaximized);
     Frm_Main->imgMaxClick();
     EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install.root() + "Images/max1.png").toImage());
+    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max1.png").toImage());
     // The home button restores a maximised window before showing the home panel.
     Frm_Main->imgMaxClick();
     Frm_Main->Img_HomePageClick();
@@ -331,22 +292,25 @@ TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     EXPECT_TRUE(Frm_Main->rzpnlMain_Home->isVisible());
 }
 
-TEST_F(MainWindow, CloseConfirmationCancelKeepsRunningAndLinksOpen) {
-    start();
-    bool quit = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+TEST_F(MainWindow, CloseAsksFirstAndOnlyAConfirmationEndsTheRun) {
     hooks->answer = 2;
     click(Frm_Main->imgClose);
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
     EXPECT_TRUE(Frm_Main->isVisible());
+    // Still running: the links open.
     click(Frm_Main->Image15);
     EXPECT_TRUE(hooks->dialogs.last().startsWith(QStringLiteral("shell:xdg-open https://")));
-    EXPECT_FALSE(quit);
+    EXPECT_TRUE(Frm_Main->isVisible());
+    // Confirmed, the window goes (the application's quit does nothing here: no event loop of
+    // the application runs in the tests).
+    hooks->answer = 1;
+    click(Frm_Main->imgClose);
+    EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
+    EXPECT_FALSE(Frm_Main->isVisible());
 }
 
 TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
-    start();
-    QFile::remove(install.root() + "Images/Img_KaoSTK_2.jpg");
+    QFile::remove(install().root() + "Images/Img_KaoSTK_2.jpg");
     const QImage before = Frm_Main->Img_KaoSTK->pixmap().toImage();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(Frm_Main->Img_KaoSTK, &enter);
@@ -356,45 +320,50 @@ TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(Frm_Main->Img_KaoSTK, &leave);
     EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(),
-              QPixmap(install.root() + "Images/Img_KaoSTK_1.jpg").toImage());
+              QPixmap(install().root() + "Images/Img_KaoSTK_1.jpg").toImage());
 }
 
-TEST_F(MainWindow, SavingTheExamDateTwiceKeepsOneRow) {
-    start();
-    Frm_SetDate->show();
-    EXPECT_EQ(Frm_SetDate->windowTitle(), QStringLiteral("设置考试日期"));
-    EXPECT_EQ(Frm_SetDate->Dk_SetDate->date(), QDate::currentDate());
-    Frm_SetDate->Dk_SetDate->setDate(QDate::currentDate().addDays(2));
-    click(Frm_SetDate->AeroButton1);
+TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) {
+    TFrm_SetDate *date = Frm_Main->dateWindow();
+    ASSERT_TRUE(date);
+    // The link under the countdown shows the date window modally; the first date is set there.
+    bool shown = false;
+    QTimer::singleShot(0, date, [&] {
+        shown = date->isVisible();
+        EXPECT_EQ(date->windowTitle(), QStringLiteral("设置考试日期"));
+        EXPECT_EQ(date->Dk_SetDate->date(), QDate::currentDate());
+        date->Dk_SetDate->setDate(QDate::currentDate().addDays(2));
+        click(date->AeroButton1);
+        if (date->isVisible())
+            date->reject();
+    });
+    click(Frm_Main->Label2);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("1"));
     EXPECT_EQ(hooks->systemBoxes, QStringList{QStringLiteral("Quelvo|考试时间设定成功！！！")});
-    EXPECT_FALSE(Frm_SetDate->isVisible());
+    EXPECT_FALSE(date->isVisible());
 
-    Frm_SetDate->show();
-    EXPECT_EQ(Frm_SetDate->Dk_SetDate->date(), QDate::currentDate().addDays(2));
+    date->show();
+    EXPECT_EQ(date->Dk_SetDate->date(), QDate::currentDate().addDays(2));
     // Typing does not change the date.
-    key(Frm_SetDate->Dk_SetDate, Qt::Key_1);
-    EXPECT_EQ(Frm_SetDate->Dk_SetDate->date(), QDate::currentDate().addDays(2));
-    Frm_SetDate->Dk_SetDate->setDate(QDate::currentDate().addDays(-1));
-    click(Frm_SetDate->AeroButton1);
+    key(date->Dk_SetDate, Qt::Key_1);
+    EXPECT_EQ(date->Dk_SetDate->date(), QDate::currentDate().addDays(2));
+    date->Dk_SetDate->setDate(QDate::currentDate().addDays(-1));
+    click(date->AeroButton1);
     EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
 
-    db::Query &q = db::Dm_Sqlite->Qry_Temp;
-    q.close();
-    q.setSql(QStringLiteral("select count(*), max(id) from TBL_SETDATE"));
-    q.open();
-    EXPECT_EQ(q.field0Integer(), 1);
-    EXPECT_EQ(q.value(1).toInt(), 1);
+    EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
+    EXPECT_EQ(run->count(QStringLiteral("select max(id) from TBL_SETDATE")), 1);
 
     // Cancelling stores nothing.
-    Frm_SetDate->show();
-    Frm_SetDate->Dk_SetDate->setDate(QDate::currentDate().addDays(30));
-    click(Frm_SetDate->AeroButton2);
+    date->show();
+    date->Dk_SetDate->setDate(QDate::currentDate().addDays(30));
+    click(date->AeroButton2);
     EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
+    EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
 }
 
 TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
-    start();
     // initPanel leaves an empty page in the collection panel's browser.
     Frm_Main->initPanel();
     pages::TWebBrowser &wb = *Frm_Main->wb2();
@@ -423,43 +392,44 @@ TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblem) {
+TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblemBeforeAnyWindow) {
     struct Case {
         const char *name;
-        std::function<void(testsupport::Install &)> damage;
+        std::function<void(const testsupport::Install &)> damage;
         const char *says;
     } cases[] = {
-        {"missing", [](testsupport::Install &i) { QFile::remove(i.bankFile()); }, "不存在"},
+        {"missing", [](const testsupport::Install &i) { QFile::remove(i.bankFile()); }, "不存在"},
         {"empty",
-         [](testsupport::Install &i) {
+         [](const testsupport::Install &i) {
              QFile f(i.bankFile());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
          },
          "不是加密的题库"},
         {"plain",
-         [](testsupport::Install &i) {
+         [](const testsupport::Install &i) {
              QFile f(i.bankFile());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0'));
          },
          "不是加密的题库"},
         {"random",
-         [](testsupport::Install &i) {
+         [](const testsupport::Install &i) {
              QFile f(i.bankFile());
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(8192, 'x'));
          },
          "密钥"},
         {"truncated",
-         [](testsupport::Install &i) {
+         [](const testsupport::Install &i) {
              QFile f(i.bankFile());
              ASSERT_TRUE(f.resize(f.size() / 2 + 100));
          },
          "题库"},
         {"another key",
-         [](testsupport::Install &i) { i.buildBank(testsupport::tinySource(), "another key"); }, "密钥"},
+         [](const testsupport::Install &i) { i.buildBank(testsupport::tinySource(), "another key"); },
+         "密钥"},
         {"no kemu table",
-         [](testsupport::Install &i) {
+         [](const testsupport::Install &i) {
              db::Connection c;
              db::openBank(c, i.bankFile(), testsupport::kKey);
              c.execute(QStringLiteral("drop table kemu"));
@@ -467,25 +437,32 @@ TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblem) {
          "缺少数据表 kemu"},
     };
     for (const Case &c : cases) {
-        testsupport::Install install;
-        install.buildBank(testsupport::tinySource());
-        c.damage(install);
-        const testsupport::AppPathGuard appPath(install.root());
-        Hooks hooks;
-        db::TDm_Sqlite dm;
-        EXPECT_FALSE(startDataModule(dm)) << c.name;
-        ASSERT_EQ(hooks.systemBoxes.size(), 1) << c.name;
-        EXPECT_TRUE(hooks.systemBoxes[0].contains(QString::fromUtf8(c.says)))
-            << c.name << ": " << hooks.systemBoxes[0];
-        EXPECT_TRUE(hooks.systemBoxes[0].contains(install.bankFile()))
-            << c.name << ": " << hooks.systemBoxes[0];
-        EXPECT_FALSE(dm.UniConnection_Vx.connected()) << c.name;
+        // The boxes, and whether a splash or main window existed when one came up.
+        QStringList boxes;
+        bool windowAtBox = false;
+        testsupport::RunOptions options;
+        options.prepare = [&](const testsupport::Install &i) {
+            c.damage(i);
+            setSystemBoxHook([&](const QString &caption, const QString &text, SystemIcon) {
+                boxes << caption + "|" + text;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    windowAtBox =
+                        windowAtBox || qobject_cast<TfrmSplash *>(w) || qobject_cast<TFrm_Main *>(w);
+            });
+        };
+        testsupport::AppRun run(options);
+        EXPECT_FALSE(run.app) << c.name;
+        EXPECT_FALSE(windowAtBox) << c.name;
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.says))) << c.name << ": " << boxes[0];
+        EXPECT_TRUE(boxes[0].contains(run.install.bankFile())) << c.name << ": " << boxes[0];
+        EXPECT_FALSE(testsupport::shownWindow<TfrmSplash>()) << c.name;
+        EXPECT_FALSE(testsupport::shownWindow<TFrm_Main>()) << c.name;
     }
 }
 
 TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
-    start();
-    QFile::remove(install.root() + "Images/imgClose_1.png");
+    QFile::remove(install().root() + "Images/imgClose_1.png");
     // A real box moves the pointer off the image under it: the leave handler runs while the
     // box is up. The hook does the same, a few levels deep at most.
     int depth = 0;
@@ -504,7 +481,7 @@ TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
     QApplication::sendEvent(Frm_Main->imgClose, &leave);
     ASSERT_EQ(hooks->systemBoxes.size(), 1) << hooks->systemBoxes.join("\n").toStdString();
     EXPECT_TRUE(hooks->systemBoxes[0].contains(QStringLiteral("imgClose_1.png")));
-    EXPECT_TRUE(readLog(install).contains(QStringLiteral("imgClose_1.png")));
+    EXPECT_TRUE(readLog(install()).contains(QStringLiteral("imgClose_1.png")));
     // Still answering: the question-bank panel opens.
     click(Frm_Main->Img_KaoSTK);
     EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("9"));

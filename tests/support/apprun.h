@@ -8,7 +8,9 @@
 #include "support/testbank.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -67,6 +69,31 @@ template <class T> T *shownWindow() {
         if (T *t = qobject_cast<T *>(w); t && t->isVisible())
             return t;
     return nullptr;
+}
+
+// Runs `open`, which shows a window of type W modally, and `inside` on that window once it is
+// shown (and `ready`, when given) from within its modal loop. True when `inside` ran and the
+// window was closed again.
+template <class W>
+bool whileShown(const std::function<void()> &open, const std::function<void(W *)> &inside,
+                const std::function<bool(W *)> &ready = {}, int ms = 30000) {
+    QPointer<W> window;
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done)
+            return;
+        if (!window)
+            window = shownWindow<W>();
+        if (!window || !window->isVisible() || (ready && !ready(window)))
+            return;
+        done = true;
+        inside(window);
+    });
+    poll.start();
+    open();
+    return waitFor([&] { return done && (window.isNull() || !window->isVisible()); }, ms);
 }
 
 } // namespace testsupport

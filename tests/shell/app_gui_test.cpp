@@ -1,0 +1,465 @@
+// The application from the toolbar to the database, started as the entry starts it: every toolbar
+// entry, the mark commands of every page that offers them, the exam from login to review, backup
+// then restore, the timers and the modal windows.
+#include "database/dm_sqlite.h"
+#include "exam/examentry.h"
+#include "exam/untknowledge.h"
+#include "exam/untpeoplemachinelogin.h"
+#include "exam/untpeoplemachinemain.h"
+#include "exam/untpeoplemachinetype.h"
+#include "maintenance/untdatabak.h"
+#include "maintenance/untdatahuif.h"
+#include "pages/browser.h"
+#include "practice/questionbank_panel.h"
+#include "practice/untproblem.h"
+#include "records/collection_panel.h"
+#include "records/marks.h"
+#include "records/unitproblemsearch.h"
+#include "records/unterrorproblem.h"
+#include "records/untnotes.h"
+#include "shell/splash.h"
+#include "shell/untmain.h"
+#include "support/apprun.h"
+#include "ui/pictures.h"
+#include "ui/umessagebox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+using testsupport::AppRun;
+using testsupport::click;
+using testsupport::openedBy;
+using testsupport::RunOptions;
+using testsupport::waitFor;
+using testsupport::whileShown;
+
+namespace {
+
+RunOptions shipped() {
+    RunOptions o;
+    o.shippedBank = true;
+    return o;
+}
+
+// A page's element value (for what the user sees on it).
+QString valueOf(pages::TWebBrowser *b, const QString &id) {
+    return b->getValue(id);
+}
+
+void press(pages::TWebBrowser *b, const QString &id) {
+    b->execScript(
+        QStringLiteral("document.getElementById(%1).click();").arg(pages::TWebBrowser::jsString(id)));
+}
+
+bool pageHas(pages::TWebBrowser *b, const QString &id) {
+    return b->ReadyState() == 4 &&
+           b->evaluate(
+                QStringLiteral("document.getElementById(%1) != null").arg(pages::TWebBrowser::jsString(id)))
+               .toBool();
+}
+
+class App : public ::testing::Test {
+protected:
+    std::unique_ptr<AppRun> run;
+    TFrm_Main *main = nullptr;
+
+    void start(RunOptions options = shipped()) {
+        run = std::make_unique<AppRun>(std::move(options));
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        main = run->main();
+    }
+    void TearDown() override { run.reset(); }
+    testsupport::Hooks &hooks() { return run->hooks; }
+    qint64 count(const QString &sql) { return run->count(sql); }
+    qint64 marks(int kind, const QString &id) {
+        return count(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=%1 and LEVEL_ID=%2")
+                         .arg(kind)
+                         .arg(id));
+    }
+
+    // Opens the first chapter of the question bank; its page is loaded.
+    TFrm_Problem *openFirstChapter() {
+        click(main->Img_KaoSTK);
+        QTableWidget *grid = main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"));
+        grid->setCurrentCell(0, 1);
+        TFrm_Problem *w = openedBy<TFrm_Problem>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
+        if (!w || !waitFor([w] { return pageHas(w->wb1, QStringLiteral("point_1")); }))
+            return nullptr;
+        return w;
+    }
+    static QString firstQuestionId(pages::TWebBrowser *b) {
+        return b
+            ->evaluate(
+                QStringLiteral("document.getElementById('point_1').querySelector('span').id.substring(8)"))
+            .toString();
+    }
+    // The collection view's leaf node of chapter `tree`, clicked; its page shows question `id`.
+    bool showChapter(qint64 tree, const QString &id) {
+        QTreeWidget *view = main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"));
+        for (QTreeWidgetItemIterator it(view); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toLongLong() == tree) {
+                view->setCurrentItem(*it);
+                main->collectionPanel()->dxDBTreeView3Click();
+                return waitFor([&] { return pageHas(main->wb2(), QStringLiteral("scbt_") + id); });
+            }
+        return false;
+    }
+    // 收藏本题 / 取消收藏 on `page`: the favourite follows the caption, and the caption flips.
+    void collectToggle(pages::TWebBrowser *page, const QString &id, const char *where) {
+        const bool wasFavourite = marks(1, id) == 1;
+        EXPECT_EQ(valueOf(page, "scbt_" + id), wasFavourite ? QString("取消收藏") : QString("收藏本题"))
+            << where;
+        const qsizetype boxes = hooks().systemBoxes.size();
+        press(page, "scbt_" + id);
+        ASSERT_TRUE(waitFor([&] { return hooks().systemBoxes.size() == boxes + 1; })) << where;
+        EXPECT_EQ(hooks().systemBoxes.last(),
+                  wasFavourite ? QString("Quelvo|取消收藏成功！") : QString("Quelvo|收藏成功"))
+            << where;
+        EXPECT_EQ(marks(1, id), wasFavourite ? 0 : 1) << where;
+        EXPECT_TRUE(waitFor([&] {
+            return valueOf(page, "scbt_" + id) == (wasFavourite ? QString("收藏本题") : QString("取消收藏"));
+        })) << where;
+    }
+    // 添加笔记 / 查看笔记: the note window shows the question; `text` (if any) is saved; the window
+    // is closed with 取消, and the page's caption tells that a note exists.
+    void note(pages::TWebBrowser *page, const QString &id, const QString &text, const char *where) {
+        const bool opened = whileShown<TFrm_Notes>(
+            [&] { press(page, "notes_" + id); },
+            [&](TFrm_Notes *w) {
+                if (!text.isEmpty()) {
+                    w->Memo1->setPlainText(text);
+                    click(w->SpeedButton1);
+                }
+                click(w->SpeedButton2);
+            },
+            [&](TFrm_Notes *w) { return pageHas(w->WebBrowser1, QStringLiteral("problem_") + id); });
+        EXPECT_TRUE(opened) << where;
+        EXPECT_TRUE(waitFor([&] { return valueOf(page, "notes_" + id) == QString("查看笔记"); })) << where;
+    }
+    // 错题反馈: the report window shows the question and closes with 取消, nothing sent.
+    void report(pages::TWebBrowser *page, const QString &id, const char *where) {
+        const qint64 before = count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK"));
+        EXPECT_TRUE(whileShown<TFrm_Feedback>(
+            [&] { press(page, "errorProblem_" + id); }, [&](TFrm_Feedback *w) { click(w->SpeedButton2); },
+            [&](TFrm_Feedback *w) { return pageHas(w->Wb_ErrorProblem, QStringLiteral("problem_") + id); }))
+            << where;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")), before) << where;
+    }
+};
+
+} // namespace
+
+TEST_F(App, EveryToolbarEntryShowsItsFeature) {
+    start();
+    // 考试题库: the chapters of the first section.
+    click(main->Img_KaoSTK);
+    EXPECT_EQ(main->main_function_type, QString("9"));
+    EXPECT_TRUE(main->rzpnlKaoSProblem->isVisible());
+    EXPECT_GT(main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"))->rowCount(), 0);
+    // 考试大纲: the outline tree, the feature code unchanged.
+    click(main->Img_KaoSTG);
+    EXPECT_EQ(main->main_function_type, QString("9"));
+    EXPECT_TRUE(main->rzpnlKaoSDG->isVisible());
+    EXPECT_GT(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1"))->topLevelItemCount(), 0);
+    // 我的收藏 and 错题题库 with nothing marked: empty trees; the favourites say so.
+    click(main->Img_MySC);
+    EXPECT_EQ(main->main_function_type, QString("1"));
+    EXPECT_TRUE(main->rzpnlCommon->isVisible());
+    EXPECT_TRUE(hooks().dialogs.contains(QString("0:当前还没有收藏记录！")));
+    click(main->Img_ErrorProblem);
+    EXPECT_EQ(main->main_function_type, QString("3"));
+    EXPECT_FALSE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
+    // 试题查询: the search window; a search, then its results in the tree and the bank.
+    EXPECT_TRUE(whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+                                                [&](TFrm_Problem_Search *w) {
+                                                    w->Edit1->setText(QStringLiteral("高血压"));
+                                                    w->RadioProblem->setChecked(true);
+                                                    click(w->Button1);
+                                                    click(w->Button3);
+                                                }));
+    EXPECT_EQ(main->main_function_type, QString("4"));
+    EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
+    EXPECT_TRUE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
+    // 软件升级: one message, whatever the network says.
+    const qsizetype dialogs = hooks().dialogs.size();
+    click(main->Img_SoftUpdate);
+    EXPECT_EQ(hooks().dialogs.size(), dialogs + 1);
+    // 首页: the home panel and its countdown.
+    click(main->Img_HomePage);
+    EXPECT_EQ(main->main_function_type, QString("99"));
+    EXPECT_TRUE(main->rzpnlMain_Home->isVisible());
+    // 人机对话: the exam's login window, full screen, and the main window stays.
+    click(main->ImgPeopleMachine);
+    EXPECT_TRUE(run->app->exam().login().isVisible());
+    EXPECT_TRUE(main->isVisible());
+    run->app->exam().login().RzBitBtn2Click();
+    EXPECT_FALSE(run->app->exam().login().isVisible());
+}
+
+// 收藏本题, 学习笔记 and 错题反馈 on the practice page and on the pages of all four collection
+// views, each to the database and back to the page, the note window closed every time.
+TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
+    start();
+    TFrm_Problem *practice = openFirstChapter();
+    ASSERT_TRUE(practice);
+    const QString id = firstQuestionId(practice->wb1);
+    const qint64 chapter = practice->context().treeId;
+    collectToggle(practice->wb1, id, "practice");
+    note(practice->wb1, id, QStringLiteral("练习中的笔记"), "practice");
+    EXPECT_EQ(
+        count(
+            "select count(*) from tbl_collect where FUNCTION_TYPE=2 and notes='练习中的笔记' and LEVEL_ID=" +
+            id),
+        1);
+    report(practice->wb1, id, "practice");
+    // The question goes into the error book as a hand-in puts it there.
+    {
+        db::Transaction t(run->dm().UniConnection_Vx);
+        records::addMark(run->dm(), records::MarkKind::WrongInExam, id.toLongLong(), 1, chapter);
+        records::addTreeNodes(run->dm(), records::MarkKind::WrongInExam, chapter);
+        t.commit();
+    }
+    const QString phrase =
+        practice->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1').textContent").arg(id))
+            .toString()
+            .section(QStringLiteral("、"), 1)
+            .trimmed()
+            .left(6);
+    practice->close();
+
+    struct View {
+        const char *name;
+        std::function<void()> enter;
+    } views[] = {
+        {"我的收藏", [&] { click(main->Img_MySC); }},
+        {"学习笔记", [&] { click(main->img_study_notes); }},
+        {"错题题库", [&] { click(main->Img_ErrorProblem); }},
+        {"试题查询",
+         [&] {
+             whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+                                             [&](TFrm_Problem_Search *w) {
+                                                 w->Edit1->setText(phrase);
+                                                 w->RadioProblem->setChecked(true);
+                                                 click(w->Button1);
+                                                 click(w->Button3);
+                                             });
+         }},
+    };
+    for (const View &v : views) {
+        v.enter();
+        ASSERT_TRUE(showChapter(chapter, id)) << v.name;
+        pages::TWebBrowser *page = main->wb2();
+        note(page, id, QString(), v.name);
+        report(page, id, v.name);
+        collectToggle(page, id, v.name);
+        collectToggle(page, id, v.name);
+    }
+    EXPECT_EQ(marks(2, id), 1);
+    EXPECT_EQ(marks(3, id), 1);
+}
+
+TEST_F(App, AnExamFromLoginToHandInAndReview) {
+    start();
+    ExamEntry &entry = run->app->exam();
+    click(main->ImgPeopleMachine);
+    ASSERT_TRUE(entry.login().isVisible());
+    // 登录考场 shows the candidate card; 开始考试 draws an associate-senior paper.
+    ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>([&] { click(entry.login().RzBitBtn1); },
+                                                   [&](TFrm_PeopleMachineType *card) {
+                                                       card->RzRadioGroup1->setItemIndex(1);
+                                                       click(card->SpeedButton2);
+                                                   }));
+    TFrm_PeopleMachineMain *exam = entry.examWindow();
+    ASSERT_TRUE(exam);
+    EXPECT_FALSE(entry.login().isVisible());
+    EXPECT_TRUE(hooks().dialogs.contains(
+        QString("0:第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题")));
+    ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
+    // Question 1 answered on the page: recorded in the paper, green on the card, counted.
+    exam->wb1->execScript(
+        QStringLiteral("document.querySelector('input[type=radio],input[type=checkbox]').click();"));
+    ASSERT_TRUE(waitFor([&] { return exam->Lbl_Curr_Total->text() == QString("1"); }));
+    EXPECT_EQ(
+        count(
+            "select count(*) from ICOM_Person_Machine where LSID=1 and IF_TRUE in (1,2) and USER_ANSWER<>''"),
+        1);
+    // The toolbar brings the running exam to the front, not the login.
+    click(main->ImgPeopleMachine);
+    EXPECT_FALSE(entry.login().isVisible());
+    // 交卷: the score window; the review colours the card right and wrong.
+    const bool scored = whileShown<TFrm_Knowledge>([&] { click(exam->btn5); },
+                                                   [&](TFrm_Knowledge *k) {
+                                                       EXPECT_GT(k->RzDBGrid1->rowCount(), 0);
+                                                       click(k->SpeedButton1);
+                                                   });
+    ASSERT_TRUE(scored);
+    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
+    EXPECT_EQ(exam->Lbl_right->text(), QString("正确"));
+    EXPECT_NE(exam->cardColour(1), AnswerCardView::Plain);
+    QPointer<TFrm_PeopleMachineMain> gone(exam);
+    click(exam->img2);
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(entry.examWindow(), nullptr);
+}
+
+TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
+    start();
+    const QString backup = run->install.root() + "mybackup";
+    run->exec(
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 1, 1010, 1)");
+    // 数据备份: the save dialog's choice, then 确定.
+    hooks().fileAnswers = {backup};
+    EXPECT_TRUE(whileShown<TFrm_data_bak>([&] { click(main->Image1); },
+                                          [&](TFrm_data_bak *w) {
+                                              click(w->SpeedButton1);
+                                              click(w->SpeedButton2);
+                                          }));
+    EXPECT_TRUE(hooks().dialogs.contains(QString("0:备份成功！")));
+    ASSERT_TRUE(QFile::exists(backup));
+    // Changed after the backup, then restored: the favourite of the backup is back, the later
+    // one gone.
+    run->exec("delete from tbl_collect");
+    run->exec(
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 1010, 1)");
+    const QString named = run->install.root() + QStringLiteral("Quelvo医药软件数据备份20261213");
+    ASSERT_TRUE(QFile::copy(backup, named));
+    hooks().fileAnswers = {named};
+    EXPECT_TRUE(whileShown<TFrm_data_huiF>([&] { click(main->Image12); },
+                                           [&](TFrm_data_huiF *w) {
+                                               click(w->SpeedButton1);
+                                               click(w->SpeedButton2);
+                                           }));
+    EXPECT_TRUE(hooks().dialogs.contains(QString("0:成功恢复数据！"))) << hooks().dialogs.join(';');
+    EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1"), 1);
+    EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=2"), 0);
+}
+
+// A bank that cannot be used: one message, however long it stays up, and no main window.
+TEST_F(App, AnUnusableBankGivesOneMessageAndNoWindowWhateverTheWait) {
+    RunOptions o;
+    o.splashMs = 50;
+    o.waitForMain = false;
+    int boxes = 0;
+    o.prepare = [&](const testsupport::Install &install) {
+        QFile f(install.bankFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+        setSystemBoxHook([&](const QString &, const QString &, SystemIcon) {
+            ++boxes;
+            QElapsedTimer t;
+            t.start();
+            waitFor([&] { return t.elapsed() > 400; }); // the user reads for eight splash intervals
+        });
+    };
+    run = std::make_unique<AppRun>(o);
+    EXPECT_FALSE(run->app);
+    EXPECT_EQ(boxes, 1);
+    QElapsedTimer t;
+    t.start();
+    waitFor([&] { return t.elapsed() > 200; });
+    EXPECT_EQ(testsupport::shownWindow<TFrm_Main>(), nullptr);
+    EXPECT_EQ(testsupport::shownWindow<TfrmSplash>(), nullptr);
+    EXPECT_EQ(boxes, 1);
+}
+
+// The exam clock keeps the minutes while a notice is open, and at 0 closes it and hands in.
+TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
+    start();
+    ExamEntry &entry = run->app->exam();
+    click(main->ImgPeopleMachine);
+    ASSERT_TRUE(
+        whileShown<TFrm_PeopleMachineType>([&] { click(entry.login().RzBitBtn1); },
+                                           [&](TFrm_PeopleMachineType *card) { click(card->SpeedButton2); }));
+    TFrm_PeopleMachineMain *exam = entry.examWindow();
+    ASSERT_TRUE(exam);
+    ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
+    // Real message boxes from here: a notice stays up until something closes it.
+    setDialogHook({});
+    TFrmMessageBox::setFadeMs(0);
+    exam->Label9->setText(QStringLiteral("3"));
+    exam->tmr1->setInterval(300);
+    exam->tmr1->start();
+    QStringList minutes;
+    bool noticeSeen = false;
+    // Leaving part 1 unanswered for the last question: a notice; while it is up, the minutes go
+    // on to 0, where the notice closes and the paper is handed in.
+    const int last = exam->Lbl_Total->text().mid(1).toInt();
+    // Sampled from a timer: it runs inside the notice's own loop too.
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        noticeSeen = noticeSeen || testsupport::shownWindow<TFrmMessageBox>();
+        if (minutes.isEmpty() || minutes.last() != exam->Label9->text())
+            minutes << exam->Label9->text();
+    });
+    sample.start(20);
+    const bool handedIn = whileShown<TFrm_Knowledge>(
+        [&] {
+            QTimer::singleShot(0, exam, [&] { click(exam->cardView()->button(last)); });
+            waitFor([&] { return exam->JiaoJuan_Flag == 1; }, 20000);
+        },
+        [&](TFrm_Knowledge *k) {
+            EXPECT_EQ(testsupport::shownWindow<TFrmMessageBox>(), nullptr); // closed at 0
+            click(k->SpeedButton1);
+        });
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_TRUE(handedIn);
+    EXPECT_EQ(minutes, (QStringList{"3", "2", "1", "0"}));
+    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_FALSE(exam->tmr1->isActive());
+    EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
+    TFrmMessageBox::setFadeMs(200);
+}
+
+// The note window blocks the windows behind it: a click on the main window's toolbar does
+// nothing while it is open. Enter in the search window searches once.
+TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
+    start();
+    TFrm_Problem *practice = openFirstChapter();
+    ASSERT_TRUE(practice);
+    const QString id = firstQuestionId(practice->wb1);
+    const QString before = main->main_function_type;
+    QWindow *mainWindow = main->windowHandle();
+    ASSERT_TRUE(mainWindow);
+    EXPECT_TRUE(whileShown<TFrm_Notes>(
+        [&] { press(practice->wb1, "notes_" + id); },
+        [&](TFrm_Notes *w) {
+            EXPECT_TRUE(w->isModal());
+            EXPECT_EQ(QApplication::activeModalWidget(), w);
+            const QPoint at = main->Img_MySC->mapTo(main, main->Img_MySC->rect().center());
+            QTest::mouseClick(mainWindow, Qt::LeftButton, {}, at);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(main->main_function_type, before);
+            EXPECT_FALSE(main->rzpnlCommon->isVisible());
+            click(w->SpeedButton2);
+        },
+        [&](TFrm_Notes *w) { return pageHas(w->WebBrowser1, QStringLiteral("problem_") + id); }));
+    // With the window closed the same click goes through.
+    QTest::mouseClick(mainWindow, Qt::LeftButton, {},
+                      main->Img_MySC->mapTo(main, main->Img_MySC->rect().center()));
+    EXPECT_EQ(main->main_function_type, QString("1"));
+
+    // Enter with a phrase that is refused: its warning once.
+    const qsizetype dialogs = hooks().dialogs.size();
+    EXPECT_TRUE(whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+                                                [&](TFrm_Problem_Search *w) {
+                                                    w->Edit1->setText(QStringLiteral("高"));
+                                                    w->RadioProblem->setChecked(true);
+                                                    QTest::keyClick(w->Edit1, Qt::Key_Return);
+                                                    click(w->Button3);
+                                                }));
+    EXPECT_EQ(
+        hooks().dialogs.mid(dialogs).count(QString("0:您输入的查询条件不符合,请重新输入，必须大于2个字！")),
+        1)
+        << hooks().dialogs.mid(dialogs).join(';');
+}
