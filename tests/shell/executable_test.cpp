@@ -187,5 +187,6 @@ TEST(Executable, UncollectsAFavouriteFromTheFavouritesView) {
                                         .arg(button)),
               QStringLiteral("取消收藏"));
     EXPECT_TRUE(waitFor([&] { return favourites() == 0; }, 15000));
-    EXPECT_EQ(app.state(), QProcess::Running) << "the application ended";
+    EXPECT_EQ(app.state(), QProcess::Running)
+        << "the application ended: " << (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exited");
 }
