@@ -5,12 +5,12 @@
 #include "pages/browser.h"
 #include "shell/application.h"
 #include "shell/untmain.h"
+#include "support/toplevel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <functional>
@@ -51,17 +51,6 @@ inline std::unique_ptr<quelvo::Application> startInstallation(const QTemporaryDi
     return app;
 }
 
-// The top-level window of type T that `action` opened, or null.
-template <class T> T *openedBy(const std::function<void()> &action) {
-    QSet<QWidget *> before;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        before.insert(w);
-    action();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (!before.contains(w))
-            if (T *t = qobject_cast<T *>(w))
-                return t;
-    return nullptr;
-}
+using testsupport::openedBy;
 
 } // namespace bench

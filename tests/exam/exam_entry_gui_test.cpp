@@ -58,22 +58,16 @@ int openExamWindows() {
     return n;
 }
 
-class ExamEntry : public ::testing::Test {
+class ExamEntry : public testsupport::AppTest {
 protected:
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
-    testsupport::Hooks *hooks = nullptr;
     // What was true when the first message of a start came up.
     qint64 rowsAtFirstMessage = -1;
     bool questionOneShownAtFirstMessage = false;
 
     void SetUp() override {
-        testsupport::RunOptions options;
-        options.shippedBank = true;
-        run = std::make_unique<testsupport::AppRun>(options);
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
-        hooks = &run->hooks;
+        startApp();
+        if (HasFatalFailure())
+            return;
         // Recorded as the run's hooks record them, and the state at the first message noted.
         quelvo::setDialogHook([this](int kind, const QString &text) {
             if (hooks->dialogs.isEmpty()) {
@@ -91,12 +85,9 @@ protected:
             return 1;
         });
     }
-    void TearDown() override { run.reset(); }
-
     quelvo::ExamEntry &entry() const { return run->app->exam(); }
     TFrm_PeopleMachineLogin &login() const { return entry().login(); }
     TFrm_PeopleMachineType &card() const { return entry().card(); }
-    qint64 count(const QString &sql) const { return run->count(sql); }
     QStringList paperRows() const {
         db::Query q(run->dm().UniConnection_Vx, QStringLiteral("rows"));
         q.reopen(QStringLiteral(

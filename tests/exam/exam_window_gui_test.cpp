@@ -40,24 +40,15 @@ const QString kTwice = QStringLiteral("0:已交卷，不允许重复交卷！");
 const QString kNoticeHead =
     QStringLiteral("0:提示：进入此部分后不能修改上一部分已答题目；本部分在答题过程中不能回退。\r");
 
-class ExamWindow : public ::testing::Test {
+class ExamWindow : public testsupport::AppTest {
 protected:
-    std::unique_ptr<testsupport::AppRun> run;
-    testsupport::Hooks *hooks = nullptr;
     TFrm_PeopleMachineMain *exam = nullptr;
     // The exam page's commands as the window got them, each after the window's own handler.
     QList<pages::PageCommand> commands;
     // A box shown by showBoxes() that nothing closed.
     bool boxLeftOpen = false;
 
-    void SetUp() override {
-        testsupport::RunOptions options;
-        options.shippedBank = true;
-        run = std::make_unique<testsupport::AppRun>(options);
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        hooks = &run->hooks;
-    }
-    void TearDown() override { run.reset(); }
+    void SetUp() override { startApp(); }
 
     ExamEntry &entry() const { return run->app->exam(); }
     TFrm_Knowledge &score() const { return entry().score(); }

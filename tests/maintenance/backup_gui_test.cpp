@@ -29,29 +29,23 @@ namespace {
 const QString kMark = QStringLiteral("Quelvo医药软件数据备份");
 
 // The application started on the small bank, with the main window's backup and restore windows.
-class BackupRestore : public ::testing::Test {
+class BackupRestore : public testsupport::AppTest {
 protected:
     QTemporaryDir outside; // where the user keeps backups
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
     TFrm_data_bak *backup = nullptr;
     TFrm_data_huiF *restore = nullptr;
-    testsupport::Hooks *hooks = nullptr;
 
     void SetUp() override {
-        run = std::make_unique<testsupport::AppRun>();
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
+        startApp(testsupport::RunOptions());
+        if (HasFatalFailure())
+            return;
         backup = Frm_Main->backupWindow();
         restore = Frm_Main->restoreWindow();
         ASSERT_TRUE(backup && restore);
-        hooks = &run->hooks;
     }
-    void TearDown() override { run.reset(); }
 
     const testsupport::Install &install() const { return run->install; }
     db::Connection &live() { return run->dm().UniConnection_Vx; }
-    qint64 count(const QString &sql) { return run->count(sql); }
     QStringList dataFolder() {
         return QDir(install().root() + QStringLiteral("data")).entryList(QDir::Files);
     }

@@ -15,12 +15,9 @@ using testsupport::waitFor;
 
 namespace {
 
-class OutlinePanel : public ::testing::Test {
+class OutlinePanel : public testsupport::AppTest {
 protected:
     using Rows = std::vector<std::tuple<int, int, const char *, const char *>>;
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
-    testsupport::Hooks *hooks = nullptr;
     Rows outline;
 
     // Replaces the outline: (id, parent, title, text or nullptr for a node without a text row).
@@ -47,12 +44,8 @@ protected:
         options.prepare = [this](const testsupport::Install &install) {
             writeOutline(install.bankFile(), outline);
         };
-        run = std::make_unique<testsupport::AppRun>(options);
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
-        hooks = &run->hooks;
+        startApp(options);
     }
-    void TearDown() override { run.reset(); }
 
     TOutlinePanel *panel() { return Frm_Main->outlinePanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1")); }

@@ -22,20 +22,9 @@ using testsupport::waitFor;
 
 namespace {
 
-class Practice : public ::testing::Test {
+class Practice : public testsupport::AppTest {
 protected:
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
-    testsupport::Hooks *hooks = nullptr;
-    void SetUp() override {
-        testsupport::RunOptions options;
-        options.shippedBank = true;
-        run = std::make_unique<testsupport::AppRun>(options);
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
-        hooks = &run->hooks;
-    }
-    void TearDown() override { run.reset(); }
+    void SetUp() override { startApp(); }
     const testsupport::Install &install() const { return run->install; }
 
     // Double-clicks chapter row `row` of the list and waits for its page.
@@ -74,7 +63,6 @@ protected:
     static QString buttonFill(TFrm_Problem *w, int n) {
         return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->property("fill").toString();
     }
-    qint64 count(const QString &sql) { return run->count(sql); }
 };
 
 } // namespace

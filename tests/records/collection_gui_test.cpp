@@ -20,23 +20,11 @@ using testsupport::waitFor;
 
 namespace {
 
-class Collections : public ::testing::Test {
+class Collections : public testsupport::AppTest {
 protected:
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
-    testsupport::Hooks *hooks = nullptr;
-    void SetUp() override {
-        testsupport::RunOptions options;
-        options.shippedBank = true;
-        run = std::make_unique<testsupport::AppRun>(options);
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
-        hooks = &run->hooks;
-    }
-    void TearDown() override { run.reset(); }
+    void SetUp() override { startApp(); }
     TCollectionPanel *panel() { return Frm_Main->collectionPanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3"); }
-    qint64 count(const QString &sql) { return run->count(sql); }
     QString body() {
         return panel()->wb2->evaluate("document.body ? document.body.innerHTML : ''").toString();
     }

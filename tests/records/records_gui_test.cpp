@@ -36,33 +36,25 @@ const char *kRemoteTable =
     "train_not_stem INTEGER, train_not_image INTEGER, train_not_answer INTEGER, train_error_word INTEGER, "
     "repeat_problem INTEGER, FEEDBACK_CONTENT TEXT, LEVEL_ID BIGINT, LEVEL_TYPE INTEGER)";
 
-class RecordsGui : public ::testing::Test {
+class RecordsGui : public testsupport::AppTest {
 protected:
     testsupport::ThrowawayPostgres server;
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
     TFrm_Problem_Search *Frm_Problem_Search = nullptr;
-    testsupport::Hooks *hooks = nullptr;
 
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         server.psql(QString::fromLatin1(kRemoteTable));
-        testsupport::RunOptions options;
-        options.shippedBank = true;
+        testsupport::RunOptions options = shippedBank();
         const QString connection = server.connection();
         options.prepare = [connection](const testsupport::Install &install) {
             QFile ini(install.root() + "Quelvo.ini");
             ASSERT_TRUE(ini.open(QIODevice::Append));
             ini.write("[ReportServer]\nConnection=" + connection.toUtf8() + "\nTimeoutSeconds=3\n");
         };
-        run = std::make_unique<testsupport::AppRun>(options);
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
-        Frm_Problem_Search = Frm_Main->searchWindow();
-        hooks = &run->hooks;
+        startApp(options);
+        if (Frm_Main)
+            Frm_Problem_Search = Frm_Main->searchWindow();
     }
-    void TearDown() override { run.reset(); }
-    qint64 count(const QString &sql) { return run->count(sql); }
     // The window's question view is loaded and shows question `id`.
     static bool viewShows(pages::TWebBrowser *b, const QString &id) {
         return b->ReadyState() == 4 &&
@@ -195,12 +187,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK"), 1);
 
     // The search: 试题查询, a phrase from the question, then the search view and a chapter of it.
-    const QString phrase =
-        practice->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1').textContent").arg(id))
-            .toString()
-            .section(QStringLiteral("、"), 1)
-            .trimmed()
-            .left(6);
+    const QString phrase = testsupport::searchPhrase(practice->wb1, id);
     practice->close();
     bool searched = false;
     QTimer poll;

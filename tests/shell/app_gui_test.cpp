@@ -45,12 +45,6 @@ using testsupport::whileShown;
 
 namespace {
 
-RunOptions shipped() {
-    RunOptions o;
-    o.shippedBank = true;
-    return o;
-}
-
 // A page's element value (for what the user sees on it).
 QString valueOf(pages::TWebBrowser *b, const QString &id) {
     return b->getValue(id);
@@ -68,19 +62,15 @@ bool pageHas(pages::TWebBrowser *b, const QString &id) {
                .toBool();
 }
 
-class App : public ::testing::Test {
+class App : public testsupport::AppTest {
 protected:
-    std::unique_ptr<AppRun> run;
     TFrm_Main *main = nullptr;
 
-    void start(RunOptions options = shipped()) {
-        run = std::make_unique<AppRun>(std::move(options));
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        main = run->main();
+    void start() {
+        startApp();
+        main = Frm_Main;
     }
-    void TearDown() override { run.reset(); }
     testsupport::Hooks &hooks() { return run->hooks; }
-    qint64 count(const QString &sql) { return run->count(sql); }
     qint64 marks(int kind, const QString &id) {
         return count(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=%1 and LEVEL_ID=%2")
                          .arg(kind)
@@ -229,12 +219,7 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
         records::addTreeNodes(run->dm(), records::MarkKind::WrongInExam, chapter);
         t.commit();
     }
-    const QString phrase =
-        practice->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1').textContent").arg(id))
-            .toString()
-            .section(QStringLiteral("、"), 1)
-            .trimmed()
-            .left(6);
+    const QString phrase = testsupport::searchPhrase(practice->wb1, id);
     practice->close();
 
     struct View {

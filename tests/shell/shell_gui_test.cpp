@@ -245,18 +245,9 @@ TEST(Startup, AWindowShownRightAfterStartTakesClicks) {
 namespace {
 
 // The application started on the small bank, its main window up.
-class MainWindow : public ::testing::Test {
+class MainWindow : public testsupport::AppTest {
 protected:
-    std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
-    Hooks *hooks = nullptr;
-    void SetUp() override {
-        run = std::make_unique<testsupport::AppRun>();
-        ASSERT_TRUE(run->main() && run->main()->isVisible());
-        Frm_Main = run->main();
-        hooks = &run->hooks;
-    }
-    void TearDown() override { run.reset(); }
+    void SetUp() override { startApp(testsupport::RunOptions()); }
     const testsupport::Install &install() const { return run->install; }
 };
 

@@ -2,21 +2,19 @@
 // The application as users start it: a temporary installation with a fixture bank, started
 // through Application::start (the function the entry calls), dialog answers recorded instead of
 // shown. Every window test runs on one of these, so the windows are made in the order users get.
+#include "pages/browser.h"
 #include "shell/application.h"
+#include "shell/untmain.h"
 #include "support/guards.h"
 #include "support/guihelpers.h"
 #include "support/testbank.h"
+#include "support/toplevel.h"
 
-#include <QApplication>
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-
-namespace quelvo {
-class TFrm_Main;
-}
 
 namespace testsupport {
 
@@ -50,26 +48,40 @@ public:
     void exec(const QString &sql) const;
 };
 
-// The top-level window of type T that `action` opened, or null.
-template <class T> T *openedBy(const std::function<void()> &action) {
-    QSet<QWidget *> before;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        before.insert(w);
-    action();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (!before.contains(w))
-            if (T *t = qobject_cast<T *>(w))
-                return t;
-    return nullptr;
+// A phrase the search finds question `id` of `page` by: six characters of its text, after its
+// number.
+inline QString searchPhrase(quelvo::pages::TWebBrowser *page, const QString &id) {
+    return page->evaluate(QStringLiteral("document.getElementById('problem_%1').textContent").arg(id))
+        .toString()
+        .section(QStringLiteral("、"), 1)
+        .trimmed()
+        .left(6);
 }
 
-// The visible top-level window of type T, if any.
-template <class T> T *shownWindow() {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (T *t = qobject_cast<T *>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
+// A fixture whose tests each run on their own start of the application (a copy of the shipped
+// bank unless the test starts it otherwise).
+class AppTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AppRun> run;
+    quelvo::TFrm_Main *Frm_Main = nullptr;
+    Hooks *hooks = nullptr;
+
+    static RunOptions shippedBank() {
+        RunOptions o;
+        o.shippedBank = true;
+        return o;
+    }
+    // Starts the application; the main window is shown when it returns (a failed assertion
+    // otherwise).
+    void startApp(RunOptions options = shippedBank()) {
+        run = std::make_unique<AppRun>(std::move(options));
+        ASSERT_TRUE(run->main() && run->main()->isVisible());
+        Frm_Main = run->main();
+        hooks = &run->hooks;
+    }
+    void TearDown() override { run.reset(); }
+    qint64 count(const QString &sql) const { return run->count(sql); }
+};
 
 // Runs `open`, which shows a window of type W modally, and `inside` on that window once it is
 // shown (and `ready`, when given) from within its modal loop. True when `inside` ran and the
