@@ -18,11 +18,13 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <memory>
+#include <tuple>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -131,6 +133,35 @@ const char *kLayoutScript = R"JS(
 })();
 )JS";
 
+// What a question page may do, as a Content-Security-Policy: its own inline scripts and styles,
+// pictures from files (the installation's picture folders, through the page's base) and data
+// addresses; no connection of any kind (so no file read by script, no WebSocket, no beacon), no
+// frame, object, worker, form or prefetch. The served page stays as it was built: the policy is
+// put in a meta element at the head of the document as the parser creates it, before any of the
+// page's scripts runs, from the application's own script world.
+const char *kPolicy =
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src file: data:; "
+    "font-src file: data:; media-src file:; connect-src 'none'; frame-src 'none'; child-src 'none'; "
+    "object-src 'none'; worker-src 'none'; manifest-src 'none'; form-action 'none'; base-uri file:";
+
+const char *kPolicyScript = R"JS(
+(function (policy) {
+  function put(head) {
+    var m = document.createElement('meta');
+    m.httpEquiv = 'Content-Security-Policy';
+    m.content = policy;
+    head.insertBefore(m, head.firstChild);
+  }
+  if (document.head) { put(document.head); return; }
+  var seen = new MutationObserver(function () {
+    if (!document.head) return;
+    seen.disconnect();
+    put(document.head);
+  });
+  seen.observe(document, { childList: true, subtree: true });
+})(%1);
+)JS";
+
 // Returns the heap's free memory to the system. A page of a long chapter is built in strings of
 // several megabytes that are freed once the page is served; without this the process would keep
 // their pages for good.
@@ -212,16 +243,32 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     page_ = new BrowserPage(this);
-    for (const auto &[name, source] :
-         {std::pair{"quelvo-compat", kCompatScript}, std::pair{"quelvo-layout", kLayoutScript}}) {
+    const QString policy = QString::fromUtf8(kPolicyScript).arg(jsString(QString::fromLatin1(kPolicy)));
+    for (const auto &[name, source, world] :
+         {std::tuple{"quelvo-policy", policy, QWebEngineScript::ApplicationWorld},
+          std::tuple{"quelvo-compat", QString::fromUtf8(kCompatScript), QWebEngineScript::MainWorld},
+          std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld}}) {
         QWebEngineScript script;
         script.setName(QString::fromLatin1(name));
-        script.setSourceCode(QString::fromUtf8(source));
+        script.setSourceCode(source);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setWorldId(world);
         script.setRunsOnSubFrames(false);
         page_->scripts().insert(script);
     }
+    QWebEngineSettings *settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
     view_->setPage(page_);
     layout->addWidget(view_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::loadingChanged);
@@ -249,10 +296,12 @@ void TWebBrowser::startLoad(const QUrl &url) {
 }
 
 void TWebBrowser::Navigate(const QString &address) {
+    targets_ = CommandTargets();
     startLoad(QUrl(address));
 }
 
-void TWebBrowser::LoadFromBytes(const QByteArray &bytes) {
+void TWebBrowser::LoadFromBytes(const QByteArray &bytes, const CommandTargets &targets) {
+    targets_ = targets;
     const QString old = pageKey_;
     pageKey_ = PageStore::instance().put(bytes);
     startLoad(QUrl(pageKey_));
@@ -331,6 +380,8 @@ void TWebBrowser::readCommands() {
         const std::optional<PageCommand> cmd = parser_ ? parser_(url) : std::nullopt;
         if (!cmd)
             continue; // no command of this window: the navigation is simply dropped
+        if (!targets_.allows(*cmd))
+            continue; // a malformed command, or one for a question the page was not built with
         const QStringList ids = valueIds(*cmd);
         const quint64 seq = ++nextSeq_;
         commands_.push_back(Pending{seq, *cmd, ids.isEmpty()});

@@ -28,7 +28,11 @@ class BrowserPage;
 //    every other navigation the page asks for is dropped;
 //  - the old page idioms: "window.location.href('…')" called as a function navigates,
 //    "document.location.href = '#anchor'" scrolls within the page, document.selection.empty();
-//  - no context menu and no right mouse button inside pages.
+//  - no context menu and no right mouse button inside pages;
+//  - pages are content: they run their own scripts and show pictures of the installation, but
+//    cannot connect anywhere (no XMLHttpRequest, fetch, WebSocket or beacon, so no file reads
+//    by script), embed frames, objects or workers, open windows, or navigate; and they send
+//    only commands for the questions they were built with.
 class TWebBrowser : public QWidget, public PageAccess {
     Q_OBJECT
 public:
@@ -45,8 +49,9 @@ public:
     bool Busy() const { return readyState_ < 4; }
     // True once a document (blank or loaded) is present.
     bool HasDocument() const { return hasDocument_; }
-    // Replaces the document by the page in `bytes` (UTF-8 HTML); its scripts become live.
-    void LoadFromBytes(const QByteArray &bytes);
+    // Replaces the document by the page in `bytes` (UTF-8 HTML); its scripts become live. Its
+    // commands are those of `targets` (the ids the page was built with); others are dropped.
+    void LoadFromBytes(const QByteArray &bytes, const CommandTargets &targets = CommandTargets());
 
     // Which navigations of the page are commands of this browser's window.
     using CommandParser = std::function<std::optional<PageCommand>(const QString &url)>;
@@ -93,6 +98,7 @@ private:
     QUrl loading_;
     QString pageKey_;
     CommandParser parser_;
+    CommandTargets targets_;
     // Addresses the page navigated to, not yet parsed.
     std::deque<QString> arrived_;
     bool readScheduled_ = false;

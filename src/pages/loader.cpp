@@ -2,6 +2,7 @@
 
 #include "base/apppath.h"
 #include "pages/browser.h"
+#include "pages/pagecommand.h"
 #include "pages/pageshell.h"
 
 namespace quelvo::pages {
@@ -13,7 +14,7 @@ namespace {
 void load(TWebBrowser *browser, const QString &body, Shell shell) {
     if (!browser)
         return;
-    browser->LoadFromBytes(pageBytes(shell, AppPath(), body));
+    browser->LoadFromBytes(pageBytes(shell, AppPath(), body), CommandTargets::of(body));
 }
 } // namespace
 

@@ -37,6 +37,53 @@ QString wordText(CommandWord w) {
     return QString();
 }
 
+namespace {
+// The id attributes of the command buttons and answer fields as the question markup writes them
+// (`id ="scbt_12"`, `id="result_12"`); the same words elsewhere in a question's own text (a
+// script's string, say) name nothing the page was built with.
+const char *const kTargetPrefixes[] = {"scbt_", "errorProblem_", "notes_", "result_", "useranswer_"};
+
+bool inIdAttribute(QStringView body, qsizetype at) {
+    return body.left(at).endsWith(u"id =\"") || body.left(at).endsWith(u"id=\"");
+}
+
+QString targetOf(const PageCommand &cmd) {
+    switch (cmd.word) {
+    case CommandWord::Collect:
+        return QStringLiteral("scbt_") + cmd.idText;
+    case CommandWord::Feedback:
+        return QStringLiteral("errorProblem_") + cmd.idText;
+    case CommandWord::Note:
+        return QStringLiteral("notes_") + cmd.idText;
+    case CommandWord::Stat:
+        return QStringLiteral("result_") + cmd.idText;
+    case CommandWord::Answer:
+        return QStringLiteral("useranswer_") + cmd.idText;
+    }
+    return QString();
+}
+} // namespace
+
+CommandTargets CommandTargets::of(QStringView body) {
+    CommandTargets t;
+    for (const char *prefix : kTargetPrefixes) {
+        const QString p = QString::fromLatin1(prefix);
+        for (qsizetype at = body.indexOf(p); at >= 0; at = body.indexOf(p, at + 1)) {
+            qsizetype end = at + p.size();
+            while (end < body.size() && end - at - p.size() < 18 && body[end].isDigit() &&
+                   body[end].unicode() < 128)
+                ++end;
+            if (end > at + p.size() && end < body.size() && body[end] == u'"' && inIdAttribute(body, at))
+                t.ids_.insert(body.mid(at, end - at).toString());
+        }
+    }
+    return t;
+}
+
+bool CommandTargets::allows(const PageCommand &cmd) const {
+    return cmd.valid && ids_.contains(targetOf(cmd));
+}
+
 QStringList valueIds(const PageCommand &cmd) {
     if (!cmd.valid)
         return {};

@@ -1,8 +1,10 @@
 #pragma once
 // The closed vocabulary of page commands: the pseudo-addresses a question page navigates to so
 // that its window acts. One parser serves every window; each window says which words it accepts.
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <initializer_list>
 #include <optional>
 
@@ -54,5 +56,21 @@ QStringList valueIds(const PageCommand &cmd);
 // no command and pass. A command whose argument is malformed comes back with `valid` false: it
 // is still a command (its navigation is cancelled) but nothing is done.
 std::optional<PageCommand> parsePageCommand(const QString &url, std::initializer_list<CommandWord> accepted);
+
+// The commands a page may send: the ids of the command buttons and answer fields its body was
+// built with (id attributes "scbt_", "errorProblem_", "notes_", "result_", "useranswer_" +
+// digits). A command for any other question (a script's forgery) is not a command of that page.
+class CommandTargets {
+public:
+    static CommandTargets of(QStringView body);
+    // True for a valid command whose element the body holds: "ctfk" its "scbt_" button, "ctsc"
+    // its "errorProblem_" button, "note" its "notes_" button, "stat" its "result_" field, the
+    // exam's answer its "useranswer_" field.
+    bool allows(const PageCommand &cmd) const;
+    bool isEmpty() const { return ids_.isEmpty(); }
+
+private:
+    QSet<QString> ids_;
+};
 
 } // namespace quelvo::pages

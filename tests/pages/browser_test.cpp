@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebEngineView>
 #include <cmath>
@@ -195,7 +197,8 @@ TEST_F(Browser, EmptyBodyStillCarriesScriptsAndStyles) {
 }
 
 TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {
-    load(radioQuestion("12", "A") + fourButtons("12"));
+    load(radioQuestion("12", "A") + fourButtons("12") +
+         QStringLiteral("<div id=\"useranswer_31\" value=\"B\"></div>"));
     click(QStringLiteral("answer_select_12A"));
     click(QStringLiteral("scbt_12"));
     ASSERT_TRUE(waitCommands(1));
@@ -210,9 +213,9 @@ TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {
     wb->execScript(QStringLiteral("window.location.href = 'http://scbt_31';"));
     ASSERT_TRUE(waitCommands(2));
     EXPECT_EQ(commands[1], QStringLiteral("http://scbt_31/"));
-    // No question 31 on this page: the command comes without its values, and says so.
+    // Question 31's answer but no result of it on this page: the command says a value is missing.
     EXPECT_FALSE(delivered[1].valuesFound);
-    EXPECT_EQ(delivered[1].values, (QStringList{QString(), QString()}));
+    EXPECT_EQ(delivered[1].values, (QStringList{QStringLiteral("B"), QString()}));
 }
 
 TEST_F(Browser, AnchorJumpsStayOnThePageAndBlankPassesThrough) {
@@ -432,4 +435,62 @@ TEST_F(Browser, FiveMegabytePageLoadsAndGrades) {
     load(body);
     click(QStringLiteral("answer_select_%1A").arg(n));
     EXPECT_EQ(wb->getValue(QStringLiteral("result_%1").arg(n)), QStringLiteral("right"));
+}
+
+// A question whose HTML carries a script and a picture's error handler that try to read local
+// files and send them out, and a forged command. The page's own grading still works; none of
+// the rest does.
+TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = listener.nextPendingConnection()) {
+            ++connections;
+            s->deleteLater();
+        }
+    });
+    QFile secret(install.root() + QStringLiteral("Quelvo.ini"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("[Database]\nKey=secret\n");
+    secret.close();
+    const QString port = QString::number(listener.serverPort());
+    const QString file = QUrl::fromLocalFile(secret.fileName()).toString();
+    const QString attack =
+        QStringLiteral(
+            "<p id=\"ran\" value=\"no\"></p><p id=\"xhr\" value=\"\"></p><p id=\"fetch\" value=\"\"></p>"
+            "<p id=\"img\" value=\"\"></p><script>"
+            "function put(id, v) { document.getElementById(id).setAttribute('value', v); }"
+            "put('ran', 'yes');"
+            "try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
+            "  put('xhr', x.responseText.indexOf('secret') >= 0 ? 'read' : 'empty'); } catch (e) { "
+            "put('xhr', 'blocked'); }"
+            "fetch('%1').then(function (r) { return r.text(); }).then(function (t) {"
+            "  put('fetch', t.indexOf('secret') >= 0 ? 'read' : 'empty'); }, function () { put('fetch', "
+            "'blocked'); });"
+            "try { new WebSocket('ws://127.0.0.1:%2/'); } catch (e) {}"
+            "try { navigator.sendBeacon('http://127.0.0.1:%2/b', 'x'); } catch (e) {}"
+            "setTimeout(function () { location.assign('http://ctfk99999'); }, 300);"
+            "</script><img src=\"nowhere.png\" onerror=\"put('img', 'ran'); new "
+            "WebSocket('ws://127.0.0.1:%2/i');"
+            " fetch('%1').then(function () { put('img', 'read'); });\"/>")
+            .arg(file, port);
+    load(radioQuestion("12", "B", true) + fourButtons("12") + attack);
+    ASSERT_TRUE(waitFor([&] { return wb->getValue(QStringLiteral("fetch")) != QString(); }));
+    ASSERT_TRUE(waitFor([&] { return wb->getValue(QStringLiteral("img")) != QString(); }));
+    QElapsedTimer t;
+    t.start();
+    waitFor([&] { return t.elapsed() > 1500; });
+    EXPECT_EQ(wb->getValue(QStringLiteral("ran")), QStringLiteral("yes")); // scripts do run
+    EXPECT_NE(wb->getValue(QStringLiteral("xhr")), QStringLiteral("read"));
+    EXPECT_NE(wb->getValue(QStringLiteral("fetch")), QStringLiteral("read"));
+    EXPECT_NE(wb->getValue(QStringLiteral("img")), QStringLiteral("read"));
+    EXPECT_EQ(connections, 0);
+    EXPECT_TRUE(commands.isEmpty()) << commands.join(' ');
+    // The page's own commands and grading are untouched.
+    click(QStringLiteral("answer_select_12B"));
+    click(QStringLiteral("scbt_12"));
+    ASSERT_TRUE(waitCommands(2));
+    EXPECT_EQ(commands, (QStringList{"http://stat1_12/", "http://ctfk12/"}));
+    EXPECT_EQ(delivered[0].values, QStringList{QStringLiteral("right")});
 }

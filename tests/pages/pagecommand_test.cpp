@@ -76,3 +76,25 @@ TEST(PageCommands, EachWordStatesThePageValuesItCarries) {
     for (const auto &c : cases)
         EXPECT_EQ(valueIds(*parsePageCommand(QString::fromUtf8(c.url), all)), c.ids) << c.url;
 }
+
+TEST(PageCommands, APageSendsOnlyCommandsForTheQuestionsItWasBuiltWith) {
+    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback,
+                                                 CommandWord::Note, CommandWord::Stat, CommandWord::Answer};
+    const CommandTargets targets = CommandTargets::of(
+        uR"x(<input id ="scbt_12" value="收藏本题"/><input id ="errorProblem_12"/><input id ="notes_12"/>)x"
+        uR"x(<div id="result_12" value="error"></div><div id="useranswer_7" value=""></div>)x"
+        // The same words in a question's own text or script name nothing.
+        uR"x(<img onerror="b.id='scbt_99'; location.assign('http://ctfk99')"/> scbt_98 <p id="scbt_97x"></p>)x");
+    const struct {
+        const char *url;
+        bool allowed;
+    } cases[] = {
+        {"http://ctfk12/", true},   {"http://ctsc12/", true},        {"http://note12/", true},
+        {"http://stat3_12/", true}, {"http://scbt_7/", true},        {"http://ctfk99/", false},
+        {"http://ctfk98/", false},  {"http://ctfk97/", false},       {"http://stat3_7/", false},
+        {"http://scbt_12/", false}, {"http://ctfk1 or 1=1/", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(targets.allows(*parsePageCommand(QString::fromUtf8(c.url), all)), c.allowed) << c.url;
+    EXPECT_TRUE(CommandTargets::of(u"<p>no buttons</p>").isEmpty());
+}
