@@ -2,6 +2,9 @@
 
 #include "base/apppath.h"
 
+#include "database/schema_sql.h"
+
+#include <QRegularExpression>
 #include <QSet>
 
 namespace quelvo::db {
@@ -75,42 +78,48 @@ void TDm_Sqlite::checkTables() {
     checkBankTables(UniConnection_Vx);
 }
 
+std::vector<std::pair<QString, QStringList>> bankSchema() {
+    // "CREATE TABLE name (col type, col type, …);" as the schema script writes them.
+    static const std::vector<std::pair<QString, QStringList>> schema = [] {
+        std::vector<std::pair<QString, QStringList>> tables;
+        static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+) \\(([^;]*)\\);"));
+        for (auto m = create.globalMatch(QString::fromUtf8(kSchemaSql)); m.hasNext();) {
+            const QRegularExpressionMatch t = m.next();
+            QStringList columns;
+            for (const QString &item : t.captured(2).split(QLatin1Char(','))) {
+                const QString name = item.trimmed().section(QLatin1Char(' '), 0, 0).trimmed();
+                // A type's own comma ("NUMERIC(10, 2)") leaves a piece without a name.
+                if (!name.isEmpty() && (name[0].isLetter() || name[0] == QLatin1Char('_')))
+                    columns << name;
+            }
+            tables.emplace_back(t.captured(1), columns);
+        }
+        return tables;
+    }();
+    return schema;
+}
+
 void checkBankTables(Connection &c) {
-    static const char *const tables[] = {"ICOM_QUESTION_TREE_TABLE",
-                                         "ICOM_OUTLINE_TABLE",
-                                         "ICOM_OUTLINE_VALUE_TABLE",
-                                         "ICOM_RADIO_LEVEL_TABLE",
-                                         "ICOM_CHECK_LEVEL_TABLE",
-                                         "ICOM_ALL_LEVEL_TABLE",
-                                         "ICOM_EXERCISE_LEVEL_TABLE",
-                                         "ICOM_MAIN_LEVEL_TABLE",
-                                         "ICOM_B_RADIO_LEVEL_TABLE",
-                                         "ICOM_RADIO_QUESTION_TABLE",
-                                         "ICOM_CHECK_QUESTION_TABLE",
-                                         "ICOM_ALL_QUESTION_TABLE",
-                                         "ICOM_EXERCISE_QUESTION_TABLE",
-                                         "ICOM_SUBJECT_TYPE_CONFIG",
-                                         "ICOM_SUBJECT_TYPE_TABLE",
-                                         "problem_type_config",
-                                         "kemu",
-                                         "geshu",
-                                         "tbl_collect",
-                                         "COLLECT_TREE",
-                                         "TBL_KNOWLEDGE_SCORE",
-                                         "TBL_ERROR_FEEDBACK",
-                                         "TBL_SETDATE",
-                                         "tbl_temp_threetree",
-                                         "ICOM_Person_Machine",
-                                         "ICOM_Person_Machine_Answer"};
     Query q(c, QStringLiteral("Tables"));
     q.reopen(QStringLiteral("select lower(name) from sqlite_master where type='table'"));
     QSet<QString> present;
     for (; !q.eof(); q.next())
         present.insert(q.asString(q.fieldName(0)));
-    for (const char *t : tables)
-        if (!present.contains(QString::fromLatin1(t).toLower()))
-            throw DbError(QStringLiteral("题库文件缺少数据表 %1：%2").arg(QLatin1String(t), c.database()),
+    for (const auto &[table, columns] : bankSchema()) {
+        if (!present.contains(table.toLower()))
+            throw DbError(QStringLiteral("题库文件缺少数据表 %1：%2").arg(table, c.database()),
                           DbError::NotADatabase);
+        // Every column the application reads or writes.
+        q.reopen(QStringLiteral("pragma table_info(%1)").arg(table));
+        QSet<QString> have;
+        for (; !q.eof(); q.next())
+            have.insert(q.asString(QStringLiteral("name")).toLower());
+        for (const QString &column : columns)
+            if (!have.contains(column.toLower()))
+                throw DbError(
+                    QStringLiteral("题库文件的数据表 %1 缺少列 %2：%3").arg(table, column, c.database()),
+                    DbError::NotADatabase);
+    }
 }
 
 void TDm_Sqlite::openTreeQueries() {

@@ -2,7 +2,10 @@
 #include "database/connection.h"
 #include "database/query.h"
 
+#include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quelvo::db {
 
@@ -53,8 +56,10 @@ public:
     static const QString kSubjectTreeSql;
 };
 
-// Throws, naming the file and the table, when the bank open on `c` lacks one of the tables the
-// application uses.
+// Throws, naming the file, the table and the column, when the bank open on `c` lacks one of the
+// tables the application uses or one of their columns (the schema script states them).
 void checkBankTables(Connection &c);
+// The tables of the schema script and their columns, in the script's order.
+std::vector<std::pair<QString, QStringList>> bankSchema();
 
 } // namespace quelvo::db

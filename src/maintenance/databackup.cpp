@@ -3,10 +3,13 @@
 #include "base/apppath.h"
 #include "database/dm_sqlite.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,21 +29,34 @@ bool sameFile(const QString &a, const QString &b) {
            sa.st_ino == sb.st_ino;
 }
 
-// Appends the whole of `source` to `out`; false on any read or write error.
-bool copyInto(const QString &source, QFileDevice &out) {
+// Appends the whole of `source` to `out`; false on any read or write error, or when `progress`
+// asks to stop (then `*cancelled` is set).
+bool copyInto(const QString &source, QFileDevice &out, const RestoreProgress &progress = {},
+              bool *cancelled = nullptr) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
+    const qint64 total = in.size();
+    qint64 copied = 0;
     QByteArray chunk;
     for (;;) {
+        if (progress && !progress(copied, total)) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
         chunk = in.read(kChunk);
         if (chunk.isEmpty())
             break;
         if (out.write(chunk) != chunk.size())
             return false;
+        copied += chunk.size();
     }
     return in.error() == QFileDevice::NoError && in.atEnd() && out.flush();
 }
+
+// The suffix of a restore's temporary copy beside the bank.
+const QString kRestoreCopy = QStringLiteral(".restore-");
 
 // Replaces `to` by `from` in one step.
 bool renameOver(const QString &from, const QString &to) {
@@ -73,8 +89,11 @@ QString unusableReason(const QString &file) {
     }
     try {
         db::checkBankTables(check);
-    } catch (const db::DbError &) {
-        return QStringLiteral("所选文件缺少本软件的数据表。");
+    } catch (const db::DbError &e) {
+        // The message names the table (and column) and, after its last colon, the copy's path.
+        const QString what = e.message().section(QStringLiteral("："), 0, -2);
+        return QStringLiteral("所选文件的数据表与本软件不符（%1）。")
+            .arg(what.isEmpty() ? e.message() : what);
     }
     try {
         db::Query q(check, QStringLiteral("QuickCheck"));
@@ -95,10 +114,6 @@ QString backupMark() {
 
 QString backupFileName(const QDate &day) {
     return backupMark() + day.toString(QStringLiteral("yyyyMMdd"));
-}
-
-bool carriesBackupMark(const QString &path) {
-    return path.contains(backupMark(), Qt::CaseSensitive);
 }
 
 BackupOutcome backupDatabase(db::Connection &live, const QString &target) {
@@ -133,50 +148,100 @@ BackupOutcome backupDatabase(db::Connection &live, const QString &target) {
     return copied ? BackupOutcome::Done : BackupOutcome::Failed;
 }
 
-RestoreResult restoreDatabase(db::TDm_Sqlite &dm, const QString &source) {
-    db::Connection &live = dm.UniConnection_Vx;
-    const QString bank = bankPath(live);
-    if (source.isEmpty() || !QFileInfo(source).isFile() || live.inTransaction())
-        return {RestoreResult::Failed, QString()};
+qint64 restoreSizeLimit(qint64 liveBankBytes) {
+    constexpr qint64 kMb = 1024 * 1024;
+    return std::min<qint64>(2048 * kMb, std::max<qint64>(100 * kMb, liveBankBytes * 10));
+}
 
+PreparedRestore prepareRestore(const QString &bankFile, const QString &source,
+                               const RestoreProgress &progress) {
+    const QFileInfo info(source);
+    if (source.isEmpty() || !info.isFile())
+        return {{RestoreResult::Failed, QString(), QString()}, QString()};
+    if (info.size() > restoreSizeLimit(QFileInfo(bankFile).size()))
+        return {
+            {RestoreResult::NotABank,
+             QStringLiteral("所选文件太大（%1 MB），不是本软件的数据文件。").arg(info.size() / (1024 * 1024)),
+             QString()},
+            QString()};
     // The copy that will become the bank, beside it, checked before anything is replaced.
-    QTemporaryFile copy(bank + QStringLiteral(".restore-XXXXXX"));
-    if (!copy.open() || !copyInto(source, copy) || ::fsync(copy.handle()) != 0)
-        return {RestoreResult::Failed, QString()};
+    QTemporaryFile copy(bankFile + kRestoreCopy + QStringLiteral("XXXXXX"));
+    bool cancelled = false;
+    if (!copy.open() || !copyInto(source, copy, progress, &cancelled) || ::fsync(copy.handle()) != 0)
+        return {{cancelled ? RestoreResult::Cancelled : RestoreResult::Failed, QString(), QString()},
+                QString()};
     copy.close();
     const QString reason = unusableReason(copy.fileName());
     if (!reason.isEmpty())
-        return {RestoreResult::NotABank, reason};
-    QFile::setPermissions(copy.fileName(), QFileInfo(bank).permissions());
+        return {{RestoreResult::NotABank, reason, QString()}, QString()};
+    QFile::setPermissions(copy.fileName(), QFileInfo(bankFile).permissions());
+    copy.setAutoRemove(false); // finishRestore takes it over (or removes it)
+    return {{RestoreResult::Restored, QString(), QString()}, copy.fileName()};
+}
+
+RestoreResult finishRestore(db::TDm_Sqlite &dm, const PreparedRestore &prepared) {
+    if (prepared.result.outcome != RestoreResult::Restored)
+        return prepared.result;
+    db::Connection &live = dm.UniConnection_Vx;
+    const QString bank = bankPath(live);
+    struct Remove {
+        QString path;
+        ~Remove() {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } leftover{prepared.copy};
+    if (live.inTransaction())
+        return {RestoreResult::Failed, QString(), QString()};
 
     live.close();
     auto reopen = [&] {
         live.open();
         dm.openTreeQueries();
     };
-    const QString previous = bank + QStringLiteral(".before-restore");
-    if (!keepPrevious(bank, previous) || !renameOver(copy.fileName(), bank)) {
-        QFile::remove(previous);
+    // The replaced bank stays beside the new one, under the date and time of the restore.
+    const QFileInfo b(bank);
+    QString kept = b.absolutePath() + QLatin1Char('/') + b.completeBaseName() +
+                   QStringLiteral("-before-restore-") +
+                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    for (int n = 2; QFileInfo::exists(kept + QLatin1Char('.') + b.suffix()); ++n)
+        kept = kept.section(QLatin1Char('~'), 0, 0) + QStringLiteral("~%1").arg(n);
+    kept += QLatin1Char('.') + b.suffix();
+    if (!keepPrevious(bank, kept) || !renameOver(prepared.copy, bank)) {
+        QFile::remove(kept);
         try {
             reopen();
         } catch (const db::DbError &) {
         }
-        return {RestoreResult::Failed, QString()};
+        return {RestoreResult::Failed, QString(), QString()};
     }
-    copy.setAutoRemove(false); // it is the bank now
+    leftover.path.clear(); // it is the bank now
     try {
         reopen();
     } catch (const db::DbError &) {
         live.close();
-        renameOver(previous, bank);
+        renameOver(kept, bank);
         try {
             reopen();
         } catch (const db::DbError &) {
         }
-        return {RestoreResult::Failed, QString()};
+        return {RestoreResult::Failed, QString(), QString()};
     }
-    QFile::remove(previous);
-    return {RestoreResult::Restored, QString()};
+    return {RestoreResult::Restored, QString(), kept};
+}
+
+RestoreResult restoreDatabase(db::TDm_Sqlite &dm, const QString &source) {
+    return finishRestore(dm, prepareRestore(bankPath(dm.UniConnection_Vx), source));
+}
+
+void removeRestoreLeftovers(const QString &bankFile) {
+    const QFileInfo b(bankFile);
+    QDir folder = b.absoluteDir();
+    const QStringList names = folder.entryList(
+        {b.fileName() + kRestoreCopy + QStringLiteral("*"), b.fileName() + QStringLiteral(".before-restore")},
+        QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        folder.remove(name);
 }
 
 } // namespace quelvo::maintenance

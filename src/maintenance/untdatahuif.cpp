@@ -3,8 +3,15 @@
 #include "database/dm_sqlite.h"
 #include "maintenance/databackup.h"
 #include "ui/publicunit.h"
+#include "ui/windowkit.h"
 
+#include <QDir>
+#include <QFutureWatcher>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quelvo {
 
@@ -13,30 +20,81 @@ TFrm_data_huiF::TFrm_data_huiF(db::TDm_Sqlite &dm, QWidget *parent)
                       QStringLiteral("DataHuiFBg.png"), parent),
       dm_(dm) {}
 
+TFrm_data_huiF::~TFrm_data_huiF() {
+    // A copy still running ends at its next chunk; its thread holds what it needs.
+    if (copying_)
+        copying_->cancel = true;
+}
+
 void TFrm_data_huiF::SpeedButton1Click() {
     const QString path = FileDialog(FileDialogKind::Open, QStringLiteral("数据还原"),
                                     startPath(lastChosen_, QString()), fileFilter());
     if (path.isEmpty())
         return;
     lastChosen_ = path;
-    if (!maintenance::carriesBackupMark(path)) {
-        InfoDlg(QStringLiteral("请恢复您备份的文件！"));
-        return;
-    }
     source_ = path;
     Edit1->setText(path);
 }
 
 void TFrm_data_huiF::SpeedButton2Click() {
+    if (busy_)
+        return;
     if (Edit1->text().trimmed().isEmpty()) {
         InfoDlg(QStringLiteral("请选择恢复路径！"));
         return;
     }
-    const maintenance::RestoreResult r = maintenance::restoreDatabase(dm_, source_);
+    busy_ = true;
+    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(false);
+    SpeedButton3->setEnabled(false);
+    auto copying = copying_ = std::make_shared<Copying>();
+    const QString bank = dm_.UniConnection_Vx.database();
+    const QString source = source_;
+
+    progress_ = new QProgressDialog(QStringLiteral("正在复制并检查备份文件，请稍候……"),
+                                    QStringLiteral("取消"), 0, 1000, this);
+    progress_->setObjectName(QStringLiteral("RestoreProgress"));
+    progress_->setWindowTitle(QStringLiteral("数据还原"));
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(300);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    connect(progress_, &QProgressDialog::canceled, this, [copying] { copying->cancel = true; });
+    auto *poll = new QTimer(progress_);
+    connect(poll, &QTimer::timeout, progress_, [this, copying] {
+        const qint64 total = copying->total;
+        if (progress_ && total > 0)
+            progress_->setValue(int(copying->copied * 1000 / total));
+    });
+    poll->start(50);
+
+    auto *watcher = new QFutureWatcher<maintenance::PreparedRestore>(this);
+    connect(watcher, &QFutureWatcher<maintenance::PreparedRestore>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        runGuarded([&] { finished(watcher->result()); });
+    });
+    watcher->setFuture(QtConcurrent::run([bank, source, copying] {
+        return maintenance::prepareRestore(bank, source, [copying](qint64 copied, qint64 total) {
+            copying->copied = copied;
+            copying->total = total;
+            return !copying->cancel;
+        });
+    }));
+}
+
+void TFrm_data_huiF::finished(const maintenance::PreparedRestore &prepared) {
+    delete progress_.data();
+    copying_.reset();
+    busy_ = false;
+    SpeedButton1->setEnabled(true);
+    SpeedButton2->setEnabled(true);
+    SpeedButton3->setEnabled(true);
+    const maintenance::RestoreResult r = maintenance::finishRestore(dm_, prepared);
     switch (r.outcome) {
     case maintenance::RestoreResult::Restored:
         renewInstallationLock();
-        InfoDlg(QStringLiteral("成功恢复数据！"));
+        emit restored();
+        InfoDlg(QStringLiteral("成功恢复数据！\r原来的数据已保存为：") + QDir::toNativeSeparators(r.kept));
         accept();
         break;
     case maintenance::RestoreResult::NotABank:
@@ -45,7 +103,14 @@ void TFrm_data_huiF::SpeedButton2Click() {
     case maintenance::RestoreResult::Failed:
         InfoDlg(QStringLiteral("恢复失败，请重试!"));
         break;
+    case maintenance::RestoreResult::Cancelled:
+        break; // the user stopped it: the bank is as it was
     }
+}
+
+void TFrm_data_huiF::reject() {
+    if (!busy_) // a running restore ends through its own dialog
+        TDataFileWindow::reject();
 }
 
 } // namespace quelvo

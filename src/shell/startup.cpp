@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
+#include "base/apppath.h"
 #include "database/dm_sqlite.h"
+#include "maintenance/databackup.h"
 #include "ui/publicunit.h"
 
 #include <QFile>
@@ -16,6 +18,8 @@ bool bankWritable(const QString &bankFile) {
 }
 
 bool startDataModule(db::TDm_Sqlite &dm) {
+    // What an interrupted restore left beside the bank goes first.
+    maintenance::removeRestoreLeftovers(resolvePath(QStringLiteral("data/Vx_Data.db3")));
     try {
         dm.DataModuleCreate();
     } catch (const std::exception &e) {

@@ -209,6 +209,8 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     Frm_data_huiF = new TFrm_data_huiF(dm_, this);
     Frm_SetDate = new TFrm_SetDate(dm_, this);
     connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, this, &TFrm_Main::examDateSaved);
+    // A restored bank brings its own subject, questions and exam date.
+    connect(Frm_data_huiF, &TFrm_data_huiF::restored, this, guarded([this] { showBankData(); }));
 
     layoutFrame();
     FormCreate();
@@ -276,6 +278,12 @@ void TFrm_Main::showEvent(QShowEvent *e) {
 
 void TFrm_Main::FormShow() {
     installProcScreen();
+    showBankData();
+    main_function_type = QStringLiteral("99");
+    Timer2.start();
+}
+
+void TFrm_Main::showBankData() {
     db::TDm_Sqlite &dm = dm_;
     dm.UniQuery2.close();
     dm.UniQuery2.clearSql();
@@ -297,8 +305,6 @@ void TFrm_Main::FormShow() {
 
     const qint64 total = db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
     statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
-    main_function_type = QStringLiteral("99");
-    Timer2.start();
     run_.kemu = Label1->text();
 }
 

@@ -108,6 +108,9 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // The subject (title and update address), the exam countdown and the number of questions,
+    // from the bank.
+    void showBankData();
     void layoutFrame();
     void statePicture(TPictureButton *b, const QString &suffix);
     void wireToolButton(TPictureButton *b);

@@ -1,6 +1,8 @@
 // The backup and restore windows on copies of a small bank.
 #include "database/dm_sqlite.h"
+#include "maintenance/countdown.h"
 #include "maintenance/databackup.h"
+#include "maintenance/examdate.h"
 #include "maintenance/untdatabak.h"
 #include "maintenance/untdatahuif.h"
 #include "records/marks.h"
@@ -23,6 +25,7 @@
 
 using namespace quelvo;
 using testsupport::fileBytes;
+using testsupport::waitFor;
 
 namespace {
 
@@ -148,29 +151,28 @@ TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhe
     EXPECT_EQ(count("select count(*) from kemu"), 1);
 }
 
-TEST_F(BackupRestore, RestoreBrowseAcceptsOnlyPathsCarryingTheBackupName) {
-    const QString accepted = outside.filePath(kMark + "/old.db3"); // the text in a folder's name
-    const QString refused = outside.filePath(QStringLiteral("Vx_Data.db3"));
-    hooks->fileAnswers << refused << accepted << outside.filePath("quelvo医药软件数据备份20250101");
+TEST_F(BackupRestore, RestoreBrowseTakesAnyFileItsContentDecides) {
+    // Whatever its name: whether it is a backup is decided when it is restored.
+    const QString first = outside.filePath(kMark + "/old.db3");
+    const QString renamed = outside.filePath(QStringLiteral("mybackup"));
+    hooks->fileAnswers << first << renamed;
     EXPECT_EQ(restore->Edit1->isReadOnly(), false);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         restore->SpeedButton1Click();
-    EXPECT_EQ(
-        hooks->dialogs,
-        (QStringList{"file:open:数据还原:" + QDir::homePath() + ":All files (*.db3) (*)",
-                     "0:请恢复您备份的文件！", "file:open:数据还原:" + refused + ":All files (*.db3) (*)",
-                     "file:open:数据还原:" + accepted + ":All files (*.db3) (*)", "0:请恢复您备份的文件！"}));
-    // The refused choice after the accepted one changed nothing.
-    EXPECT_EQ(restore->source(), accepted);
-    EXPECT_EQ(restore->Edit1->text(), accepted);
+    EXPECT_EQ(hooks->dialogs,
+              (QStringList{"file:open:数据还原:" + QDir::homePath() + ":All files (*.db3) (*)",
+                           "file:open:数据还原:" + first + ":All files (*.db3) (*)"}));
+    EXPECT_EQ(restore->source(), renamed);
+    EXPECT_EQ(restore->Edit1->text(), renamed);
 
-    // An empty box is refused before anything else; a typed path without an accepted file fails.
+    // An empty box is refused before anything else; a typed path without a chosen file fails.
     hooks->dialogs.clear();
     restore->Edit1->setText(QStringLiteral("  "));
     restore->SpeedButton2Click();
     TFrm_data_huiF fresh(run->dm());
     fresh.Edit1->setText(outside.filePath(kMark));
     fresh.SpeedButton2Click();
+    EXPECT_TRUE(waitFor([&] { return !fresh.busy(); }));
     EXPECT_EQ(hooks->dialogs, (QStringList{"0:请选择恢复路径！", "0:恢复失败，请重试!"}));
     EXPECT_TRUE(live().connected());
 }
@@ -195,6 +197,13 @@ TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOne
         db::openBank(c, lacking.bankFile(), testsupport::kKey);
         c.execute(QStringLiteral("drop table TBL_SETDATE"));
     }
+    testsupport::Install otherColumns;
+    otherColumns.buildBank(testsupport::tinySource());
+    {
+        db::Connection c(QStringLiteral("setup"));
+        db::openBank(c, otherColumns.bankFile(), testsupport::kKey);
+        c.execute(QStringLiteral("drop table tbl_collect; create table tbl_collect (LEVEL_ID, x)"));
+    }
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -207,6 +216,7 @@ TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOne
         {"truncated to one page", bank.left(4096)},
         {"a damaged page", damaged},
         {"a table missing", fileBytes(lacking.bankFile())},
+        {"a table of other columns", fileBytes(otherColumns.bankFile())},
     };
     for (const Case &c : cases) {
         const QString file = folder + QString::fromUtf8(c.name);
@@ -216,6 +226,7 @@ TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOne
         restore->show();
         restore->SpeedButton1Click();
         restore->SpeedButton2Click();
+        ASSERT_TRUE(waitFor([&] { return !restore->busy(); })) << c.name;
         ASSERT_EQ(hooks->dialogs.size(), 2) << c.name;
         EXPECT_TRUE(hooks->dialogs[1].startsWith("0:请恢复您备份的文件！\r")) << c.name << hooks->dialogs[1];
         EXPECT_TRUE(restore->isVisible()) << c.name;
@@ -239,6 +250,8 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
                                   "values (?, 1, 101, 1)"),
                    {id});
     records::addTreeNodes(run->dm(), records::MarkKind::Favourite, 101);
+    // And an exam date, which the home panel's countdown shows once the backup is back.
+    const QDateTime exam = saveExamDate(run->dm(), QDate::currentDate().addDays(10));
     const QString saved = outside.filePath(maintenance::backupFileName(QDate::currentDate()));
     inside(
         backup, [&] { testsupport::click(Frm_Main->Image1); },
@@ -248,7 +261,9 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
             backup->SpeedButton2Click();
         });
     ASSERT_TRUE(hooks->dialogs.contains("0:备份成功！"));
-    live().execute(QStringLiteral("delete from tbl_collect; delete from COLLECT_TREE;"));
+    live().execute(
+        QStringLiteral("delete from tbl_collect; delete from COLLECT_TREE; delete from TBL_SETDATE;"));
+    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
     Frm_Main->Img_MySCClick();
     QTreeWidget *favourites = Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"));
     EXPECT_EQ(favourites->topLevelItemCount(), 0);
@@ -270,11 +285,19 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
             restore->SpeedButton1Click();
             restore->Edit1->setText(outside.filePath(kMark + "-typed-but-missing"));
             restore->SpeedButton2Click();
-            EXPECT_FALSE(restore->isVisible());
+            EXPECT_TRUE(waitFor([&] { return !restore->isVisible(); }));
         });
-    EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("0:成功恢复数据！"));
+    // The replaced bank is kept beside the new one, and the message says where.
+    const QStringList folder = dataFolder();
+    ASSERT_EQ(folder.size(), 2) << folder.join(' ');
+    const QString kept = folder[0] == QStringLiteral("Vx_Data.db3") ? folder[1] : folder[0];
+    EXPECT_TRUE(kept.startsWith(QStringLiteral("Vx_Data-before-restore-"))) << kept;
+    EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("0:成功恢复数据！\r原来的数据已保存为：") +
+                                         QDir::toNativeSeparators(install().root() + "data/" + kept));
     EXPECT_EQ(fileBytes(install().bankFile()), fileBytes(saved));
-    EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"});
+    EXPECT_EQ(Frm_Main->lbl_showDate->text(),
+              countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+    EXPECT_NE(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
     // The lock moved to the new file: another instance on this installation is still refused.
     const int other = ::open(QFile::encodeName(install().bankFile()).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);

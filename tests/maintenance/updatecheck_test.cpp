@@ -56,10 +56,6 @@ TEST(UpdateDates, DateIsReadFromSectionFile1WithTodayForWhatIsMissing) {
     }
 }
 
-TEST(BackupNames, TodaysNameAndTheMarkRestoreLooksFor) {
+TEST(BackupNames, TodaysName) {
     EXPECT_EQ(backupFileName(QDate(2025, 3, 7)), QStringLiteral("Quelvo医药软件数据备份20250307"));
-    EXPECT_TRUE(carriesBackupMark(QStringLiteral("/home/u/Quelvo医药软件数据备份20250307")));
-    EXPECT_TRUE(carriesBackupMark(QStringLiteral("/media/Quelvo医药软件数据备份/old.db3")));
-    EXPECT_FALSE(carriesBackupMark(QStringLiteral("/home/u/quelvo医药软件数据备份20250307")));
-    EXPECT_FALSE(carriesBackupMark(QStringLiteral("/home/u/Vx_Data.db3")));
 }

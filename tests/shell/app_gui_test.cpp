@@ -319,15 +319,15 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
     run->exec("delete from tbl_collect");
     run->exec(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 1010, 1)");
-    const QString named = run->install.root() + QStringLiteral("Quelvo医药软件数据备份20261213");
-    ASSERT_TRUE(QFile::copy(backup, named));
-    hooks().fileAnswers = {named};
+    // Restored from its own name: the content decides whether it is a backup.
+    hooks().fileAnswers = {backup};
     EXPECT_TRUE(whileShown<TFrm_data_huiF>([&] { click(main->Image12); },
                                            [&](TFrm_data_huiF *w) {
                                                click(w->SpeedButton1);
                                                click(w->SpeedButton2);
                                            }));
-    EXPECT_TRUE(hooks().dialogs.contains(QString("0:成功恢复数据！"))) << hooks().dialogs.join(';');
+    EXPECT_TRUE(hooks().dialogs.last().startsWith(QString("0:成功恢复数据！\r")))
+        << hooks().dialogs.join(';');
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1"), 1);
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=2"), 0);
 }

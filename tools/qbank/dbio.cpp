@@ -1,6 +1,6 @@
 // Writing a bank file from the model, and reading one back for validation and statistics.
+#include "database/schema_sql.h"
 #include "model.h"
-#include "schema_sql.h"
 
 #include <QFile>
 #include <QFileInfo>
