@@ -1,6 +1,7 @@
 #include "maintenance/databackup.h"
 
 #include "base/apppath.h"
+#include "base/filecheck.h"
 #include "database/dm_sqlite.h"
 
 #include <QDateTime>
@@ -120,6 +121,20 @@ BackupOutcome backupDatabase(db::Connection &live, const QString &target) {
     const QString bank = bankPath(live);
     if (sameFile(bank, target))
         return BackupOutcome::LiveTarget;
+    switch (targetProblem(target)) {
+    case TargetProblem::None:
+        break;
+    case TargetProblem::Companion:
+        // SQLite deletes or replays such a file when it next opens the bank beside it.
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            if (sameFile(QFileInfo(bank).absolutePath(), QFileInfo(target).absolutePath()) &&
+                QFileInfo(target).fileName().compare(QFileInfo(bank).fileName() + QLatin1String(suffix),
+                                                     Qt::CaseInsensitive) == 0)
+                return BackupOutcome::LiveTarget;
+        return BackupOutcome::BadTarget;
+    case TargetProblem::NotARegularFile:
+        return BackupOutcome::BadTarget;
+    }
     // An open transaction may have left pages of uncommitted work in the file.
     if (live.inTransaction())
         return BackupOutcome::Failed;

@@ -22,9 +22,11 @@ QString backupFileName(const QDate &day);
 enum class BackupOutcome {
     Done,
     Failed,     // nothing was replaced; an existing target keeps its content
-    LiveTarget, // the target is the bank itself
+    LiveTarget, // the target is the bank itself, or one of its companion files
+    BadTarget,  // the target is not a regular file (a device, a FIFO, a folder) or is named as a
+                // database's companion file: it is left alone
 };
-// Copies the bank file of `live` to `target`, replacing an existing file. The copy is written
+// Copies the bank file of `live` to `target`, replacing an existing regular file. The copy is written
 // beside the target under a temporary name and renamed over it only when complete. It is taken
 // while no transaction is open on `live`, under a read lock so that nothing writes meanwhile.
 BackupOutcome backupDatabase(db::Connection &live, const QString &target);

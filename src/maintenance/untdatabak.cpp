@@ -39,6 +39,9 @@ void TFrm_data_bak::SpeedButton2Click() {
     case maintenance::BackupOutcome::LiveTarget:
         InfoDlg(QStringLiteral("不能备份到正在使用的数据文件上，请另选备份路径！"));
         break;
+    case maintenance::BackupOutcome::BadTarget:
+        InfoDlg(QStringLiteral("所选备份路径不是普通文件（或是数据库的日志文件名），请另选备份路径！"));
+        break;
     case maintenance::BackupOutcome::Failed:
         InfoDlg(QStringLiteral("备份失败，请重试！"));
         break;

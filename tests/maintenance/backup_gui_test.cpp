@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace quelvo;
@@ -119,6 +121,15 @@ TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhe
     QDir().mkpath(folderTarget);
     const QString link = outside.filePath(QStringLiteral("link to the bank"));
     ASSERT_TRUE(QFile::link(install().bankFile(), link));
+    // Special files of the test's own: a pipe, and a device node where this user may make one
+    // (a copy of the null device). A backup never replaces them.
+    const QString pipe = outside.filePath(QStringLiteral("a pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = outside.filePath(QStringLiteral("a device"));
+    const bool madeDevice =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString special =
+        QStringLiteral("0:所选备份路径不是普通文件（或是数据库的日志文件名），请另选备份路径！");
     struct Case {
         QString target;
         QString message;
@@ -129,7 +140,13 @@ TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhe
          "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
         {link, "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
         {outside.filePath("no/such/folder/backup"), "0:备份失败，请重试！"},
-        {folderTarget, "0:备份失败，请重试！"},
+        {folderTarget, special},
+        {pipe, special},
+        {madeDevice ? device : pipe, special},
+        // SQLite deletes or replays a journal beside a bank when it opens that bank.
+        {install().bankFile() + "-journal", "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
+        {install().root() + "data/VX_DATA.db3-wal", "0:不能备份到正在使用的数据文件上，请另选备份路径！"},
+        {outside.filePath("other.db3-shm"), special},
         // A transaction left open may have put uncommitted pages into the file.
         {outside.filePath("during a transaction"), "0:备份失败，请重试！", true},
     };
@@ -146,6 +163,13 @@ TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhe
         EXPECT_TRUE(backup->isVisible()) << c.target;
     }
     EXPECT_EQ(fileBytes(install().bankFile()), bank);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    if (madeDevice) {
+        EXPECT_TRUE(::lstat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode));
+    } else {
+        std::printf("no device node could be made here; the pipe stands in for it\n");
+    }
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::NoSymLinks), QStringList());
     EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"});
     EXPECT_EQ(count("select count(*) from kemu"), 1);

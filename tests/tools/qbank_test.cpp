@@ -3,10 +3,13 @@
 #include "pages/pageshell.h"
 #include "practice/builders.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace qbank;
 
@@ -356,4 +359,56 @@ TEST(QbankTool, ReportsADamagedBankFileAsDamaged) {
     const ToolRun intact = qbankRun({"validate", install.bankFile(), "--key", testsupport::kKey});
     EXPECT_FALSE(intact.err.contains("damaged")) << intact.err;
     EXPECT_TRUE(intact.err.contains("exam papers: ")) << intact.err;
+}
+
+// Written files replace only regular files, and never take a journal's name; inputs are regular
+// files of a plausible size. Special files are the test's own: a pipe, and a device node where
+// this user may make one.
+TEST(QbankTool, WritesOverRegularFilesOnlyAndReadsRegularInputsOnly) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe"), device = dir.filePath("device"), big = dir.filePath("big.qb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const bool madeDevice =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString node = madeDevice ? device : pipe;
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(257) * 1024 * 1024)); // sparse
+    f.close();
+    const QString bank = QStringLiteral(QUELVO_SOURCE_DIR "/bank");
+    const struct {
+        const char *name;
+        QStringList args;
+        QString expect;
+    } cases[] = {
+        {"build onto a pipe", {"build", bank, "-o", pipe}, "not a regular file; not replaced"},
+        {"build onto a device", {"build", bank, "-o", node}, "not a regular file; not replaced"},
+        {"synth onto a folder",
+         {"synth", "--questions", "100", "--chapters", "10", "-o", dir.path()},
+         "not a regular file; not replaced"},
+        {"build onto a journal's name",
+         {"build", bank, "-o", dir.filePath("out.db3-journal")},
+         "journal file"},
+        {"synth onto a WAL's name",
+         {"synth", "--questions", "100", "--chapters", "10", "-o", dir.filePath("out.db3-wal")},
+         "journal file"},
+        {"validate a pipe", {"validate", pipe}, "not a regular file"},
+        {"validate a device", {"validate", node}, "not a regular file"},
+        {"stats a device bank", {"stats", node + ".db3"}, "no such file"},
+        {"validate a huge source", {"validate", big}, "too large"},
+    };
+    for (const auto &c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const ToolRun run = qbankRun(c.args);
+        EXPECT_EQ(run.exit, 1) << c.name << "\n" << run.err;
+        EXPECT_TRUE(run.err.contains(c.expect)) << c.name << ": " << run.err;
+        EXPECT_LT(t.elapsed(), 20000) << c.name;
+    }
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    if (madeDevice) {
+        EXPECT_TRUE(::lstat(QFile::encodeName(device).constData(), &st) == 0 && S_ISCHR(st.st_mode));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.db3-journal")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.db3-wal")));
 }

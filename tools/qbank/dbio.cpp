@@ -108,6 +108,7 @@ void key(Db &db, const QString &k) {
 } // namespace
 
 void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
+    checkTarget(path);
     const QString tmp = path + QStringLiteral(".part");
     QFile::remove(tmp);
     try {
@@ -258,8 +259,7 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
 }
 
 Bank readBank(const QString &path, const QString &keyText) {
-    if (!QFileInfo::exists(path))
-        throw std::runtime_error(QStringLiteral("%1: no such file").arg(path).toStdString());
+    checkInput(path, kMaxBankBytes);
     Db db;
     db.path = path;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db.db, SQLITE_OPEN_READONLY, nullptr) !=

@@ -54,6 +54,7 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
                        int collection, qint64 examSerial, bool handedIn) {
     if (!QFileInfo::exists(bankPath))
         throw std::runtime_error(QStringLiteral("题库文件“%1”不存在").arg(bankPath).toStdString());
+    qbank::checkInput(bankPath, qbank::kMaxBankBytes);
     if (home.isEmpty()) {
         QDir dir = QFileInfo(bankPath).absoluteDir();
         if (dir.dirName().compare(QStringLiteral("data"), Qt::CaseInsensitive) == 0)
@@ -162,6 +163,7 @@ int main(int argc, char **argv) {
         if (cmd == "write-settings" && rest.size() == 1)
             return quelvo::Settings::writeDefaults(rest[0]) ? 0 : 1;
         if (cmd == "synth" && !outPath.isEmpty()) {
+            qbank::checkTarget(outPath); // refused before the bank is made
             QElapsedTimer t;
             t.start();
             const qbank::Bank bank = qbank::synthesize(questions, chapters, firstChapter, secondChapter);
@@ -184,6 +186,7 @@ int main(int argc, char **argv) {
                 return usage(err);
             const auto title = level == "associate" ? quelvo::exam::TitleLevel::AssociateSenior
                                                     : quelvo::exam::TitleLevel::FullSenior;
+            qbank::checkInput(rest[0], qbank::kMaxBankBytes);
             quelvo::db::TDm_Sqlite dm;
             quelvo::db::openBank(dm.UniConnection_Vx, rest[0], key);
             quelvo::exam::buildPaper(dm, title);
@@ -219,6 +222,7 @@ int main(int argc, char **argv) {
                 stdoutFile.write(page);
                 return 0;
             }
+            qbank::checkTarget(outPath);
             QSaveFile f(outPath);
             if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size() || !f.commit()) {
                 err << "cannot write " << outPath << "\n";
@@ -226,6 +230,8 @@ int main(int argc, char **argv) {
             }
             return 0;
         }
+        if (!outPath.isEmpty())
+            qbank::checkTarget(outPath); // refused before any work
         const qbank::Bank bank = load(rest[0], key);
         if (cmd == "stats") {
             out << qbank::statistics(bank);

@@ -114,6 +114,17 @@ struct Problem {
 // Text echoed in a message, cut to a readable length.
 QString excerpt(const QString &text);
 
+// The largest source file and bank file the tool reads; anything larger is not what it is meant
+// to be.
+inline constexpr qint64 kMaxSourceBytes = qint64(256) * 1024 * 1024;
+inline constexpr qint64 kMaxBankBytes = qint64(2048) * 1024 * 1024;
+// Throws, naming the file, when `path` is missing, not a regular file (a device, a pipe, a
+// folder: reading it may never end) or larger than `maxBytes`.
+void checkInput(const QString &path, qint64 maxBytes);
+// Throws, naming the file, when `path` exists and is not a regular file, or carries the name of
+// a database's journal file: a written file never replaces such a thing.
+void checkTarget(const QString &path);
+
 // Source format (see bank/README.md). Throws std::runtime_error on a syntax error.
 Bank parseSource(const QStringList &files);
 QStringList sourceFiles(const QString &pathOrFolder);

@@ -3,6 +3,8 @@
 
 #include "database/questiontype.h"
 
+#include "base/filecheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,38 @@ QString optionTable(int code) {
 QString excerpt(const QString &text) {
     constexpr qsizetype kMax = 80;
     return text.size() <= kMax ? text : text.left(kMax) + QChar(0x2026);
+}
+
+void checkInput(const QString &path, qint64 maxBytes) {
+    switch (quelvo::inputProblem(path, maxBytes)) {
+    case quelvo::InputProblem::None:
+        return;
+    case quelvo::InputProblem::Missing:
+        throw std::runtime_error(QStringLiteral("%1: no such file").arg(path).toStdString());
+    case quelvo::InputProblem::NotARegularFile:
+        throw std::runtime_error(
+            QStringLiteral("%1: not a regular file (a device, a pipe or a folder)").arg(path).toStdString());
+    case quelvo::InputProblem::TooLarge:
+        throw std::runtime_error(QStringLiteral("%1: larger than %2 MB, too large for this kind of file")
+                                     .arg(path)
+                                     .arg(maxBytes / (1024 * 1024))
+                                     .toStdString());
+    }
+}
+
+void checkTarget(const QString &path) {
+    switch (quelvo::targetProblem(path)) {
+    case quelvo::TargetProblem::None:
+        return;
+    case quelvo::TargetProblem::NotARegularFile:
+        throw std::runtime_error(
+            QStringLiteral("%1: exists and is not a regular file; not replaced").arg(path).toStdString());
+    case quelvo::TargetProblem::Companion:
+        throw std::runtime_error(QStringLiteral("%1: the name of a database's journal file (-journal, -wal, "
+                                                "-shm), which SQLite deletes or replays; choose another name")
+                                     .arg(path)
+                                     .toStdString());
+    }
 }
 
 QStringList sourceFiles(const QString &pathOrFolder) {
@@ -404,6 +438,7 @@ struct Parser {
 Bank parseSource(const QStringList &files) {
     Parser p;
     for (const QString &path : files) {
+        checkInput(path, kMaxSourceBytes);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error(
@@ -416,15 +451,23 @@ Bank parseSource(const QStringList &files) {
         p.stemIndex = -1;
         p.itemIndex = -1;
         p.target = Parser::Target::None;
-        // Lines end in LF or CR LF. Each line is checked on its own, so that a file in another
-        // encoding (GBK from an old editor) or with CR-only line ends is refused at the line
-        // where it shows instead of building a bank with garbled or merged text.
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Lines end in LF or CR LF; the file is read a line at a time. Each line is checked on
+        // its own, so that a file in another encoding (GBK from an old editor) or with CR-only
+        // line ends is refused at the line where it shows instead of building a bank with
+        // garbled or merged text. A file ending in LF has an empty last line.
+        for (bool more = true; more;) {
+            QByteArray line = f.readLine();
+            if (f.error() != QFileDevice::NoError)
+                throw std::runtime_error(
+                    QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
             ++p.line;
-            QByteArrayView bytes = lines[i];
-            if (i + 1 < lines.size() && bytes.endsWith('\r'))
+            QByteArrayView bytes = line;
+            more = bytes.endsWith('\n');
+            if (more) {
                 bytes.chop(1);
+                if (bytes.endsWith('\r'))
+                    bytes.chop(1);
+            }
             if (bytes.contains('\r'))
                 p.fail(QStringLiteral("a line ends in CR alone; save the file with LF or CR LF line ends"));
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
