@@ -444,7 +444,7 @@ void TFrm_Main::Timer2Timer() {
 }
 
 void TFrm_Main::Img_SoftUpdateClick() {
-    softUpdate_->buttonCheck();
+    softUpdate_->buttonCheck(run_.sChkURL);
 }
 
 bool TFrm_Main::eventFilter(QObject *o, QEvent *e) {

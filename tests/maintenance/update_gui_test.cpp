@@ -188,32 +188,54 @@ TEST_F(UpdateCheck, AFailedFetchWritesNothingSaysNothingAndNeverBlocksTheWindow)
     }
 }
 
-TEST_F(UpdateCheck, TheButtonComparesTheLastFetchAndNeverFetches) {
+TEST_F(UpdateCheck, TheButtonFetchesItselfAndSaysWhatItFound) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     bool connected = false;
     maintenance::setNetworkStateHook([&] { return connected; });
     testsupport::click(Frm_Main->Img_SoftUpdate);
     EXPECT_EQ(hooks->dialogs, QStringList{"0:请检查网络连接"});
+    EXPECT_TRUE(server.requests.isEmpty());
 
     connected = true;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QHostAddress::LocalHost), 0));
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    const QString address = run->app->runValues().sChkURL;
     struct Case {
         const char *name;
-        QByteArray fetched; // empty: no fetch ever succeeded
+        int status; // 0: the server accepts and never answers
+        QByteArray served;
+        QString address;
         QStringList shown;
     } cases[] = {
-        {"no fetch yet", QByteArray(), {"0:已经是最新版本"}},
-        {"newer", description(installed.addDays(1)), {"0:软件需要更新", updater()}},
-        {"same", description(installed), {"0:已经是最新版本"}},
+        {"newer", 200, description(installed.addDays(1)), address, {"0:软件需要更新", updater()}},
+        {"same", 200, description(installed), address, {"0:已经是最新版本"}},
+        // A description fetched earlier says nothing about today's server.
+        {"not found", 404, QByteArray(), address, {"0:无法连接升级服务器，请检查网络后再试！"}},
+        {"nobody listening",
+         200,
+         QByteArray(),
+         nobody + "yiyao/nkx/Predate.ini",
+         {"0:无法连接升级服务器，请检查网络后再试！"}},
+        {"silent server", 0, QByteArray(), address, {"0:无法连接升级服务器，请检查网络后再试！"}},
     };
     for (const Case &c : cases) {
         hooks->dialogs.clear();
-        QFile::remove(tmpIni());
-        if (!c.fetched.isEmpty())
-            writeFile("tmp.ini", c.fetched);
-        Frm_Main->Img_SoftUpdateClick();
+        writeFile("tmp.ini", description(installed.addDays(5))); // an older fetch's answer
+        if (c.status == 0)
+            server.stayQuiet();
+        else
+            server.respond(c.status, c.served);
+        run->app->runValues().sChkURL = c.address;
+        testsupport::click(Frm_Main->Img_SoftUpdate);
+        // The window goes on while it fetches, with the busy cursor; a second press does nothing.
+        EXPECT_TRUE(Frm_Main->softUpdate()->checking()) << c.name;
+        EXPECT_TRUE(QApplication::overrideCursor()) << c.name;
+        testsupport::click(Frm_Main->Img_SoftUpdate);
+        ASSERT_TRUE(waitFor([&] { return !Frm_Main->softUpdate()->checking(); }, 5000)) << c.name;
+        EXPECT_FALSE(QApplication::overrideCursor()) << c.name;
         EXPECT_EQ(hooks->dialogs, c.shown) << c.name;
     }
-    QTest::qWait(100);
-    EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(hooks->systemBoxes.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "exam/untpeoplemachinelogin.h"
 #include "exam/untpeoplemachinemain.h"
 #include "exam/untpeoplemachinetype.h"
+#include "maintenance/softupdate.h"
 #include "maintenance/untdatabak.h"
 #include "maintenance/untdatahuif.h"
 #include "pages/browser.h"
@@ -182,9 +183,10 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     EXPECT_EQ(main->main_function_type, QString("4"));
     EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
     EXPECT_TRUE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
-    // 软件升级: one message, whatever the network says.
+    // 软件升级: one message, whatever the network says (here no server answers).
     const qsizetype dialogs = hooks().dialogs.size();
     click(main->Img_SoftUpdate);
+    EXPECT_TRUE(waitFor([&] { return !main->softUpdate()->checking(); }));
     EXPECT_EQ(hooks().dialogs.size(), dialogs + 1);
     // 首页: the home panel and its countdown.
     click(main->Img_HomePage);
