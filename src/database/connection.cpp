@@ -25,10 +25,12 @@ void Connection::detach(Query *q) {
 }
 
 namespace {
-enum class FileShape { Missing, Empty, PlainSqlite, NotPages, Opaque };
+enum class FileShape { Missing, Folder, Empty, PlainSqlite, NotPages, Opaque };
 
 FileShape inspect(const QString &path) {
     QFileInfo info(path);
+    if (info.isDir())
+        return FileShape::Folder;
     if (!info.exists() || !info.isFile())
         return FileShape::Missing;
     if (info.size() == 0)
@@ -53,6 +55,9 @@ void Connection::open() {
     switch (shape) {
     case FileShape::Missing:
         throw DbError(QStringLiteral("题库文件不存在：%1").arg(path_), DbError::FileMissing);
+    case FileShape::Folder:
+        throw DbError(QStringLiteral("题库文件的位置上是一个文件夹，而不是题库文件：%1").arg(path_),
+                      DbError::FileMissing);
     case FileShape::Empty:
     case FileShape::PlainSqlite:
     case FileShape::NotPages:

@@ -494,7 +494,7 @@ void TFrm_PeopleMachineMain::tmrtime1Timer() {
 }
 
 void TFrm_PeopleMachineMain::btn3Click() {
-    ShellOpen(Settings::calculator(), QString());
+    openConfiguredProgram(Settings::calculator(), QStringLiteral("[Programs] Calculator"), QString());
 }
 
 void TFrm_PeopleMachineMain::btn5Click() {

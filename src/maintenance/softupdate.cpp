@@ -20,7 +20,8 @@ TSoftUpdate::~TSoftUpdate() {
 
 void startUpdater() {
     const QString program = Settings::updater();
-    ShellOpen(QDir::isAbsolutePath(program) ? program : resolvePath(program), QString());
+    openConfiguredProgram(QDir::isAbsolutePath(program) ? program : resolvePath(program),
+                          QStringLiteral("[Programs] Updater"), QString());
 }
 
 void TSoftUpdate::automaticCheck(const QString &address) {

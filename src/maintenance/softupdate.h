@@ -31,7 +31,7 @@ private:
 };
 
 // The updater program of the settings, found in the installation folder when its name is
-// relative; started with no arguments (a missing program is not reported).
+// relative; started with no arguments (a program that cannot be started is reported).
 void startUpdater();
 
 } // namespace quelvo

@@ -49,6 +49,8 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
     const QString p = searchPhrase(phrase);
     if (p.size() < 3)
         return SearchOutcome::TooShort;
+    if (p.size() > kMaxPhraseLength)
+        return SearchOutcome::TooLong;
     const MarkKind kind = MarkKind::SearchResult;
     const QString k = kindText(kind);
     try {

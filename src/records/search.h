@@ -9,6 +9,9 @@ class TDm_Sqlite;
 
 namespace quelvo::records {
 
+// The longest phrase searched, in characters.
+inline constexpr int kMaxPhraseLength = 1000;
+
 struct SearchScopes {
     bool single = false;   // "1"
     bool multiple = false; // "2"
@@ -19,6 +22,7 @@ enum class SearchOutcome {
     Done,     // the previous results were replaced
     NoScope,  // "请选择查询范围！"
     TooShort, // "您输入的查询条件不符合,请重新输入，必须大于2个字！"
+    TooLong,  // more than kMaxPhraseLength characters: no question is found by a text that long
     Failed,   // "您输入的查询条件不符合,请不要输入特殊字符！"
 };
 

@@ -86,6 +86,9 @@ void TFrm_Problem_Search::Button1Click() {
     case records::SearchOutcome::TooShort:
         InfoDlg(QStringLiteral("您输入的查询条件不符合,请重新输入，必须大于2个字！"));
         break;
+    case records::SearchOutcome::TooLong:
+        InfoDlg(QStringLiteral("查询内容太长，请输入不超过%1个字！").arg(records::kMaxPhraseLength));
+        break;
     case records::SearchOutcome::Failed:
         InfoDlg(QStringLiteral("您输入的查询条件不符合,请不要输入特殊字符！"));
         break;

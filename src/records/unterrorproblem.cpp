@@ -155,7 +155,9 @@ void TFrm_Feedback::SpeedButton1Click() {
 
 void TFrm_Feedback::sent(bool ok) {
     sendingLabel->hide();
-    InfoDlg(ok ? QStringLiteral("错题反馈成功！") : QStringLiteral("错题反馈失败！"));
+    // The report was stored on this computer before it was sent: the user can send it again.
+    InfoDlg(ok ? QStringLiteral("错题反馈成功！")
+               : QStringLiteral("错题反馈失败！\r反馈已保存在本机，可稍后再打开本题的错题反馈重新发送。"));
     sending_ = false;
     close();
 }

@@ -181,14 +181,17 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     Image14 = home("Image14", QRect(500, 372, 96, 28));
     still("ServiceLine.png", QRect(60, 420, 420, 28));
     Image15 = home("Image15", QRect(500, 420, 96, 28));
-    connect(Img_phone, &TPictureButton::clicked, this,
-            [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
-    connect(Image14, &TPictureButton::clicked, this,
-            [] { ShellOpen(Settings::webOpener(), Settings::homePageLink()); });
-    connect(Image15, &TPictureButton::clicked, this,
-            [] { ShellOpen(Settings::webOpener(), Settings::supportChatLink()); });
-    connect(on_line_problem, &TPictureButton::clicked, this,
-            [] { ShellOpen(Settings::webOpener(), Settings::onlineQuestionsLink()); });
+    // The links open in the web browser of the settings.
+    auto link = [this](TPictureButton *b, QString (*address)()) {
+        connect(b, &TPictureButton::clicked, this, guarded([address] {
+                    openConfiguredProgram(Settings::webOpener(), QStringLiteral("[Programs] WebOpener"),
+                                          address());
+                }));
+    };
+    link(Img_phone, &Settings::homePageLink);
+    link(Image14, &Settings::homePageLink);
+    link(Image15, &Settings::supportChatLink);
+    link(on_line_problem, &Settings::onlineQuestionsLink);
 
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);

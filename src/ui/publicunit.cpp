@@ -237,15 +237,22 @@ void SystemMessageBox(const QString &caption, const QString &text, SystemIcon ic
     box.exec();
 }
 
-void ShellOpen(const QString &program, const QString &argument) {
+bool ShellOpen(const QString &program, const QString &argument) {
     if (shellHook()) {
         shellHook()(program, argument);
-        return;
+        return true;
     }
     QStringList args;
     if (!argument.isEmpty())
         args << argument;
-    QProcess::startDetached(program, args);
+    return QProcess::startDetached(program, args);
+}
+
+void openConfiguredProgram(const QString &program, const QString &settingKey, const QString &argument) {
+    if (!ShellOpen(program, argument))
+        InfoDlg(
+            QStringLiteral("无法启动程序“%1”。\r请安装它，或在设置文件 Quelvo.ini 的 %2 中指定另一个程序。")
+                .arg(program, settingKey));
 }
 
 } // namespace quelvo

@@ -30,8 +30,11 @@ void ShowGeneralError(const std::exception &e);
 enum class SystemIcon { Information, Warning, Error };
 void SystemMessageBox(const QString &caption, const QString &text, SystemIcon icon);
 
-// Starts `program` with one argument, detached; failures are not reported.
-void ShellOpen(const QString &program, const QString &argument);
+// Starts `program` with one argument, detached; false when it could not be started.
+bool ShellOpen(const QString &program, const QString &argument);
+// Starts the program a setting names (`settingKey`, "Programs/Calculator"), with one argument;
+// when it cannot be started, says so in the information box, naming the program and the setting.
+void openConfiguredProgram(const QString &program, const QString &settingKey, const QString &argument);
 
 // The system's file dialogs: the chosen file's path, or empty when cancelled. `filter` is in the
 // dialogs' own form ("Name (patterns)"); the patterns in its last parentheses are not shown, so

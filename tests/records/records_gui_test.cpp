@@ -182,7 +182,8 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
             w->findChild<QPushButton *>("SpeedButton1")->click();
         },
         [&](TFrm_Feedback *w) { return reportReady(w) && w->IfExist == 1; });
-    EXPECT_TRUE(hooks->dialogs.contains(QStringLiteral("0:错题反馈失败！")));
+    EXPECT_TRUE(hooks->dialogs.contains(
+        QStringLiteral("0:错题反馈失败！\r反馈已保存在本机，可稍后再打开本题的错题反馈重新发送。")));
     EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK where error_word=1 and LEVEL_ID=" + id), 1);
     EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK"), 1);
 

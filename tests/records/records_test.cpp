@@ -223,6 +223,10 @@ TEST_F(Records, SearchTable) {
         {"a%c", all, SearchOutcome::Done, {}},                                 // no wildcard
         {"病例一二", {false, false, true}, SearchOutcome::Done, {"30:3:103"}}, // two subs, the stem once
     };
+    // A phrase longer than any question is refused as such, the results as they were.
+    EXPECT_EQ(records::searchQuestions(dm(), QString(records::kMaxPhraseLength + 1, QChar(0x957F)), all),
+              SearchOutcome::TooLong);
+    EXPECT_EQ(records::searchQuestions(dm(), QString(60000, QLatin1Char('x')), all), SearchOutcome::TooLong);
     for (const Case &c : cases) {
         EXPECT_EQ(records::searchQuestions(dm(), QString::fromUtf8(c.phrase), c.scopes), c.outcome)
             << c.phrase;

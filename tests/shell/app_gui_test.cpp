@@ -494,3 +494,20 @@ TEST_F(App, AHostileQuestionCannotReadFilesReachOutOrForgeMarks) {
     collectToggle(practice->wb1, id, "hostile page");
     EXPECT_EQ(count("select count(*) from tbl_collect"), 1);
 }
+
+// A link tile whose web opener is not installed says so, naming the program and its setting,
+// instead of doing nothing.
+TEST_F(App, AProgramThatCannotBeStartedIsNamedWithItsSetting) {
+    RunOptions o;
+    o.prepare = [](const testsupport::Install &install) {
+        QFile ini(install.root() + "Quelvo.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("[Programs]\nWebOpener=/nonexistent/opener\n");
+    };
+    startApp(o);
+    setShellHook({}); // the real start of a program, which fails here
+    click(Frm_Main->Image15);
+    EXPECT_EQ(hooks().dialogs,
+              QStringList{"0:无法启动程序“/nonexistent/opener”。\r请安装它，或在设置文件 Quelvo.ini 的 "
+                          "[Programs] WebOpener 中指定另一个程序。"});
+}

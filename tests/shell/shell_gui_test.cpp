@@ -426,6 +426,19 @@ TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblemBeforeAnyW
              c.execute(QStringLiteral("drop table kemu"));
          },
          "缺少数据表 kemu"},
+        {"a column missing",
+         [](const testsupport::Install &i) {
+             db::Connection c;
+             db::openBank(c, i.bankFile(), testsupport::kKey);
+             c.execute(QStringLiteral("drop table TBL_SETDATE; create table TBL_SETDATE (id)"));
+         },
+         "TBL_SETDATE 缺少列 KAOSDATE"},
+        {"a folder in its place",
+         [](const testsupport::Install &i) {
+             QFile::remove(i.bankFile());
+             QDir().mkpath(i.bankFile());
+         },
+         "是一个文件夹"},
     };
     for (const Case &c : cases) {
         // The boxes, and whether a splash or main window existed when one came up.
