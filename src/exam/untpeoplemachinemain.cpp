@@ -28,7 +28,12 @@ namespace quelvo {
 
 namespace {
 
-constexpr int kBand = 34, kHeader = 64, kBottom = 84, kCardWidth = 219;
+constexpr int kBand = 34, kHeader = 64, kBottom = 84;
+// The card: six buttons to a row with the same margin on both sides, and beside it the scroll
+// bar (5 pixels) and the box's left border, so no button ever sits under the bar.
+constexpr int kCardContent =
+    2 * exam::kCardLeft + (exam::kCardPerRow - 1) * exam::kCardPitch + exam::kCardButtonWidth;
+constexpr int kCardWidth = kCardContent + 5 + 1;
 constexpr int kLegendHeight = 40, kPartTitleHeight = 24, kPartGap = 10;
 constexpr int kButtonWidth = 110, kButtonHeight = 38;
 
@@ -192,7 +197,7 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     legendBox(cardArea_, "pnlNone", "#f0f0f0", 146, 14);
     label3 = textLabel(cardArea_, "label3", QStringLiteral("未答"), legend);
     label3->setGeometry(164, 11, 40, 20);
-    cardArea_->resize(kCardWidth, kLegendHeight);
+    cardArea_->resize(kCardContent, kLegendHeight);
     ScrollBox1->setWidget(cardArea_);
     cardView_ = new AnswerCardView(cardArea_);
     connect(cardView_, &AnswerCardView::buttonClicked, this,
@@ -223,7 +228,7 @@ void TFrm_PeopleMachineMain::FormResize() {
 
     const int top = kBand + kHeader;
     ScrollBox1->setGeometry(w - kCardWidth, top, kCardWidth, std::max(0, h - top));
-    cardArea_->resize(kCardWidth, std::max(cardArea_->height(), ScrollBox1->height()));
+    cardArea_->resize(kCardContent, std::max(cardArea_->height(), ScrollBox1->height()));
 
     const int panelWidth = std::max(0, w - kCardWidth);
     const int panelHeight = std::max(0, h - top - kBottom);
@@ -314,7 +319,7 @@ void TFrm_PeopleMachineMain::buildAnswerCard() {
                       QStringLiteral("color:palette(window-text); font-size:14px; font-weight:bold;"
                                      " background:transparent;"));
         title->setObjectName(QStringLiteral("lblPart%1").arg(++part));
-        title->setGeometry(exam::kCardLeft, y, kCardWidth - 2 * exam::kCardLeft, kPartTitleHeight);
+        title->setGeometry(exam::kCardLeft, y, kCardContent - 2 * exam::kCardLeft, kPartTitleHeight);
         title->show();
         y += kPartTitleHeight;
         int k = 0;
@@ -329,7 +334,7 @@ void TFrm_PeopleMachineMain::buildAnswerCard() {
         const int rows = (k + exam::kCardPerRow - 1) / exam::kCardPerRow;
         y += rows * exam::kCardPitch + kPartGap;
     }
-    cardArea_->resize(kCardWidth, std::max(y, ScrollBox1->height()));
+    cardArea_->resize(kCardContent, std::max(y, ScrollBox1->height()));
 }
 
 AnswerCardView::Colour TFrm_PeopleMachineMain::cardColour(int serial) const {

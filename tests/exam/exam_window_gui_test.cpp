@@ -195,7 +195,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(exam->Label9->text(), QStringLiteral("120"));
     EXPECT_TRUE(exam->tmr1->isActive());
     EXPECT_EQ(exam->tmr1->interval(), 60000);
-    EXPECT_EQ(exam->ScrollBox1->width(), 219);
+    EXPECT_EQ(exam->ScrollBox1->width(), 234); // six buttons, equal margins, the scroll bar beside them
     const QRect b1 = cardButton(1)->geometry();
     EXPECT_EQ(b1.size(), QSize(30, 28));
     EXPECT_EQ(b1.left(), 14);

@@ -29,6 +29,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -274,6 +277,13 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     EXPECT_TRUE(hooks().dialogs.contains(
         QString("0:第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题")));
     ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
+    // Every card button is whole in the card's view, beside its scroll bar.
+    QWidget *view = exam->ScrollBox1->viewport();
+    EXPECT_TRUE(exam->ScrollBox1->verticalScrollBar()->isVisible());
+    EXPECT_LE(exam->ScrollBox1->widget()->width(), view->width()); // nothing hidden to the right
+    for (QPushButton *b : exam->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")))
+        EXPECT_LE(b->mapTo(exam->ScrollBox1->widget(), QPoint(b->width(), 0)).x(), view->width())
+            << b->objectName() << " in a view " << view->width() << " wide";
     // Question 1 answered on the page: recorded in the paper, green on the card, counted.
     exam->wb1->execScript(
         QStringLiteral("document.querySelector('input[type=radio],input[type=checkbox]').click();"));
