@@ -40,12 +40,17 @@ QString ThrowawayPostgres::run(const QStringList &command, int *rc) const {
         program = QStringLiteral("runuser");
     }
     QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    // Started in the server's own folder: the test may run from a folder the postgres user cannot
+    // enter, and the tools' warnings about it must not be read as their answer.
+    p.setWorkingDirectory(dir_.path());
     p.start(program, args);
     p.waitForFinished(60000);
     if (rc)
         *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAll());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (rc && *rc != 0)
+        return QString::fromUtf8(p.readAllStandardOutput()) + err;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 bool ThrowawayPostgres::start() {
