@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-cjk fontconfig
   xvfb xauth imagemagick x11-apps xdotool qt6-websockets-dev
-  postgresql odbc-postgresql unixodbc libqt6sql6-odbc
+  postgresql odbc-postgresql unixodbc libqt6sql6-odbc tdsodbc
 )
 
 missing=()

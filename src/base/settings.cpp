@@ -21,8 +21,8 @@ struct Entry {
 const Entry kEntries[] = {
     {"Database/Key", "pavonemKELT@8361^RbQ", true},
     {"ReportServer/Connection",
-     "Driver={ODBC Driver 18 for SQL Server};Server=localhost;Database=yiyaofk;UID=sa;"
-     "PWD=mrqdolsavpenk908;TrustServerCertificate=yes",
+     "Driver={FreeTDS};Server=localhost;Port=1433;Database=yiyaofk;UID=sa;PWD=mrqdolsavpenk908;"
+     "TDS_Version=7.4;ClientCharset=UTF-8",
      true},
     {"ReportServer/TimeoutSeconds", "10", false},
     {"Update/BaseAddress", "https://update.quelvo.cn/", false},

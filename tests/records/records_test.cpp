@@ -1,4 +1,5 @@
 // Notes, error reports (local and on a real report server) and the question search.
+#include "base/settings.h"
 #include "database/dm_sqlite.h"
 #include "records/feedback.h"
 #include "records/notes.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
@@ -306,4 +309,28 @@ TEST(ReportServer, AServerThatNeverAnswersFailsWithinTheTimeOut) {
     }
     // Either the driver honoured the time-out, or the window's own wait ends it: never success.
     EXPECT_NE(state.load(), 1);
+}
+
+// The default report connection speaks through a driver this system has (FreeTDS): pointed at a
+// closed local port it fails to connect, not to find its driver.
+TEST(ReportServer, TheDefaultConnectionNamesAnInstalledDriver) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    QString connection = Settings::reportServerConnection();
+    ASSERT_TRUE(connection.contains(QStringLiteral("Driver={FreeTDS}"))) << connection;
+    connection.replace(QStringLiteral("Server=localhost;Port=1433"),
+                       QStringLiteral("Server=127.0.0.1;Port=%1").arg(port));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("defaultDriver"));
+        db.setDatabaseName(connection);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=3"));
+        EXPECT_FALSE(db.open());
+        error = db.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("defaultDriver"));
+    EXPECT_FALSE(error.contains(QStringLiteral("Data source name not found"), Qt::CaseInsensitive)) << error;
+    EXPECT_FALSE(error.contains(QStringLiteral("Can't open lib"), Qt::CaseInsensitive)) << error;
 }
