@@ -107,9 +107,26 @@ QString Exercise_Common(db::TDm_Sqlite &dm, const QString &levelType, const QStr
     // The options of the marked items and of the sub-questions of marked stems.
     w.data.loadOptions(db::optionTable(db::code(db::QuestionType::Exercise)),
                        set.ids() + QStringLiteral(" union all ") + set.subIds(kExerciseTable));
+    QString lastStem; // the stem last shown above marked subjective or B-type items
     for (const auto &row : rows) {
         const QString &itemKind = row.levelType;
         const bool stem = row.upper == QStringLiteral("-1");
+        if (itemKind == QStringLiteral("6") || itemKind == QStringLiteral("8")) {
+            // A marked subjective or B-type item: under its stem (once for consecutive items of
+            // the same stem), as the subjective and B-type chapters show theirs.
+            if (stem || row.upper.isEmpty())
+                continue;
+            const pages::QuestionRow *itemStem = w.data.byId(row.upper);
+            if (row.upper != lastStem && itemStem)
+                w.body += QStringLiteral("<p>") + itemStem->value + QStringLiteral("</p>");
+            lastStem = row.upper;
+            if (itemKind == QStringLiteral("6"))
+                w.subjectiveItem(row, "40");
+            else
+                w.bTypeItem(row, pages::bTypeOptions(itemStem ? itemStem->answerCount : 0), true);
+            continue;
+        }
+        lastStem.clear();
         if (itemKind == QStringLiteral("1") || itemKind == QStringLiteral("2")) {
             w.choice(row, kBox, kSpan,
                      pages::plainOptions(itemKind == QStringLiteral("1") ? Input::Radio : Input::Check));

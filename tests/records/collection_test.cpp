@@ -88,6 +88,12 @@ sub id=62 练子二
 - A 甲
 + B 乙
 x 解六二
+stem id=63 kind=6 练简答题干
+sub id=64 练简答一
+x 答六四
+stem id=65 kind=8 letters=3 A．丙<br/>B．丁<br/>C．戊
+sub id=66 answer=A 练配伍一
+sub id=67 answer=C 练配伍二
 chapter 106
 stem id=70 简答题干
 sub id=71 简答一
@@ -275,6 +281,26 @@ TEST_F(CollectionPages, ExercisePageListsMarkedStemsAndShowsMarkedSubQuestionsUn
                              item(62, code(62).constData(), "练子二", QString(), "B", "解六二") +
                              item(62, code(62).constData(), "练子二", caseBox("练题干"), "B", "解六二");
     EXPECT_EQ(body(4, 104, MarkKind::Note), str(expected));
+}
+
+// Subjective and B-type items of an exercise chapter carry the buttons of their kind on the
+// practice page: marked, they show on the exercise page of the views, under their stem, as the
+// subjective and B-type chapters show theirs.
+TEST_F(CollectionPages, MarkedSubjectiveAndBTypeItemsOfAnExerciseChapterShowUnderTheirStems) {
+    for (qint64 id : {64, 66, 67})
+        mark(1, id, 4, 104);
+    const QString s = QString::fromStdString(body(4, 104, MarkKind::Favourite));
+    const qsizetype subjectiveStem = s.indexOf(QStringLiteral("<p>练简答题干</p>"));
+    const qsizetype bStem = s.indexOf(QStringLiteral("<p>A．丙<br/>B．丁<br/>C．戊</p>"));
+    ASSERT_GE(subjectiveStem, 0) << s;
+    ASSERT_GT(bStem, subjectiveStem) << s;
+    EXPECT_EQ(s.count(QStringLiteral("<p>A．丙<br/>B．丁<br/>C．戊</p>")), 1) << s; // once for both items
+    EXPECT_TRUE(s.contains(QStringLiteral("<span id=problem_64>"))) << s;
+    EXPECT_TRUE(s.contains(QStringLiteral("<textarea rows=\"3\" cols=\"40\"></textarea>")));
+    for (const char *id : {"64", "66", "67"})
+        EXPECT_TRUE(s.contains(fourButtons(QString::fromLatin1(id), "取消收藏", "添加笔记"))) << id << s;
+    EXPECT_TRUE(s.contains(QStringLiteral("id=\"problem_66\">"))) << s;
+    EXPECT_FALSE(s.contains(QStringLiteral("练单")));
 }
 
 TEST_F(CollectionPages, SubjectiveAndBTypeMarksHaveTheirPages) {
