@@ -220,24 +220,48 @@ Transaction::Transaction(Connection &c) : c_(c) {
     if (!c_.inTransaction()) {
         c_.startTransaction();
         own_ = true;
+    } else {
+        savepoint_ = QStringLiteral("nested_%1").arg(++c_.savepoints_);
+        try {
+            c_.execute(QStringLiteral("SAVEPOINT ") + savepoint_);
+        } catch (...) {
+            --c_.savepoints_;
+            throw;
+        }
     }
+    open_ = true;
 }
 
 Transaction::~Transaction() {
-    if (!own_)
+    if (!open_)
         return;
     try {
-        c_.rollback();
+        if (own_) {
+            c_.rollback();
+        } else {
+            --c_.savepoints_;
+            // Its own work only; the enclosing transaction goes on (a failed rollback of the whole
+            // may already have ended it).
+            if (c_.inTransaction())
+                c_.execute(QStringLiteral("ROLLBACK TO ") + savepoint_ + QStringLiteral("; RELEASE ") +
+                           savepoint_);
+        }
     } catch (...) {
         // Nothing to do: the connection reports its own failures on its next use.
     }
 }
 
 void Transaction::commit() {
-    if (!own_)
+    if (!open_)
         return;
-    c_.commit();
-    own_ = false;
+    if (own_) {
+        c_.commit();
+        c_.savepoints_ = 0;
+    } else {
+        c_.execute(QStringLiteral("RELEASE ") + savepoint_);
+        --c_.savepoints_;
+    }
+    open_ = false;
 }
 
 void openBank(Connection &c, const QString &path, const QString &key) {

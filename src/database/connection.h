@@ -49,6 +49,7 @@ public:
 
 private:
     friend class Query;
+    friend class Transaction;
     void attach(Query *q) { queries_.push_back(q); }
     void detach(Query *q);
 
@@ -57,10 +58,13 @@ private:
     QString key_;
     sqlite3 *db_ = nullptr;
     std::vector<Query *> queries_;
+    int savepoints_ = 0; // Transaction objects nested inside the outermost one
 };
 
 // One transaction for the scope: begun on construction, rolled back at the end unless committed.
-// Inside a transaction that is already open it does nothing: the outer one decides.
+// Nested inside another (of this type or one begun by hand), it is a savepoint: its commit keeps
+// its work for the enclosing transaction to commit or roll back, and its end without a commit
+// undoes its own work only.
 class Transaction {
 public:
     explicit Transaction(Connection &c);
@@ -71,7 +75,9 @@ public:
 
 private:
     Connection &c_;
-    bool own_ = false;
+    bool own_ = false;  // the outermost: BEGIN … COMMIT / ROLLBACK
+    QString savepoint_; // nested: SAVEPOINT … RELEASE / ROLLBACK TO
+    bool open_ = false;
 };
 
 // Opens the bank file `path` on `c` under `key`, or under the configured database key when `key`

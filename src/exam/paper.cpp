@@ -113,17 +113,12 @@ private:
     Query answers_;
 };
 
-// Runs `work` in a transaction of its own; a failure rolls it back and propagates.
+// Runs `work` in a transaction (a savepoint inside an enclosing one); a failure undoes it and
+// propagates.
 template <typename Work> void inTransaction(db::Connection &c, Work &&work) {
-    c.startTransaction();
-    try {
-        work();
-        c.commit();
-    } catch (...) {
-        if (c.inTransaction())
-            c.rollback();
-        throw;
-    }
+    db::Transaction t(c);
+    work();
+    t.commit();
 }
 
 // A part of a paper as the part list must describe it.

@@ -10,8 +10,8 @@ void rebuildChapterList(db::TDm_Sqlite &dm, qint64 sectionId) {
     // Emptied first, on its own: the list never shows another section's chapters.
     dm.Qry_Three_Tree.close();
     c.execute(QStringLiteral("delete from tbl_temp_threetree"));
-    c.startTransaction();
-    try {
+    {
+        db::Transaction t(c);
         db::Query &chapters = dm.Qry_Three_Level;
         chapters.reopen(QStringLiteral("select ORDERNUMBER,tree_id,tree_title,level_type from "
                                        "ICOM_QUESTION_TREE_TABLE a where a.ico_tree_id=") +
@@ -35,11 +35,7 @@ void rebuildChapterList(db::TDm_Sqlite &dm, qint64 sectionId) {
             list.post();
         }
         list.close();
-        c.commit();
-    } catch (...) {
-        if (c.inTransaction())
-            c.rollback();
-        throw;
+        t.commit();
     }
     dm.Qry_Three_Tree.close();
     dm.Qry_Three_Tree.open();

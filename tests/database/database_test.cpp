@@ -187,6 +187,47 @@ TEST(Connection, RollbackLeavesNothingBehind) {
     EXPECT_EQ(q.field0Integer(), 1);
 }
 
+// Transactions nest: an inner one is a savepoint of the outer, whose own end decides.
+TEST(Connection, TransactionsNestAndAnInnerOneUndoesOnlyItsOwnWork) {
+    const struct {
+        const char *what;
+        bool innerCommits, outerCommits;
+        qint64 rows; // of the outer's one and the inner's one
+    } cases[] = {
+        {"both commit", true, true, 2},
+        {"the inner fails", false, true, 1},
+        {"the outer fails after the inner committed", true, false, 0},
+        {"both fail", false, false, 0},
+    };
+    for (const auto &c : cases) {
+        Opened db;
+        Query q(db.conn, QStringLiteral("count"));
+        auto add = [&](int id) {
+            db.conn.execute(QStringLiteral("insert into TBL_SETDATE (id) values (%1)").arg(id));
+        };
+        {
+            quelvo::db::Transaction outer(db.conn);
+            add(1);
+            {
+                quelvo::db::Transaction inner(db.conn);
+                add(2);
+                {
+                    quelvo::db::Transaction innermost(db.conn); // never committed: undone whatever comes
+                    add(3);
+                }
+                if (c.innerCommits)
+                    inner.commit();
+            }
+            EXPECT_TRUE(db.conn.inTransaction()) << c.what;
+            if (c.outerCommits)
+                outer.commit();
+        }
+        EXPECT_FALSE(db.conn.inTransaction()) << c.what;
+        EXPECT_EQ(q.scalar(QStringLiteral("select count(*) from TBL_SETDATE")), c.rows) << c.what;
+        EXPECT_EQ(q.scalar(QStringLiteral("select count(*) from TBL_SETDATE where id=3")), 0) << c.what;
+    }
+}
+
 TEST(Query, DateTimeRoundTripsAndFieldsReadByAnyCase) {
     Opened db;
     Query q(db.conn, QStringLiteral("Qry_SetDate"), QStringLiteral("select * from TBL_SETDATE"));
