@@ -63,8 +63,30 @@ qint64 markCount(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId) {
 
 void removeAllOfKind(db::TDm_Sqlite &dm, MarkKind kind) {
     WalkQuery q(dm);
-    q.executeSql(QStringLiteral("delete from tbl_collect where FUNCTION_TYPE=") + kindText(kind));
-    q.executeSql(QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=") + kindText(kind));
+    q.executeSql(QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=") + kindText(kind));
+    q.executeSql(QStringLiteral("delete from  tbl_collect where  FUNCTION_TYPE=") + kindText(kind));
+}
+
+void writeNoteMark(db::TDm_Sqlite &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text) {
+    const QString idText = num(levelId);
+    Query q(dm.UniConnection_Vx, QStringLiteral("Note"));
+    Query count(dm.UniConnection_Vx, QStringLiteral("NoteCount"));
+    q.reopen(QStringLiteral("select *  from tbl_collect where level_id=") + idText +
+             QStringLiteral(" and FUNCTION_TYPE=2"));
+    if (count.scalar(QStringLiteral("select count(*) from tbl_collect where level_id=") + idText +
+                     QStringLiteral(" and FUNCTION_TYPE=2")) == 1) {
+        q.first();
+        q.edit();
+    } else {
+        q.insert();
+    }
+    q.setValue(QStringLiteral("level_id"), levelId);
+    q.setValue(QStringLiteral("LEVEL_TYPE"), levelType);
+    q.setValue(QStringLiteral("tree_id"), treeId);
+    q.setValue(QStringLiteral("notes"), text.isNull() ? QStringLiteral("") : text);
+    q.setValue(QStringLiteral("FUNCTION_TYPE"), int(MarkKind::Note));
+    q.post();
+    q.close();
 }
 
 void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId) {

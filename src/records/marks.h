@@ -40,8 +40,11 @@ void addMark(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId, qint64 levelType
 void removeMarks(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId);
 // Number of marks of `kind` of the question (any type).
 qint64 markCount(db::TDm_Sqlite &dm, MarkKind kind, qint64 levelId);
-// Removes every mark and every collection-tree node of `kind`.
+// Removes every collection-tree node and every mark of `kind`.
 void removeAllOfKind(db::TDm_Sqlite &dm, MarkKind kind);
+// The question's note: its one note mark edited when there is exactly one, else a new one,
+// stored under the chapter's type and tree id.
+void writeNoteMark(db::TDm_Sqlite &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text);
 
 // Makes sure the chapter and its ancestors (up to three levels) are nodes of the kind's
 // collection tree; a level already present ends the walk.

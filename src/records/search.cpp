@@ -52,12 +52,9 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
     if (p.size() > kMaxPhraseLength)
         return SearchOutcome::TooLong;
     const MarkKind kind = MarkKind::SearchResult;
-    const QString k = kindText(kind);
     try {
         db::Transaction t(dm.UniConnection_Vx);
-        Query &q = dm.Qry_Temp;
-        q.executeSql(QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=") + k);
-        q.executeSql(QStringLiteral("delete from  tbl_collect where  FUNCTION_TYPE=") + k);
+        removeAllOfKind(dm, kind);
         const Scope all[] = {
             {"1", "select distinct(a.level_id),a.tree_id from ICOM_RADIO_LEVEL_TABLE "
                   "a,ICOM_RADIO_QUESTION_TABLE b "
