@@ -54,7 +54,9 @@ void saveReportLocally(db::TDm_Sqlite &dm, qint64 id, qint64 type, const Feedbac
 }
 
 bool sendReport(const QString &connection, int timeoutSeconds, qint64 id, qint64 type,
-                const FeedbackReport &report, const ReportOrigin &origin) {
+                const FeedbackReport &report, const ReportOrigin &origin,
+                const std::atomic<bool> *abandoned) {
+    const auto given_up = [abandoned] { return abandoned && abandoned->load(); };
     static QAtomicInt serial;
     const QString name = QStringLiteral("ReportServer%1").arg(serial.fetchAndAddRelaxed(1));
     bool sent = false;
@@ -64,7 +66,7 @@ bool sendReport(const QString &connection, int timeoutSeconds, qint64 id, qint64
         const int seconds = std::max(1, timeoutSeconds);
         db.setConnectOptions(
             QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(seconds));
-        if (db.open()) {
+        if (!given_up() && db.open()) {
             QSqlQuery q(db);
             const auto bindReport = [&](QSqlQuery &s) {
                 s.addBindValue(origin.lei);
@@ -80,7 +82,7 @@ bool sendReport(const QString &connection, int timeoutSeconds, qint64 id, qint64
                 QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?"));
             q.addBindValue(id);
             q.addBindValue(type);
-            if (q.exec() && q.next()) {
+            if (q.exec() && q.next() && !given_up()) {
                 const qint64 rows = q.value(0).toLongLong();
                 q.finish();
                 QSqlQuery w(db);
@@ -105,7 +107,7 @@ bool sendReport(const QString &connection, int timeoutSeconds, qint64 id, qint64
                         "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
                     bindReport(w);
                 }
-                sent = w.exec();
+                sent = !given_up() && w.exec();
             }
             db.close();
         }

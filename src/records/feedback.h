@@ -3,6 +3,7 @@
 // TBL_ERROR_FEEDBACK (one report per question and type) and sent to the report server.
 #include <QString>
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace quelvo::db {
@@ -38,7 +39,10 @@ struct ReportOrigin {
 // to the time-out); returns false on any failure (unreachable, refused, a statement error).
 // `connection` and `timeoutSeconds` come from the settings; the connection text is a secret and
 // appears in no message.
+// Safe on a worker thread. When `abandoned` is set (the window gave up waiting, or the run is
+// ending), nothing more is written: the connection is closed before any statement that would.
 bool sendReport(const QString &connection, int timeoutSeconds, qint64 id, qint64 type,
-                const FeedbackReport &report, const ReportOrigin &origin);
+                const FeedbackReport &report, const ReportOrigin &origin,
+                const std::atomic<bool> *abandoned = nullptr);
 
 } // namespace quelvo::records

@@ -10,16 +10,16 @@
 #include "ui/windowkit.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <memory>
-#include <thread>
 
 namespace quelvo {
 
@@ -119,38 +119,40 @@ void TFrm_Feedback::SpeedButton1Click() {
     records::saveReportLocally(dm_, id_, type_, report);
     IfExist = 1;
 
-    // The report server may be slow or unreachable: it is reached from a thread of its own,
-    // and the window waits at most the configured time-out, showing that it is sending.
+    // The report server may be slow or unreachable: it is reached from a worker thread, and the
+    // window waits at most the configured time-out, showing that it is sending. Once the window
+    // has given up (or is gone), the send writes nothing more and closes its connection; a send
+    // still running when the run ends is waited for by the thread pool.
     sending_ = true;
     sendingLabel->show();
     SpeedButton1->setEnabled(false);
     SpeedButton2->setEnabled(false);
-    struct Result {
-        std::atomic<int> state{0}; // 0 running, 1 sent, 2 failed
-    };
-    auto result = std::make_shared<Result>();
+    abandoned_ = std::make_shared<std::atomic<bool>>(false);
+    const auto abandoned = abandoned_;
     const QString connection = Settings::reportServerConnection();
     const int timeout = std::max(1, Settings::reportServerTimeoutSeconds());
     const records::ReportOrigin origin{QStringLiteral("医药高级"), run_.kemu, run_.first_Row1};
     const qint64 id = id_, type = type_;
-    std::thread([result, connection, timeout, id, type, report, origin] {
-        const bool ok = records::sendReport(connection, timeout, id, type, report, origin);
-        result->state = ok ? 1 : 2;
-    }).detach();
-    QPointer<TFrm_Feedback> self(this);
-    auto *poll = new QTimer(this);
-    poll->setInterval(50);
-    const auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    connect(poll, &QTimer::timeout, this, [this, poll, result, started, timeout] {
-        const int state = result->state;
-        if (state == 0 && started->elapsed() < qint64(timeout) * 1000 + 2000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        sent(state == 1);
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, abandoned] {
+        watcher->deleteLater();
+        if (!abandoned->load())
+            runGuarded([&] { sent(watcher->result()); });
     });
-    poll->start();
+    watcher->setFuture(QtConcurrent::run(
+        [=] { return records::sendReport(connection, timeout, id, type, report, origin, abandoned.get()); }));
+    // The driver's own time-outs are not always kept: the window keeps its own.
+    QTimer::singleShot(qint64(timeout) * 1000 + 2000, this, [this, abandoned] {
+        if (abandoned->load() || !sending_)
+            return;
+        abandoned->store(true);
+        runGuarded([this] { sent(false); });
+    });
+}
+
+TFrm_Feedback::~TFrm_Feedback() {
+    if (abandoned_)
+        abandoned_->store(true); // a send still running writes nothing more
 }
 
 void TFrm_Feedback::sent(bool ok) {

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <array>
+#include <atomic>
+#include <memory>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +30,7 @@ public:
     // the run's subject and the chapter last opened for practice.
     TFrm_Feedback(db::TDm_Sqlite &dm, const RunValues &run, qint64 questionId, qint64 levelType,
                   QWidget *parent = nullptr);
+    ~TFrm_Feedback() override;
 
     void SpeedButton1Click(); // 确定
     void SpeedButton2Click(); // 取消
@@ -52,6 +55,8 @@ private:
     qint64 id_, type_;
     bool shown_ = false;
     bool sending_ = false;
+    // Set when the window stops waiting for the send in flight (its time-out, or its end).
+    std::shared_ptr<std::atomic<bool>> abandoned_;
 };
 
 } // namespace quelvo

@@ -282,6 +282,10 @@ TEST(ReportServer, InsertThenUpdateWithQuotesAndCjkThenAStoppedServerFails) {
         QStringLiteral("医药高级|内科学|第一章|01|答案 'C' 应为 \"D\"; -- 漢字"));
     ASSERT_TRUE(records::sendReport(server.connection(), 5, 12, 1, r, origin));
     EXPECT_EQ(server.psql("select count(*) from TBL_ERROR_FEEDBACK").trimmed(), QStringLiteral("2"));
+    // A send the window has given up on writes nothing.
+    const std::atomic<bool> abandoned{true};
+    EXPECT_FALSE(records::sendReport(server.connection(), 5, 13, 1, r, origin, &abandoned));
+    EXPECT_EQ(server.psql("select count(*) from TBL_ERROR_FEEDBACK").trimmed(), QStringLiteral("2"));
     const QString connection = server.connection();
     server.stop();
     EXPECT_FALSE(records::sendReport(connection, 3, 11, 1, r, origin)); // a closed port: fails at once
