@@ -30,8 +30,8 @@ inline void prepareEngine() {
 // Makes `home` an installation folder whose bank `makeBank` writes (it is given the file's path),
 // and starts the application on it the way the entry does (with a short splash), returning once
 // the main window is shown. Null when no bank was made or it cannot be used.
-inline std::unique_ptr<quelvo::Application> startInstallation(const QTemporaryDir &home,
-                                                              const std::function<bool(const QString &)> &makeBank) {
+inline std::unique_ptr<quelvo::Application>
+startInstallation(const QTemporaryDir &home, const std::function<bool(const QString &)> &makeBank) {
     QDir(home.path()).mkpath(QStringLiteral("data"));
     const QString bank = home.path() + QStringLiteral("/data/Vx_Data.db3");
     if (!makeBank(bank))

@@ -5,7 +5,7 @@
 # Runs offscreen; takes about a minute after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/build.sh
+QUELVO_CMAKE_ARGS="-DQUELVO_BUILD_BENCH=ON" ./scripts/build.sh
 mkdir -p build/bench-data
 ./build/tools/qbank/qbank synth --questions 100000 --chapters 2000 --first-chapter 1000 \
   --second-chapter 2000 -o build/bench-data/synth.db3 >/dev/null

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (warnings are errors), checks the formatting, runs every
-# test, then builds the core library and its tests with the address and undefined-behaviour
-# sanitizers and runs them. Browser tests run offscreen.
+# Installs what is missing, checks the formatting (first: it takes a second), builds without the
+# benchmarks (warnings are errors), runs every test, then builds the core library and its tests
+# with the address and undefined-behaviour sanitizers and runs them. Browser tests run offscreen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-QUELVO_CMAKE_ARGS="-DQUELVO_WERROR=ON" ./scripts/build.sh
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVO_WERROR=ON -DQUELVO_BUILD_BENCH=OFF >/dev/null
 cmake --build build --target format-check
+cmake --build build
 export QT_QPA_PLATFORM=offscreen
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 ctest --test-dir build --output-on-failure -j2 --timeout 300
