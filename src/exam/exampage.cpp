@@ -16,7 +16,7 @@ const QString kQuestionCountSql =
 
 namespace {
 
-const QString kWkBox = QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" >");
+const QString kWkBox = pages::questionBox();
 
 // What the page needs of the question row, read before the shared query is reused.
 struct QuestionRow {

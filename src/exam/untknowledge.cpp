@@ -46,14 +46,8 @@ TFrm_Knowledge::TFrm_Knowledge(db::TDm_Sqlite &dm, QWidget *parent) : QDialog(pa
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setGeometry(12, 0, 300, kBand);
     lblTitle->setStyleSheet(QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
-    imgClose = new TPictureButton(QStringLiteral("imgClose"), rzpnlTop);
-    imgClose->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png")));
-    imgClose->setGeometry(kWidth - 34, 4, 30, 26);
-    imgClose->setCursor(Qt::PointingHandCursor);
-    connect(imgClose, &TPictureButton::entered, imgClose,
-            [this] { imgClose->setPicture(embeddedPicture(QStringLiteral("imgClose_2.jpg"))); });
-    connect(imgClose, &TPictureButton::left, imgClose,
-            [this] { imgClose->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png"))); });
+    imgClose = closeImage(rzpnlTop, QStringLiteral("imgClose"));
+    imgClose->move(kWidth - 34, 4);
     connect(imgClose, &TPictureButton::clicked, this, guarded([this] { imgCloseClick(); }));
 
     RzDBGrid1 = new QTableWidget(0, int(std::size(kColumns)), this);

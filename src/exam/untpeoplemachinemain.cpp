@@ -77,14 +77,7 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     lblCaption = textLabel(rzpnlTop, "lblCaption", QStringLiteral("人机对话"),
                            QStringLiteral("color:white; font-weight:bold; font-size:15px;"));
     lblCaption->setGeometry(14, 0, 300, kBand);
-    img2 = new TPictureButton(QStringLiteral("img2"), rzpnlTop);
-    img2->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png")));
-    img2->resize(30, 26);
-    img2->setCursor(Qt::PointingHandCursor);
-    connect(img2, &TPictureButton::entered, img2,
-            [this] { img2->setPicture(embeddedPicture(QStringLiteral("imgClose_2.jpg"))); });
-    connect(img2, &TPictureButton::left, img2,
-            [this] { img2->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png"))); });
+    img2 = closeImage(rzpnlTop, QStringLiteral("img2"));
     connect(img2, &TPictureButton::clicked, this, [this] { act(&TFrm_PeopleMachineMain::img2Click); });
 
     // The candidate header: the sample candidate's fixed texts (trailing blanks as printed).

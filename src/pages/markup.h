@@ -6,6 +6,39 @@
 
 namespace quelvo::pages {
 
+// The element-id scheme: prefix + question id (or, on exam pages, serial number).
+inline QString collectButtonId(const QString &id) {
+    return QStringLiteral("scbt_") + id;
+}
+inline QString feedbackButtonId(const QString &id) {
+    return QStringLiteral("errorProblem_") + id;
+}
+inline QString notesButtonId(const QString &id) {
+    return QStringLiteral("notes_") + id;
+}
+inline QString resultId(const QString &id) {
+    return QStringLiteral("result_") + id;
+}
+inline QString userAnswerId(const QString &id) {
+    return QStringLiteral("useranswer_") + id;
+}
+// The anchor of question number `n` of a practice page (the card's jumps).
+inline QString cardAnchor(int n) {
+    return QStringLiteral("point_") + QString::number(n);
+}
+// The prefixes of the ids above that a page command acts on.
+inline const char *const kCommandTargetPrefixes[] = {"scbt_", "errorProblem_", "notes_", "result_",
+                                                     "useranswer_"};
+
+// The box of one question ("wk") on collection and exam pages; practice pages anchor theirs
+// (`anchoredQuestionBox`).
+inline QString questionBox() {
+    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" >");
+}
+inline QString anchoredQuestionBox(const QString &code) {
+    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_") + code;
+}
+
 // The four-button block under a question: show answer, collect toggle ("ctfk"), error report
 // ("ctsc") and notes ("note"), each command followed by the question id.
 QString PublicFourButton(const QString &id, const QString &collectCaption, const QString &notesCaption);

@@ -1,5 +1,7 @@
 #include "pages/pagecommand.h"
 
+#include "pages/markup.h"
+
 #include <QRegularExpression>
 
 namespace quelvo::pages {
@@ -41,7 +43,6 @@ namespace {
 // The id attributes of the command buttons and answer fields as the question markup writes them
 // (`id ="scbt_12"`, `id="result_12"`); the same words elsewhere in a question's own text (a
 // script's string, say) name nothing the page was built with.
-const char *const kTargetPrefixes[] = {"scbt_", "errorProblem_", "notes_", "result_", "useranswer_"};
 
 bool inIdAttribute(QStringView body, qsizetype at) {
     return body.left(at).endsWith(u"id =\"") || body.left(at).endsWith(u"id=\"");
@@ -50,15 +51,15 @@ bool inIdAttribute(QStringView body, qsizetype at) {
 QString targetOf(const PageCommand &cmd) {
     switch (cmd.word) {
     case CommandWord::Collect:
-        return QStringLiteral("scbt_") + cmd.idText;
+        return collectButtonId(cmd.idText);
     case CommandWord::Feedback:
-        return QStringLiteral("errorProblem_") + cmd.idText;
+        return feedbackButtonId(cmd.idText);
     case CommandWord::Note:
-        return QStringLiteral("notes_") + cmd.idText;
+        return notesButtonId(cmd.idText);
     case CommandWord::Stat:
-        return QStringLiteral("result_") + cmd.idText;
+        return resultId(cmd.idText);
     case CommandWord::Answer:
-        return QStringLiteral("useranswer_") + cmd.idText;
+        return userAnswerId(cmd.idText);
     }
     return QString();
 }
@@ -66,7 +67,7 @@ QString targetOf(const PageCommand &cmd) {
 
 CommandTargets CommandTargets::of(QStringView body) {
     CommandTargets t;
-    for (const char *prefix : kTargetPrefixes) {
+    for (const char *prefix : kCommandTargetPrefixes) {
         const QString p = QString::fromLatin1(prefix);
         for (qsizetype at = body.indexOf(p); at >= 0; at = body.indexOf(p, at + 1)) {
             qsizetype end = at + p.size();
@@ -89,11 +90,11 @@ QStringList valueIds(const PageCommand &cmd) {
         return {};
     switch (cmd.word) {
     case CommandWord::Collect:
-        return {QStringLiteral("scbt_") + cmd.idText};
+        return {collectButtonId(cmd.idText)};
     case CommandWord::Stat:
-        return {QStringLiteral("result_") + cmd.idText};
+        return {resultId(cmd.idText)};
     case CommandWord::Answer:
-        return {QStringLiteral("useranswer_") + cmd.idText, QStringLiteral("result_") + cmd.idText};
+        return {userAnswerId(cmd.idText), resultId(cmd.idText)};
     case CommandWord::Feedback:
     case CommandWord::Note:
         break;

@@ -16,9 +16,9 @@ namespace {
 
 const QString kOrder = QStringLiteral("config_id,LEVEL_CODE");
 
-// Every practice question sits in a "wk" box anchored by its number, so card jumps find it.
+// Every practice question sits in a question box anchored by its number, so card jumps find it.
 QString pointBox(const pages::QuestionRow &row) {
-    return QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" id = point_") + row.code;
+    return pages::anchoredQuestionBox(row.code);
 }
 // The heads of choice questions: single/multiple-choice chapters, case chapters, exercises.
 const QString kChapterSpan = QStringLiteral("><span  style=\"font-size:16px\"  id=problem_");

@@ -5,6 +5,7 @@
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
+#include "pages/markup.h"
 #include "practice/builders.h"
 #include "records/openers.h"
 #include "ui/chrome.h"
@@ -147,20 +148,7 @@ void TFrm_Problem::resizeEvent(QResizeEvent *e) {
 
 void TFrm_Problem::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    centreOnScreen(this);
-    // Built from the event loop, once the window is on screen; the window may be closed
-    // meanwhile.
-    QPointer<TFrm_Problem> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                runGuarded([self] { self->FormShow(); });
-        },
-        Qt::QueuedConnection);
+    fillOnFirstShow(this, shown_, [this] { FormShow(); });
 }
 
 void TFrm_Problem::closeEvent(QCloseEvent *e) {
@@ -210,8 +198,7 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
     wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
-                    QStringLiteral("point_") + QString::number(AnswerCardView::numberOf(button)) +
-                    QStringLiteral("';}showpoint();"));
+                    pages::cardAnchor(AnswerCardView::numberOf(button)) + QStringLiteral("';}showpoint();"));
 }
 
 void TFrm_Problem::wb1BeforeNavigate2(const pages::PageCommand &cmd) {

@@ -10,7 +10,7 @@ using pages::Input;
 
 namespace {
 
-const QString kBox = QStringLiteral("<div class=\"wk\"  style=\"font-size:16px\" >");
+const QString kBox = pages::questionBox();
 const QString kSpan = QStringLiteral("<span id=problem_");
 const QString kCaseTable = QStringLiteral("ICOM_ALL_LEVEL_TABLE");
 const QString kExerciseTable = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");

@@ -32,7 +32,7 @@ bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context
         Error_Problem_Id = idText;
         if (hooks_.openNotes)
             hooks_.openNotes(cmd.id, context);
-        page_.setValue(QStringLiteral("notes_") + idText,
+        page_.setValue(pages::notesButtonId(idText),
                        pages::notesCaption(markCount(dm_, MarkKind::Note, cmd.id)));
         break;
     default:
@@ -43,7 +43,7 @@ bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context
 
 void MarkCommands::collectToggle(qint64 id, const QString &idText, const QString &caption,
                                  const MarkContext &context) {
-    const QString button = QStringLiteral("scbt_") + idText;
+    const QString button = pages::collectButtonId(idText);
     // The mark and its tree nodes are written in one transaction, committed before anything
     // is shown: however the run ends, marks and nodes never disagree.
     if (caption == pages::collectCaption(0)) {

@@ -85,14 +85,7 @@ TFrm_Feedback::TFrm_Feedback(db::TDm_Sqlite &dm, const RunValues &run, qint64 qu
 
 void TFrm_Feedback::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    centreOnScreen(this);
-    // The page is loaded once the window is on screen: a load started while it is being shown
-    // would cost the window its modality.
-    QMetaObject::invokeMethod(
-        this, [this] { runGuarded([this] { FormShow(); }); }, Qt::QueuedConnection);
+    fillOnFirstShow(this, shown_, [this] { FormShow(); });
 }
 
 void TFrm_Feedback::FormShow() {

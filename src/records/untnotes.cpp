@@ -48,14 +48,7 @@ TFrm_Notes::TFrm_Notes(db::TDm_Sqlite &dm, qint64 questionId, qint64 levelType, 
 
 void TFrm_Notes::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    centreOnScreen(this);
-    // The page is loaded once the window is on screen: a load started while it is being shown
-    // would cost the window its modality.
-    QMetaObject::invokeMethod(
-        this, [this] { runGuarded([this] { FormShow(); }); }, Qt::QueuedConnection);
+    fillOnFirstShow(this, shown_, [this] { FormShow(); });
 }
 
 void TFrm_Notes::FormShow() {

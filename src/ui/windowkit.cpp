@@ -60,6 +60,18 @@ void TitleBar::layoutTo(int width) {
     imgMin->move(width - 98, 4);
 }
 
+TPictureButton *closeImage(QWidget *band, const QString &name) {
+    auto *b = new TPictureButton(name, band);
+    b->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png")));
+    b->resize(30, 26);
+    b->setCursor(Qt::PointingHandCursor);
+    QObject::connect(b, &TPictureButton::entered, b,
+                     [b] { b->setPicture(embeddedPicture(QStringLiteral("imgClose_2.jpg"))); });
+    QObject::connect(b, &TPictureButton::left, b,
+                     [b] { b->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png"))); });
+    return b;
+}
+
 void folderPicture(TPictureButton *button, const QString &fileName) {
     QPixmap p;
     if (loadPictureFile(QStringLiteral("/images/") + fileName, p)) {
@@ -101,6 +113,21 @@ void centreOnScreen(QWidget *window) {
         window->move(g.left() + (g.width() - window->width()) / 2,
                      g.top() + (g.height() - window->height()) / 2);
     }
+}
+
+void fillOnFirstShow(QWidget *window, bool &shown, const std::function<void()> &fill) {
+    if (shown)
+        return;
+    shown = true;
+    centreOnScreen(window);
+    QPointer<QWidget> alive(window);
+    QMetaObject::invokeMethod(
+        window,
+        [alive, fill] {
+            if (alive)
+                runGuarded(fill);
+        },
+        Qt::QueuedConnection);
 }
 
 void toggleMaximised(QWidget *window, TPictureButton *imgMax) {

@@ -47,6 +47,10 @@ private:
     int titleLeft_;
 };
 
+// The close image of a caption band ("imgClose_1.png", lit with "imgClose_2.jpg" under the
+// pointer), 30 x 26, named `name`; the caller places it and connects its click.
+TPictureButton *closeImage(QWidget *band, const QString &name);
+
 // Loads a picture of the installation folder's images onto `button`; throws (for the general
 // error display) when the file is missing, and the button keeps its picture.
 void folderPicture(TPictureButton *button, const QString &fileName);
@@ -56,6 +60,13 @@ QPushButton *actionButton(QWidget *parent, const char *name, const QString &capt
 
 // Centres `window` on its screen's available area.
 void centreOnScreen(QWidget *window);
+
+// From a window's showEvent: the first time only (`shown` remembers it), centres the window and
+// runs `fill` from the event loop once the window is on screen, unless it has gone meanwhile.
+// A page load started while a modal window is being shown would cost it its modality, and a
+// window on screen before its slow content is built looks quicker. Errors of `fill` reach the
+// general error display.
+void fillOnFirstShow(QWidget *window, bool &shown, const std::function<void()> &fill);
 
 // Maximises a normal window or restores any other, and shows "max2.png" or "max1.png" from the
 // installation folder on `imgMax` (a missing picture is an error after the state has changed).
