@@ -2,6 +2,7 @@
 #include "base/apppath.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
+#include "support/listener.h"
 #include "support/testbank.h"
 #include "ui/publicunit.h"
 
@@ -441,20 +442,14 @@ TEST_F(Browser, FiveMegabytePageLoadsAndGrades) {
 // files and send them out, and a forged command. The page's own grading still works; none of
 // the rest does.
 TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands) {
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    int connections = 0;
-    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *s = listener.nextPendingConnection()) {
-            ++connections;
-            s->deleteLater();
-        }
-    });
+    testsupport::CountingListener listener;
+    ASSERT_TRUE(listener.listening());
+    const int &connections = listener.connections;
     QFile secret(install.root() + QStringLiteral("Quelvo.ini"));
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
     secret.write("[Database]\nKey=secret\n");
     secret.close();
-    const QString port = QString::number(listener.serverPort());
+    const QString port = listener.port();
     const QString file = QUrl::fromLocalFile(secret.fileName()).toString();
     const QString attack =
         QStringLiteral(

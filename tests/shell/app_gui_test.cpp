@@ -21,6 +21,7 @@
 #include "shell/splash.h"
 #include "shell/untmain.h"
 #include "support/apprun.h"
+#include "support/listener.h"
 #include "ui/pictures.h"
 #include "ui/umessagebox.h"
 
@@ -467,16 +468,10 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
 // settings file to a local listener and to forge a favourite: the practice page shows the
 // question, its own buttons work, and nothing of the rest happens.
 TEST_F(App, AHostileQuestionCannotReadFilesReachOutOrForgeMarks) {
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-    int connections = 0;
-    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket *s = listener.nextPendingConnection()) {
-            ++connections;
-            s->deleteLater();
-        }
-    });
-    const QString port = QString::number(listener.serverPort());
+    testsupport::CountingListener listener;
+    ASSERT_TRUE(listener.listening());
+    const int &connections = listener.connections;
+    const QString port = listener.port();
     const QString hostile =
         QStringLiteral(
             "q 高血压的诊断标准是<img src=\"nowhere.png\" onerror=\"var b=document.createElement('input');"
