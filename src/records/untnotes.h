@@ -1,9 +1,12 @@
 #pragma once
-// The note window: the question for reference, the note editor, save and close.
+// The note window: the question for reference, the note editor, save and close. Its widgets are
+// those of its form (untnotes.ui): "WebBrowser1", "Memo1", "SpeedButton1" 确定, "SpeedButton2" 取消.
 #include <QDialog>
+#include <memory>
 
-class QPlainTextEdit;
-class QPushButton;
+namespace Ui {
+class TFrm_Notes;
+}
 
 namespace quelvo {
 
@@ -21,20 +24,18 @@ public:
     TFrm_Notes(db::TDm_Sqlite &dm, qint64 questionId, qint64 levelType, qint64 chapter,
                QWidget *parent = nullptr);
 
-    void SpeedButton1Click(); // 确定: stores the note, the window stays open
-    void SpeedButton2Click(); // 取消
-
-    pages::TWebBrowser *WebBrowser1;
-    QPlainTextEdit *Memo1;
-    QPushButton *SpeedButton1, *SpeedButton2;
+    ~TFrm_Notes() override;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void SpeedButton1Click(); // 确定: stores the note, the window stays open
+    void SpeedButton2Click(); // 取消
     void FormShow();
     db::TDm_Sqlite &dm_;
     qint64 id_, type_, chapter_;
+    std::unique_ptr<Ui::TFrm_Notes> ui_;
     bool shown_ = false;
 };
 

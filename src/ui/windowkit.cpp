@@ -99,12 +99,16 @@ QPushButton *actionButton(QWidget *parent, const char *name, const QString &capt
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
+    styleActionButton(b);
+    return b;
+}
+
+void styleActionButton(QPushButton *b) {
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
         QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
                        " font-size:15px;} QPushButton:hover{background:#1565c0;}"
                        " QPushButton:disabled{background:#90a4ae;}"));
-    return b;
 }
 
 void centreOnScreen(QWidget *window) {

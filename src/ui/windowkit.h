@@ -57,6 +57,8 @@ void folderPicture(TPictureButton *button, const QString &fileName);
 
 // A plain action button of the dialogs ("确定", "取消", "查找试题" …) in the application's colours.
 QPushButton *actionButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry);
+// Gives a button of a form the look of the action buttons.
+void styleActionButton(QPushButton *button);
 
 // Centres `window` on its screen's available area.
 void centreOnScreen(QWidget *window);

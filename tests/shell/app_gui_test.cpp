@@ -45,6 +45,7 @@
 using namespace quelvo;
 using testsupport::AppRun;
 using testsupport::click;
+using testsupport::find;
 using testsupport::openedBy;
 using testsupport::RunOptions;
 using testsupport::waitFor;
@@ -134,12 +135,14 @@ protected:
             [&] { press(page, "notes_" + id); },
             [&](TFrm_Notes *w) {
                 if (!text.isEmpty()) {
-                    w->Memo1->setPlainText(text);
-                    click(w->SpeedButton1);
+                    find<QPlainTextEdit>(w, "Memo1")->setPlainText(text);
+                    click(find<QPushButton>(w, "SpeedButton1"));
                 }
-                click(w->SpeedButton2);
+                click(find<QPushButton>(w, "SpeedButton2"));
             },
-            [&](TFrm_Notes *w) { return pageHas(w->WebBrowser1, QStringLiteral("problem_") + id); });
+            [&](TFrm_Notes *w) {
+                return pageHas(find<pages::TWebBrowser>(w, "WebBrowser1"), QStringLiteral("problem_") + id);
+            });
         EXPECT_TRUE(opened) << where;
         EXPECT_TRUE(waitFor([&] { return valueOf(page, "notes_" + id) == QString("查看笔记"); })) << where;
     }
@@ -441,9 +444,11 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
             QCoreApplication::processEvents();
             EXPECT_EQ(main->main_function_type, before);
             EXPECT_FALSE(main->rzpnlCommon->isVisible());
-            click(w->SpeedButton2);
+            click(find<QPushButton>(w, "SpeedButton2"));
         },
-        [&](TFrm_Notes *w) { return pageHas(w->WebBrowser1, QStringLiteral("problem_") + id); }));
+        [&](TFrm_Notes *w) {
+            return pageHas(find<pages::TWebBrowser>(w, "WebBrowser1"), QStringLiteral("problem_") + id);
+        }));
     // With the window closed the same click goes through.
     QTest::mouseClick(mainWindow, Qt::LeftButton, {},
                       main->Img_MySC->mapTo(main, main->Img_MySC->rect().center()));

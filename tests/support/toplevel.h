@@ -21,6 +21,12 @@ template <class T> T *openedBy(const std::function<void()> &action) {
     return nullptr;
 }
 
+// The widget of type T named `name` in `window` (null when there is none): how tests reach a
+// window's controls, by the object names the windows give them.
+template <class T> T *find(const QObject *window, const QString &name) {
+    return window ? window->findChild<T *>(name) : nullptr;
+}
+
 // The visible top-level window of type T, if any.
 template <class T> T *shownWindow() {
     for (QWidget *w : QApplication::topLevelWidgets())
