@@ -1,6 +1,8 @@
 #pragma once
 // The error-report window: the question for reference, ten complaints, a remark; "确定" stores
-// the report locally and sends it to the report server without freezing the window.
+// the report locally and sends it to the report server without freezing the window. Its widgets
+// are those of its form (unterrorproblem.ui): "Wb_ErrorProblem", "ck_" + report column, "Memo1",
+// "sendingLabel", "SpeedButton1" 确定, "SpeedButton2" 取消.
 #include "base/runvalues.h"
 #include "records/feedback.h"
 
@@ -10,9 +12,9 @@
 #include <atomic>
 #include <memory>
 
-class QPlainTextEdit;
-class QPushButton;
-class QLabel;
+namespace Ui {
+class TFrm_Feedback;
+}
 
 namespace quelvo {
 
@@ -32,15 +34,8 @@ public:
                   QWidget *parent = nullptr);
     ~TFrm_Feedback() override;
 
-    void SpeedButton1Click(); // 确定
-    void SpeedButton2Click(); // 取消
-
-    pages::TWebBrowser *Wb_ErrorProblem;
-    std::array<QCheckBox *, 10> checks{};
-    QPlainTextEdit *Memo1;
-    QPushButton *SpeedButton1, *SpeedButton2;
-    QLabel *sendingLabel;
-    int IfExist = 0;
+    // Whether a report of this question is stored on this computer (the window shows it).
+    bool reportExists() const { return reportExists_ == 1; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -48,11 +43,16 @@ protected:
     void reject() override;
 
 private:
+    void SpeedButton1Click(); // 确定
+    void SpeedButton2Click(); // 取消
     void FormShow();
     void sent(bool ok);
     db::TDm_Sqlite &dm_;
     const RunValues &run_;
     qint64 id_, type_;
+    std::unique_ptr<Ui::TFrm_Feedback> ui_;
+    std::array<QCheckBox *, 10> checks_{};
+    int reportExists_ = 0;
     bool shown_ = false;
     bool sending_ = false;
     // Set when the window stops waiting for the send in flight (its time-out, or its end).

@@ -181,7 +181,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
             w->findChild<QCheckBox *>("ck_error_word")->setChecked(true);
             w->findChild<QPushButton *>("SpeedButton1")->click();
         },
-        [&](TFrm_Feedback *w) { return reportReady(w) && w->IfExist == 1; });
+        [&](TFrm_Feedback *w) { return reportReady(w) && w->reportExists(); });
     EXPECT_TRUE(hooks->dialogs.contains(
         QStringLiteral("0:错题反馈失败！\r反馈已保存在本机，可稍后再打开本题的错题反馈重新发送。")));
     EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK where error_word=1 and LEVEL_ID=" + id), 1);

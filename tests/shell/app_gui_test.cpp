@@ -150,8 +150,10 @@ protected:
     void report(pages::TWebBrowser *page, const QString &id, const char *where) {
         const qint64 before = count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK"));
         EXPECT_TRUE(whileShown<TFrm_Feedback>(
-            [&] { press(page, "errorProblem_" + id); }, [&](TFrm_Feedback *w) { click(w->SpeedButton2); },
-            [&](TFrm_Feedback *w) { return pageHas(w->Wb_ErrorProblem, QStringLiteral("problem_") + id); }))
+            [&] { press(page, "errorProblem_" + id); }, [&](TFrm_Feedback *w) { click(find<QPushButton>(w, "SpeedButton2")); },
+            [&](TFrm_Feedback *w) {
+                return pageHas(find<pages::TWebBrowser>(w, "Wb_ErrorProblem"), QStringLiteral("problem_") + id);
+            }))
             << where;
         EXPECT_EQ(count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")), before) << where;
     }
