@@ -1,4 +1,5 @@
 #include "records/unitproblemsearch.h"
+#include "ui_unitproblemsearch.h"
 
 #include "database/dm_sqlite.h"
 #include "records/search.h"
@@ -14,15 +15,11 @@
 
 namespace quelvo {
 
-TFrm_Problem_Search::TFrm_Problem_Search(db::TDm_Sqlite &dm, QWidget *parent) : QDialog(parent), dm_(dm) {
-    setObjectName(QStringLiteral("Frm_Problem_Search"));
-    setWindowTitle(QStringLiteral("试题查找"));
+TFrm_Problem_Search::TFrm_Problem_Search(db::TDm_Sqlite &dm, QWidget *parent)
+    : QDialog(parent), dm_(dm), ui_(std::make_unique<Ui::TFrm_Problem_Search>()) {
+    ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(450, 244);
-    auto *bg = new QLabel(this);
-    bg->setGeometry(0, 34, 450, 210);
-    bg->setScaledContents(true);
-    bg->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
+    ui_->background->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
     titleBar_ = new TitleBar(this, TitleBar::Hover::EmbeddedStates, QStringLiteral("lblTitle"), 12);
     titleBar_->title->setText(QStringLiteral("试题查询"));
     titleBar_->imgMin->hide();
@@ -31,54 +28,27 @@ TFrm_Problem_Search::TFrm_Problem_Search(db::TDm_Sqlite &dm, QWidget *parent) : 
     connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { Button3Click(); }));
     new WindowDrag(this, {titleBar_});
 
-    auto *caption = new QLabel(QStringLiteral("试题查找内容："), this);
-    caption->setGeometry(30, 62, 120, 28);
-    caption->setStyleSheet(QStringLiteral("font-size:15px; color:#263238;"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(150, 62, 260, 28);
-    Edit1->setStyleSheet(QStringLiteral("font-size:15px;"));
-    auto box = [this](const char *name, const char *text, int x) {
-        auto *c = new QCheckBox(QString::fromUtf8(text), this);
-        c->setObjectName(QLatin1String(name));
-        c->setGeometry(x, 112, 120, 26);
-        c->setStyleSheet(QStringLiteral("font-size:14px;"));
-        return c;
-    };
-    RadioProblem = box("RadioProblem", "单选题", 50);
-    MultiProblem = box("MultiProblem", "多选题", 170);
-    ReadProblem = box("ReadProblem", "案例分析题", 290);
-    auto button = [this](const char *name, const char *text, int x) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, 176, 110, 32);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            QStringLiteral("QPushButton{background:#1e88e5; color:white; border:none; border-radius:3px;"
-                           " font-size:15px;} QPushButton:hover{background:#1565c0;}"));
-        return b;
-    };
-    Button1 = button("Button1", "查找试题", 95);
-    Button3 = button("Button3", "关闭查找", 245);
-    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
-    connect(Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
+    connect(ui_->Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+    connect(ui_->Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
     // Enter in the phrase box presses 查找试题, the dialog's default button (once: the box's own
     // return signal is not connected as well).
-    Button3->setAutoDefault(false);
-    Button1->setDefault(true);
+    ui_->Button3->setAutoDefault(false);
+    ui_->Button1->setDefault(true);
 }
+
+TFrm_Problem_Search::~TFrm_Problem_Search() = default;
 
 void TFrm_Problem_Search::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     centreOnScreen(this);
-    Edit1->clear();
-    Edit1->setFocus();
+    ui_->Edit1->clear();
+    ui_->Edit1->setFocus();
 }
 
 void TFrm_Problem_Search::Button1Click() {
     switch (records::searchQuestions(
-        dm_, Edit1->text(),
-        {RadioProblem->isChecked(), MultiProblem->isChecked(), ReadProblem->isChecked()})) {
+        dm_, ui_->Edit1->text(),
+        {ui_->RadioProblem->isChecked(), ui_->MultiProblem->isChecked(), ui_->ReadProblem->isChecked()})) {
     case records::SearchOutcome::NoScope:
         SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("请选择查询范围！"),
                          SystemIcon::Information);

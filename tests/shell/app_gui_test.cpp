@@ -184,10 +184,10 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     // 试题查询: the search window; a search, then its results in the tree and the bank.
     EXPECT_TRUE(whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
                                                 [&](TFrm_Problem_Search *w) {
-                                                    w->Edit1->setText(QStringLiteral("高血压"));
-                                                    w->RadioProblem->setChecked(true);
-                                                    click(w->Button1);
-                                                    click(w->Button3);
+                                                    find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高血压"));
+                                                    find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                                    click(find<QPushButton>(w, "Button1"));
+                                                    click(find<QPushButton>(w, "Button3"));
                                                 }));
     EXPECT_EQ(main->main_function_type, QString("4"));
     EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
@@ -246,10 +246,10 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
          [&] {
              whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
                                              [&](TFrm_Problem_Search *w) {
-                                                 w->Edit1->setText(phrase);
-                                                 w->RadioProblem->setChecked(true);
-                                                 click(w->Button1);
-                                                 click(w->Button3);
+                                                 find<QLineEdit>(w, "Edit1")->setText(phrase);
+                                                 find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                                 click(find<QPushButton>(w, "Button1"));
+                                                 click(find<QPushButton>(w, "Button3"));
                                              });
          }},
     };
@@ -460,10 +460,10 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
     const qsizetype dialogs = hooks().dialogs.size();
     EXPECT_TRUE(whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
                                                 [&](TFrm_Problem_Search *w) {
-                                                    w->Edit1->setText(QStringLiteral("高"));
-                                                    w->RadioProblem->setChecked(true);
-                                                    QTest::keyClick(w->Edit1, Qt::Key_Return);
-                                                    click(w->Button3);
+                                                    find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高"));
+                                                    find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                                    QTest::keyClick(find<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+                                                    click(find<QPushButton>(w, "Button3"));
                                                 }));
     EXPECT_EQ(
         hooks().dialogs.mid(dialogs).count(QString("0:您输入的查询条件不符合,请重新输入，必须大于2个字！")),
