@@ -1,7 +1,10 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
-class QDateEdit;
+namespace Ui {
+class TFrm_SetDate;
+}
 
 namespace quelvo {
 
@@ -9,18 +12,13 @@ namespace db {
 class TDm_Sqlite;
 }
 
-class TPictureButton;
-
-// Sets the date of the real exam; the home panel counts the days down to it.
+// Sets the date of the real exam; the home panel counts the days down to it. Its widgets are those
+// of its form (untsetdate.ui): "Dk_SetDate" (calendar only), "AeroButton1" 确定, "AeroButton2" 取消.
 class TFrm_SetDate : public QDialog {
     Q_OBJECT
 public:
     explicit TFrm_SetDate(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
-    QDateEdit *Dk_SetDate;
-    TPictureButton *AeroButton1, *AeroButton2;
-
-    void AeroButton1Click();
-    void AeroButton2Click();
+    ~TFrm_SetDate() override;
 
 signals:
     // A new exam date was stored.
@@ -31,8 +29,11 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    db::TDm_Sqlite &dm_;
+    void AeroButton1Click();
+    void AeroButton2Click();
     void FormShow();
+    db::TDm_Sqlite &dm_;
+    std::unique_ptr<Ui::TFrm_SetDate> ui_;
 };
 
 } // namespace quelvo

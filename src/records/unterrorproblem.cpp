@@ -24,7 +24,6 @@
 
 namespace quelvo {
 
-
 TFrm_Feedback::TFrm_Feedback(db::TDm_Sqlite &dm, const RunValues &run, qint64 questionId, qint64 levelType,
                              QWidget *parent)
     : QDialog(parent), dm_(dm), run_(run), id_(questionId), type_(levelType),
@@ -34,7 +33,8 @@ TFrm_Feedback::TFrm_Feedback(db::TDm_Sqlite &dm, const RunValues &run, qint64 qu
     ui_->background->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
     // The complaints in the order of their report columns.
     for (size_t i = 0; i < checks_.size(); ++i)
-        checks_[i] = findChild<QCheckBox *>(QStringLiteral("ck_") + QLatin1String(records::kComplaintColumns[i]));
+        checks_[i] =
+            findChild<QCheckBox *>(QStringLiteral("ck_") + QLatin1String(records::kComplaintColumns[i]));
     ui_->sendingLabel->hide();
     styleActionButton(ui_->SpeedButton1);
     styleActionButton(ui_->SpeedButton2);

@@ -39,7 +39,8 @@ void TFrm_Notes::showEvent(QShowEvent *e) {
 
 void TFrm_Notes::FormShow() {
     ui_->Memo1->setPlainText(records::loadNote(dm_, id_));
-    pages::WBLoadHTML(ui_->WebBrowser1, records::questionView(dm_, id_, type_, records::EmptyStemMode::Radio));
+    pages::WBLoadHTML(ui_->WebBrowser1,
+                      records::questionView(dm_, id_, type_, records::EmptyStemMode::Radio));
 }
 
 void TFrm_Notes::SpeedButton1Click() {

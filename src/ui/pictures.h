@@ -16,6 +16,8 @@ class TPictureButton : public QLabel {
     Q_OBJECT
 public:
     explicit TPictureButton(const QString &objectName, QWidget *parent = nullptr);
+    // For forms, which name their widgets themselves.
+    explicit TPictureButton(QWidget *parent) : TPictureButton(QString(), parent) {}
     void setPicture(const QPixmap &p);
     // While the mouse button is held the picture moves one pixel right and down.
     void setPressOffset(bool on) { pressOffset_ = on; }

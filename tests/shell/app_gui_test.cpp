@@ -149,11 +149,13 @@ protected:
     // 错题反馈: the report window shows the question and closes with 取消, nothing sent.
     void report(pages::TWebBrowser *page, const QString &id, const char *where) {
         const qint64 before = count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK"));
-        EXPECT_TRUE(whileShown<TFrm_Feedback>(
-            [&] { press(page, "errorProblem_" + id); }, [&](TFrm_Feedback *w) { click(find<QPushButton>(w, "SpeedButton2")); },
-            [&](TFrm_Feedback *w) {
-                return pageHas(find<pages::TWebBrowser>(w, "Wb_ErrorProblem"), QStringLiteral("problem_") + id);
-            }))
+        EXPECT_TRUE(
+            whileShown<TFrm_Feedback>([&] { press(page, "errorProblem_" + id); },
+                                      [&](TFrm_Feedback *w) { click(find<QPushButton>(w, "SpeedButton2")); },
+                                      [&](TFrm_Feedback *w) {
+                                          return pageHas(find<pages::TWebBrowser>(w, "Wb_ErrorProblem"),
+                                                         QStringLiteral("problem_") + id);
+                                      }))
             << where;
         EXPECT_EQ(count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")), before) << where;
     }
@@ -182,13 +184,14 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     EXPECT_EQ(main->main_function_type, QString("3"));
     EXPECT_FALSE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
     // 试题查询: the search window; a search, then its results in the tree and the bank.
-    EXPECT_TRUE(whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
-                                                [&](TFrm_Problem_Search *w) {
-                                                    find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高血压"));
-                                                    find<QCheckBox>(w, "RadioProblem")->setChecked(true);
-                                                    click(find<QPushButton>(w, "Button1"));
-                                                    click(find<QPushButton>(w, "Button3"));
-                                                }));
+    EXPECT_TRUE(
+        whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+                                        [&](TFrm_Problem_Search *w) {
+                                            find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高血压"));
+                                            find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                            click(find<QPushButton>(w, "Button1"));
+                                            click(find<QPushButton>(w, "Button3"));
+                                        }));
     EXPECT_EQ(main->main_function_type, QString("4"));
     EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
     EXPECT_TRUE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
@@ -436,21 +439,22 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
     const QString before = main->main_function_type;
     QWindow *mainWindow = main->windowHandle();
     ASSERT_TRUE(mainWindow);
-    EXPECT_TRUE(whileShown<TFrm_Notes>(
-        [&] { press(practice->wb1, "notes_" + id); },
-        [&](TFrm_Notes *w) {
-            EXPECT_TRUE(w->isModal());
-            EXPECT_EQ(QApplication::activeModalWidget(), w);
-            const QPoint at = main->Img_MySC->mapTo(main, main->Img_MySC->rect().center());
-            QTest::mouseClick(mainWindow, Qt::LeftButton, {}, at);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(main->main_function_type, before);
-            EXPECT_FALSE(main->rzpnlCommon->isVisible());
-            click(find<QPushButton>(w, "SpeedButton2"));
-        },
-        [&](TFrm_Notes *w) {
-            return pageHas(find<pages::TWebBrowser>(w, "WebBrowser1"), QStringLiteral("problem_") + id);
-        }));
+    EXPECT_TRUE(whileShown<TFrm_Notes>([&] { press(practice->wb1, "notes_" + id); },
+                                       [&](TFrm_Notes *w) {
+                                           EXPECT_TRUE(w->isModal());
+                                           EXPECT_EQ(QApplication::activeModalWidget(), w);
+                                           const QPoint at =
+                                               main->Img_MySC->mapTo(main, main->Img_MySC->rect().center());
+                                           QTest::mouseClick(mainWindow, Qt::LeftButton, {}, at);
+                                           QCoreApplication::processEvents();
+                                           EXPECT_EQ(main->main_function_type, before);
+                                           EXPECT_FALSE(main->rzpnlCommon->isVisible());
+                                           click(find<QPushButton>(w, "SpeedButton2"));
+                                       },
+                                       [&](TFrm_Notes *w) {
+                                           return pageHas(find<pages::TWebBrowser>(w, "WebBrowser1"),
+                                                          QStringLiteral("problem_") + id);
+                                       }));
     // With the window closed the same click goes through.
     QTest::mouseClick(mainWindow, Qt::LeftButton, {},
                       main->Img_MySC->mapTo(main, main->Img_MySC->rect().center()));
@@ -458,13 +462,14 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
 
     // Enter with a phrase that is refused: its warning once.
     const qsizetype dialogs = hooks().dialogs.size();
-    EXPECT_TRUE(whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
-                                                [&](TFrm_Problem_Search *w) {
-                                                    find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高"));
-                                                    find<QCheckBox>(w, "RadioProblem")->setChecked(true);
-                                                    QTest::keyClick(find<QLineEdit>(w, "Edit1"), Qt::Key_Return);
-                                                    click(find<QPushButton>(w, "Button3"));
-                                                }));
+    EXPECT_TRUE(
+        whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+                                        [&](TFrm_Problem_Search *w) {
+                                            find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高"));
+                                            find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                            QTest::keyClick(find<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+                                            click(find<QPushButton>(w, "Button3"));
+                                        }));
     EXPECT_EQ(
         hooks().dialogs.mid(dialogs).count(QString("0:您输入的查询条件不符合,请重新输入，必须大于2个字！")),
         1)

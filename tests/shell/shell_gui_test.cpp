@@ -33,6 +33,7 @@
 using namespace quelvo;
 
 using testsupport::click;
+using testsupport::find;
 using testsupport::Hooks;
 using testsupport::waitFor;
 
@@ -322,9 +323,9 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     QTimer::singleShot(0, date, [&] {
         shown = date->isVisible();
         EXPECT_EQ(date->windowTitle(), QStringLiteral("设置考试日期"));
-        EXPECT_EQ(date->Dk_SetDate->date(), QDate::currentDate());
-        date->Dk_SetDate->setDate(QDate::currentDate().addDays(2));
-        click(date->AeroButton1);
+        EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate());
+        find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(2));
+        click(find<TPictureButton>(date, "AeroButton1"));
         if (date->isVisible())
             date->reject();
     });
@@ -335,12 +336,12 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     EXPECT_FALSE(date->isVisible());
 
     date->show();
-    EXPECT_EQ(date->Dk_SetDate->date(), QDate::currentDate().addDays(2));
+    EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate().addDays(2));
     // Typing does not change the date.
-    key(date->Dk_SetDate, Qt::Key_1);
-    EXPECT_EQ(date->Dk_SetDate->date(), QDate::currentDate().addDays(2));
-    date->Dk_SetDate->setDate(QDate::currentDate().addDays(-1));
-    click(date->AeroButton1);
+    key(find<QDateEdit>(date, "Dk_SetDate"), Qt::Key_1);
+    EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate().addDays(2));
+    find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(-1));
+    click(find<TPictureButton>(date, "AeroButton1"));
     EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
 
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
@@ -348,8 +349,8 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
 
     // Cancelling stores nothing.
     date->show();
-    date->Dk_SetDate->setDate(QDate::currentDate().addDays(30));
-    click(date->AeroButton2);
+    find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(30));
+    click(find<TPictureButton>(date, "AeroButton2"));
     EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
 }
