@@ -13,7 +13,7 @@ TFrm_data_bak::TFrm_data_bak(db::TDm_Sqlite &dm, QWidget *parent)
     : TDataFileWindow(QStringLiteral("Frm_data_bak"), QStringLiteral("数据备份"),
                       QStringLiteral("DataBakBg.png"), parent),
       dm_(dm) {
-    Edit1->setReadOnly(true);
+    pathBox()->setReadOnly(true);
 }
 
 void TFrm_data_bak::SpeedButton1Click() {
@@ -23,11 +23,11 @@ void TFrm_data_bak::SpeedButton1Click() {
     if (path.isEmpty())
         return;
     chosen_ = path;
-    Edit1->setText(path);
+    pathBox()->setText(path);
 }
 
 void TFrm_data_bak::SpeedButton2Click() {
-    if (Edit1->text().trimmed().isEmpty()) {
+    if (pathBox()->text().trimmed().isEmpty()) {
         InfoDlg(QStringLiteral("请选择备份路径！"));
         return;
     }

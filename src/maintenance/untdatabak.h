@@ -14,6 +14,7 @@ class TFrm_data_bak : public TDataFileWindow {
 public:
     explicit TFrm_data_bak(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
 
+private:
     // Browse: a save dialog proposing today's backup name; the chosen path goes into the box.
     void SpeedButton1Click() override;
     // "确定": copies the bank to the chosen path, replacing a file of that name.

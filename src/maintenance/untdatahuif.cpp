@@ -33,20 +33,18 @@ void TFrm_data_huiF::SpeedButton1Click() {
         return;
     lastChosen_ = path;
     source_ = path;
-    Edit1->setText(path);
+    pathBox()->setText(path);
 }
 
 void TFrm_data_huiF::SpeedButton2Click() {
     if (busy_)
         return;
-    if (Edit1->text().trimmed().isEmpty()) {
+    if (pathBox()->text().trimmed().isEmpty()) {
         InfoDlg(QStringLiteral("请选择恢复路径！"));
         return;
     }
     busy_ = true;
-    SpeedButton1->setEnabled(false);
-    SpeedButton2->setEnabled(false);
-    SpeedButton3->setEnabled(false);
+    setButtonsEnabled(false);
     auto copying = copying_ = std::make_shared<Copying>();
     const QString bank = dm_.UniConnection_Vx.database();
     const QString source = source_;
@@ -86,9 +84,7 @@ void TFrm_data_huiF::finished(const maintenance::PreparedRestore &prepared) {
     delete progress_.data();
     copying_.reset();
     busy_ = false;
-    SpeedButton1->setEnabled(true);
-    SpeedButton2->setEnabled(true);
-    SpeedButton3->setEnabled(true);
+    setButtonsEnabled(true);
     const maintenance::RestoreResult r = maintenance::finishRestore(dm_, prepared);
     switch (r.outcome) {
     case maintenance::RestoreResult::Restored:

@@ -25,6 +25,7 @@ public:
 
     ~TFrm_data_huiF() override;
 
+private:
     // Browse: an open dialog; the chosen file becomes the source and goes into the box (whether
     // it is a backup is decided by its content when it is restored).
     void SpeedButton1Click() override;
@@ -32,6 +33,7 @@ public:
     // not what is restored.
     void SpeedButton2Click() override;
 
+public:
     const QString &source() const { return source_; }
     // True while a restore copies and checks its file.
     bool busy() const { return busy_; }

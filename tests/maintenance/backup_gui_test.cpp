@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,9 @@
 #include <unistd.h>
 
 using namespace quelvo;
+using testsupport::click;
 using testsupport::fileBytes;
+using testsupport::find;
 using testsupport::waitFor;
 
 namespace {
@@ -84,11 +87,11 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
         [&] {
             EXPECT_EQ(backup->windowTitle(), QStringLiteral("数据备份"));
             EXPECT_EQ(backup->size(), QSize(400, 200));
-            EXPECT_TRUE(backup->Edit1->isReadOnly());
+            EXPECT_TRUE(find<QLineEdit>(backup, "Edit1")->isReadOnly());
             hooks->fileAnswers << target;
-            backup->SpeedButton1Click();
-            EXPECT_EQ(backup->Edit1->text(), target);
-            backup->SpeedButton2Click();
+            click(find<QToolButton>(backup, "SpeedButton1"));
+            EXPECT_EQ(find<QLineEdit>(backup, "Edit1")->text(), target);
+            click(find<QToolButton>(backup, "SpeedButton2"));
             EXPECT_FALSE(backup->isVisible());
         });
     const QString today = kMark + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
@@ -103,9 +106,9 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
     inside(
         backup, [&] { Frm_Main->Image1Click(); },
         [&] {
-            EXPECT_EQ(backup->Edit1->text(), target);
-            backup->SpeedButton1Click(); // cancelled
-            EXPECT_EQ(backup->Edit1->text(), target);
+            EXPECT_EQ(find<QLineEdit>(backup, "Edit1")->text(), target);
+            click(find<QToolButton>(backup, "SpeedButton1")); // cancelled
+            EXPECT_EQ(find<QLineEdit>(backup, "Edit1")->text(), target);
         });
     EXPECT_EQ(hooks->dialogs,
               QStringList{"file:save:数据备份:" + outside.path() + "/" + today + ":All files (*.db3) (*)"});
@@ -114,7 +117,7 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
 TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhenTheCopyFails) {
     const QByteArray bank = fileBytes(install().bankFile());
     backup->show();
-    backup->SpeedButton2Click();
+    click(find<QToolButton>(backup, "SpeedButton2"));
     EXPECT_EQ(hooks->dialogs, QStringList{"0:请选择备份路径！"});
 
     const QString folderTarget = outside.filePath(QStringLiteral("a folder"));
@@ -153,10 +156,10 @@ TEST_F(BackupRestore, BackupRefusesAnEmptyBoxTheLiveBankAndKeepsTheWindowOpenWhe
     for (const Case &c : cases) {
         hooks->dialogs.clear();
         hooks->fileAnswers << c.target;
-        backup->SpeedButton1Click();
+        click(find<QToolButton>(backup, "SpeedButton1"));
         if (c.openTransaction)
             live().startTransaction();
-        backup->SpeedButton2Click();
+        click(find<QToolButton>(backup, "SpeedButton2"));
         if (c.openTransaction)
             live().rollback();
         EXPECT_EQ(hooks->dialogs.value(1), c.message) << c.target;
@@ -180,22 +183,22 @@ TEST_F(BackupRestore, RestoreBrowseTakesAnyFileItsContentDecides) {
     const QString first = outside.filePath(kMark + "/old.db3");
     const QString renamed = outside.filePath(QStringLiteral("mybackup"));
     hooks->fileAnswers << first << renamed;
-    EXPECT_EQ(restore->Edit1->isReadOnly(), false);
+    EXPECT_EQ(find<QLineEdit>(restore, "Edit1")->isReadOnly(), false);
     for (int i = 0; i < 2; ++i)
-        restore->SpeedButton1Click();
+        click(find<QToolButton>(restore, "SpeedButton1"));
     EXPECT_EQ(hooks->dialogs,
               (QStringList{"file:open:数据还原:" + QDir::homePath() + ":All files (*.db3) (*)",
                            "file:open:数据还原:" + first + ":All files (*.db3) (*)"}));
     EXPECT_EQ(restore->source(), renamed);
-    EXPECT_EQ(restore->Edit1->text(), renamed);
+    EXPECT_EQ(find<QLineEdit>(restore, "Edit1")->text(), renamed);
 
     // An empty box is refused before anything else; a typed path without a chosen file fails.
     hooks->dialogs.clear();
-    restore->Edit1->setText(QStringLiteral("  "));
-    restore->SpeedButton2Click();
+    find<QLineEdit>(restore, "Edit1")->setText(QStringLiteral("  "));
+    click(find<QToolButton>(restore, "SpeedButton2"));
     TFrm_data_huiF fresh(run->dm());
-    fresh.Edit1->setText(outside.filePath(kMark));
-    fresh.SpeedButton2Click();
+    find<QLineEdit>(&fresh, "Edit1")->setText(outside.filePath(kMark));
+    click(find<QToolButton>(&fresh, "SpeedButton2"));
     EXPECT_TRUE(waitFor([&] { return !fresh.busy(); }));
     EXPECT_EQ(hooks->dialogs, (QStringList{"0:请选择恢复路径！", "0:恢复失败，请重试!"}));
     EXPECT_TRUE(live().connected());
@@ -248,8 +251,8 @@ TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOne
         hooks->dialogs.clear();
         hooks->fileAnswers << file;
         restore->show();
-        restore->SpeedButton1Click();
-        restore->SpeedButton2Click();
+        click(find<QToolButton>(restore, "SpeedButton1"));
+        click(find<QToolButton>(restore, "SpeedButton2"));
         ASSERT_TRUE(waitFor([&] { return !restore->busy(); })) << c.name;
         ASSERT_EQ(hooks->dialogs.size(), 2) << c.name;
         EXPECT_TRUE(hooks->dialogs[1].startsWith("0:请恢复您备份的文件！\r")) << c.name << hooks->dialogs[1];
@@ -281,8 +284,8 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
         backup, [&] { testsupport::click(Frm_Main->Image1); },
         [&] {
             hooks->fileAnswers << saved;
-            backup->SpeedButton1Click();
-            backup->SpeedButton2Click();
+            click(find<QToolButton>(backup, "SpeedButton1"));
+            click(find<QToolButton>(backup, "SpeedButton2"));
         });
     ASSERT_TRUE(hooks->dialogs.contains("0:备份成功！"));
     live().execute(
@@ -306,9 +309,9 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
         [&] {
             EXPECT_EQ(restore->windowTitle(), QStringLiteral("数据还原"));
             hooks->fileAnswers << saved;
-            restore->SpeedButton1Click();
-            restore->Edit1->setText(outside.filePath(kMark + "-typed-but-missing"));
-            restore->SpeedButton2Click();
+            click(find<QToolButton>(restore, "SpeedButton1"));
+            find<QLineEdit>(restore, "Edit1")->setText(outside.filePath(kMark + "-typed-but-missing"));
+            click(find<QToolButton>(restore, "SpeedButton2"));
             EXPECT_TRUE(waitFor([&] { return !restore->isVisible(); }));
         });
     // The replaced bank is kept beside the new one, and the message says where.

@@ -330,8 +330,8 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
     hooks().fileAnswers = {backup};
     EXPECT_TRUE(whileShown<TFrm_data_bak>([&] { click(main->Image1); },
                                           [&](TFrm_data_bak *w) {
-                                              click(w->SpeedButton1);
-                                              click(w->SpeedButton2);
+                                              click(find<QToolButton>(w, "SpeedButton1"));
+                                              click(find<QToolButton>(w, "SpeedButton2"));
                                           }));
     EXPECT_TRUE(hooks().dialogs.contains(QString("0:备份成功！")));
     ASSERT_TRUE(QFile::exists(backup));
@@ -344,8 +344,8 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
     hooks().fileAnswers = {backup};
     EXPECT_TRUE(whileShown<TFrm_data_huiF>([&] { click(main->Image12); },
                                            [&](TFrm_data_huiF *w) {
-                                               click(w->SpeedButton1);
-                                               click(w->SpeedButton2);
+                                               click(find<QToolButton>(w, "SpeedButton1"));
+                                               click(find<QToolButton>(w, "SpeedButton2"));
                                            }));
     EXPECT_TRUE(hooks().dialogs.last().startsWith(QString("0:成功恢复数据！\r")))
         << hooks().dialogs.join(';');
