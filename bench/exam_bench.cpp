@@ -179,7 +179,7 @@ int main(int argc, char **argv) {
             if (!seen && score->isVisible()) {
                 seen = true;
                 toScoreWindow.push_back(double(t.nsecsElapsed()) / 1e6);
-                score->SpeedButton1Click();
+                score->findChild<QPushButton *>(QStringLiteral("SpeedButton1"))->click();
             }
         });
         poll.start(0);

@@ -1,9 +1,10 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
-class QLabel;
-class QPushButton;
-class QTableWidget;
+namespace Ui {
+class TFrm_Knowledge;
+}
 
 namespace quelvo {
 
@@ -11,27 +12,16 @@ namespace db {
 class TDm_Sqlite;
 }
 
-class TPictureButton;
-
 // The score window "考试成绩": the score table of the last hand-in, one row per part, and the
 // way on to reviewing the paper. Borderless, shown modally by the hand-in; made once and kept.
 // Leaving it, by "查看试卷答题情况", by the close image or by Escape, asks for the review first.
+// Its widgets are those of its form (untknowledge.ui): "lblTitle", "imgClose", "RzDBGrid1",
+// "SpeedButton1".
 class TFrm_Knowledge : public QDialog {
     Q_OBJECT
 public:
     explicit TFrm_Knowledge(db::TDm_Sqlite &dm, QWidget *parent = nullptr);
-
-    // Re-reads the score table into the grid.
-    void FormShow();
-    // "查看试卷答题情况" and the close image: the review, then the window closes.
-    void SpeedButton1Click();
-    void imgCloseClick();
-
-    QWidget *rzpnlTop;
-    QLabel *lblTitle;
-    TPictureButton *imgClose;
-    QTableWidget *RzDBGrid1;
-    QPushButton *SpeedButton1;
+    ~TFrm_Knowledge() override;
 
 signals:
     // The exam window colours its answer card right/wrong.
@@ -42,8 +32,14 @@ protected:
     void reject() override;
 
 private:
+    // Re-reads the score table into the grid.
+    void FormShow();
+    // "查看试卷答题情况" and the close image: the review, then the window closes.
+    void SpeedButton1Click();
+    void imgCloseClick();
     void review();
     db::TDm_Sqlite &dm_;
+    std::unique_ptr<Ui::TFrm_Knowledge> ui_;
 };
 
 } // namespace quelvo

@@ -62,14 +62,18 @@ void TitleBar::layoutTo(int width) {
 
 TPictureButton *closeImage(QWidget *band, const QString &name) {
     auto *b = new TPictureButton(name, band);
-    b->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png")));
     b->resize(30, 26);
+    wireCloseImage(b);
+    return b;
+}
+
+void wireCloseImage(TPictureButton *b) {
+    b->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png")));
     b->setCursor(Qt::PointingHandCursor);
     QObject::connect(b, &TPictureButton::entered, b,
                      [b] { b->setPicture(embeddedPicture(QStringLiteral("imgClose_2.jpg"))); });
     QObject::connect(b, &TPictureButton::left, b,
                      [b] { b->setPicture(embeddedPicture(QStringLiteral("imgClose_1.png"))); });
-    return b;
 }
 
 void folderPicture(TPictureButton *button, const QString &fileName) {

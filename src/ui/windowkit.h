@@ -50,6 +50,8 @@ private:
 // The close image of a caption band ("imgClose_1.png", lit with "imgClose_2.jpg" under the
 // pointer), 30 x 26, named `name`; the caller places it and connects its click.
 TPictureButton *closeImage(QWidget *band, const QString &name);
+// Gives a form's picture button the close image's pictures and hover.
+void wireCloseImage(TPictureButton *button);
 
 // Loads a picture of the installation folder's images onto `button`; throws (for the general
 // error display) when the file is missing, and the button keeps its picture.

@@ -309,8 +309,8 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
         count("select count(*) from ICOM_Person_Machine where level_type=2 and IF_TRUE=2");
     handIn(exam->btn5, [&](TFrm_Knowledge *k) {
         EXPECT_EQ(k->windowTitle(), QStringLiteral("考试成绩"));
-        EXPECT_EQ(k->lblTitle->text(), QStringLiteral("Quelvo"));
-        QTableWidget *grid = k->RzDBGrid1;
+        EXPECT_EQ(testsupport::find<QLabel>(k, "lblTitle")->text(), QStringLiteral("Quelvo"));
+        QTableWidget *grid = testsupport::find<QTableWidget>(k, "RzDBGrid1");
         ASSERT_EQ(grid->rowCount(), 4);
         QStringList titles;
         for (int c = 0; c < grid->columnCount(); ++c)
@@ -327,7 +327,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
         EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("95%"));
         EXPECT_EQ(grid->item(3, 6)->text(), QStringLiteral("0%"));
         EXPECT_EQ(exam->JiaoJuan_Flag, 0); // set once the score window has closed
-        click(k->SpeedButton1);
+        click(testsupport::find<QPushButton>(k, "SpeedButton1"));
     });
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
     const QStringList scores = scoreRows();
@@ -434,7 +434,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     // The countdown reaching 0 hands in whatever has been answered, then stops.
     exam->Label9->setText(QStringLiteral("1"));
     exam->tmr1->setInterval(20);
-    handIn(nullptr, [&](TFrm_Knowledge *k) { click(k->imgClose); });
+    handIn(nullptr, [&](TFrm_Knowledge *k) { click(testsupport::find<TPictureButton>(k, "imgClose")); });
     EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
     EXPECT_TRUE(waitFor([&] { return !exam->tmr1->isActive(); }));
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
@@ -464,7 +464,8 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     exam->Label9->setText(QStringLiteral("2"));
     exam->tmr1->setInterval(20);
     // Leaving the part with questions open: its notice stays up until the countdown closes it.
-    handIn(cardButton(25), [](TFrm_Knowledge *k) { click(k->SpeedButton1); });
+    handIn(cardButton(25),
+           [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
     EXPECT_EQ(ticks, QStringList({"1|open", "0|closed"}));
     EXPECT_FALSE(boxLeftOpen);
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
@@ -528,7 +529,7 @@ TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
     // Once the cause is gone the paper can still be handed in.
     run->exec("alter table COLLECT_TREE_GONE rename to COLLECT_TREE");
-    handIn(exam->btn5, [](TFrm_Knowledge *k) { click(k->SpeedButton1); });
+    handIn(exam->btn5, [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1);
 }

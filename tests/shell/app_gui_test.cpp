@@ -305,11 +305,12 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     click(main->ImgPeopleMachine);
     EXPECT_FALSE(entry.login().isVisible());
     // 交卷: the score window; the review colours the card right and wrong.
-    const bool scored = whileShown<TFrm_Knowledge>([&] { click(exam->btn5); },
-                                                   [&](TFrm_Knowledge *k) {
-                                                       EXPECT_GT(k->RzDBGrid1->rowCount(), 0);
-                                                       click(k->SpeedButton1);
-                                                   });
+    const bool scored = whileShown<TFrm_Knowledge>(
+        [&] { click(exam->btn5); },
+        [&](TFrm_Knowledge *k) {
+            EXPECT_GT(testsupport::find<QTableWidget>(k, "RzDBGrid1")->rowCount(), 0);
+            click(testsupport::find<QPushButton>(k, "SpeedButton1"));
+        });
     ASSERT_TRUE(scored);
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
     EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
@@ -418,7 +419,7 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
         },
         [&](TFrm_Knowledge *k) {
             EXPECT_EQ(testsupport::shownWindow<TFrmMessageBox>(), nullptr); // closed at 0
-            click(k->SpeedButton1);
+            click(testsupport::find<QPushButton>(k, "SpeedButton1"));
         });
     EXPECT_TRUE(noticeSeen);
     EXPECT_TRUE(handedIn);
