@@ -1,4 +1,5 @@
 #include "exam/untpeoplemachinelogin.h"
+#include "ui_untpeoplemachinelogin.h"
 
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
@@ -14,9 +15,7 @@ namespace {
 
 constexpr int kBoxWidth = 480, kBoxHeight = 300;
 
-QPushButton *entryButton(const char *name, const QString &caption, QWidget *parent, const char *colour) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
+void styleEntryButton(QPushButton *b, const char *colour) {
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(
         QStringLiteral("QPushButton{background:%1; color:white; font-size:17px; font-weight:bold;"
@@ -24,7 +23,6 @@ QPushButton *entryButton(const char *name, const QString &caption, QWidget *pare
                        " QPushButton:hover{background:#1e88e5;}"
                        " QPushButton:pressed{background:#0d47a1;}")
             .arg(QLatin1String(colour)));
-    return b;
 }
 
 } // namespace
@@ -47,41 +45,18 @@ void fitFullScreen(QWidget *window) {
             window->setGeometry(s->geometry());
 }
 
-TFrm_PeopleMachineLogin::TFrm_PeopleMachineLogin() {
-    setObjectName(QStringLiteral("Frm_PeopleMachineLogin"));
-    setWindowTitle(QStringLiteral("人机对话"));
+TFrm_PeopleMachineLogin::TFrm_PeopleMachineLogin() : ui_(std::make_unique<Ui::TFrm_PeopleMachineLogin>()) {
+    ui_->setupUi(this);
     background_ = fullScreenBackdrop(this, QStringLiteral("ExamLoginBg.jpg"));
-
-    box_ = new QLabel(this);
-    box_->setObjectName(QStringLiteral("pnlLogin"));
+    box_ = ui_->pnlLogin;
     box_->setPixmap(embeddedPicture(QStringLiteral("ExamLoginBox.png")));
-    box_->setScaledContents(true);
-    box_->resize(kBoxWidth, kBoxHeight);
-
-    lblHeading = new QLabel(QStringLiteral("卫生专业技术资格考试"), box_);
-    lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    lblHeading->setGeometry(0, 0, kBoxWidth, 64);
-    lblHeading->setAlignment(Qt::AlignCenter);
-    lblHeading->setStyleSheet(QStringLiteral("color:white; font-size:26px; font-weight:bold;"));
-
-    lblNumber = new QLabel(QStringLiteral("准考证号："), box_);
-    lblNumber->setObjectName(QStringLiteral("Label1"));
-    lblNumber->setGeometry(62, 114, 110, 36);
-    lblNumber->setStyleSheet(QStringLiteral("color:#263238; font-size:19px;"));
-    RzEdit1 = new QLineEdit(QStringLiteral("00000000001"), box_);
-    RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
-    RzEdit1->setGeometry(172, 114, 246, 36);
-    RzEdit1->setFrame(false);
-    RzEdit1->setStyleSheet(QStringLiteral(
-        "QLineEdit{background:#f5faff; color:#263238; font-size:19px; border:none; padding-left:6px;}"));
-
-    RzBitBtn1 = entryButton("RzBitBtn1", QStringLiteral("登录考场"), box_, "#1565c0");
-    RzBitBtn1->setGeometry(84, 206, 140, 44);
-    RzBitBtn2 = entryButton("RzBitBtn2", QStringLiteral("退出考场"), box_, "#78909c");
-    RzBitBtn2->setGeometry(256, 206, 140, 44);
-    connect(RzBitBtn1, &QPushButton::clicked, this, guarded([this] { RzBitBtn1Click(); }));
-    connect(RzBitBtn2, &QPushButton::clicked, this, guarded([this] { RzBitBtn2Click(); }));
+    styleEntryButton(ui_->RzBitBtn1, "#1565c0");
+    styleEntryButton(ui_->RzBitBtn2, "#78909c");
+    connect(ui_->RzBitBtn1, &QPushButton::clicked, this, guarded([this] { RzBitBtn1Click(); }));
+    connect(ui_->RzBitBtn2, &QPushButton::clicked, this, guarded([this] { RzBitBtn2Click(); }));
 }
+
+TFrm_PeopleMachineLogin::~TFrm_PeopleMachineLogin() = default;
 
 void TFrm_PeopleMachineLogin::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);

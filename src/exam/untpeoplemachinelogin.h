@@ -1,28 +1,24 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 class QLabel;
-class QLineEdit;
-class QPushButton;
+
+namespace Ui {
+class TFrm_PeopleMachineLogin;
+}
 
 namespace quelvo {
 
 // The exam-room login: full screen, a fixed heading, an admission-number field (never read) and
 // the buttons "登录考场" (on to the candidate card) and "退出考场". Made once and kept for the
-// whole run; closing only hides it.
+// whole run; closing only hides it. Its widgets are those of its form (untpeoplemachinelogin.ui):
+// "lblHeading", "Label1", "RzEdit1", "RzBitBtn1" 登录考场, "RzBitBtn2" 退出考场.
 class TFrm_PeopleMachineLogin : public QWidget {
     Q_OBJECT
 public:
     TFrm_PeopleMachineLogin();
-
-    // 登录考场: asks for the candidate card (`loginRequested`).
-    void RzBitBtn1Click();
-    // Hides the login window.
-    void RzBitBtn2Click();
-
-    QLabel *lblHeading, *lblNumber;
-    QLineEdit *RzEdit1;
-    QPushButton *RzBitBtn1, *RzBitBtn2;
+    ~TFrm_PeopleMachineLogin() override;
 
 signals:
     // 登录考场: the candidate card is to be shown.
@@ -33,8 +29,13 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // 登录考场: asks for the candidate card (`loginRequested`).
+    void RzBitBtn1Click();
+    // Hides the login window.
+    void RzBitBtn2Click();
     void FormShow();
     void placeControls();
+    std::unique_ptr<Ui::TFrm_PeopleMachineLogin> ui_;
     QLabel *background_, *box_;
 };
 

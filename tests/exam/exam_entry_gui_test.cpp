@@ -112,7 +112,7 @@ protected:
             act();
         });
         inside.start(0);
-        click(login().RzBitBtn1);
+        click(testsupport::find<QPushButton>(&login(), "RzBitBtn1"));
         EXPECT_TRUE(ran);
         EXPECT_FALSE(card().isVisible());
     }
@@ -142,12 +142,12 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
     EXPECT_EQ(l->geometry(), l->screen()->geometry());
     EXPECT_TRUE(l->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(Frm_Main->isVisible()); // not blocked, not hidden
-    EXPECT_EQ(l->lblHeading->text(), QStringLiteral("卫生专业技术资格考试"));
-    EXPECT_EQ(l->lblNumber->text(), QStringLiteral("准考证号："));
-    EXPECT_EQ(l->RzEdit1->text(), QStringLiteral("00000000001"));
-    EXPECT_FALSE(l->RzEdit1->hasFrame());
-    EXPECT_EQ(l->RzBitBtn1->text(), QStringLiteral("登录考场"));
-    EXPECT_EQ(l->RzBitBtn2->text(), QStringLiteral("退出考场"));
+    EXPECT_EQ(testsupport::find<QLabel>(l, "lblHeading")->text(), QStringLiteral("卫生专业技术资格考试"));
+    EXPECT_EQ(testsupport::find<QLabel>(l, "Label1")->text(), QStringLiteral("准考证号："));
+    EXPECT_EQ(testsupport::find<QLineEdit>(l, "RzEdit1")->text(), QStringLiteral("00000000001"));
+    EXPECT_FALSE(testsupport::find<QLineEdit>(l, "RzEdit1")->hasFrame());
+    EXPECT_EQ(testsupport::find<QPushButton>(l, "RzBitBtn1")->text(), QStringLiteral("登录考场"));
+    EXPECT_EQ(testsupport::find<QPushButton>(l, "RzBitBtn2")->text(), QStringLiteral("退出考场"));
 
     // Whatever the admission number, the same card; "重新登录" goes back and keeps the choice.
     const QStringList lines = {QStringLiteral("      姓名：测试考生"), QStringLiteral("      性别：男"),
@@ -157,7 +157,7 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
                               QStringLiteral("所在教室：01教室"), QStringLiteral("所在单位：测试单位")};
     int expectedItem = 1;
     for (const QString &number : {QStringLiteral("00000000001"), QString(), QStringLiteral("随便写的 abc")}) {
-        l->RzEdit1->setText(number);
+        testsupport::find<QLineEdit>(l, "RzEdit1")->setText(number);
         onCard([&] {
             TFrm_PeopleMachineType *c = &card();
             EXPECT_TRUE(c->isVisible());
@@ -187,7 +187,7 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
     EXPECT_TRUE(hooks->dialogs.isEmpty());
 
     // "退出考场" hides the login window; the main window is still there.
-    click(l->RzBitBtn2);
+    click(testsupport::find<QPushButton>(l, "RzBitBtn2"));
     EXPECT_FALSE(l->isVisible());
     EXPECT_TRUE(Frm_Main->isVisible());
 }
@@ -263,7 +263,7 @@ TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne
         // 人机对话 starts the entry again.
         Frm_Main->ImgPeopleMachineClick();
         EXPECT_TRUE(login().isVisible()) << c.what;
-        login().RzBitBtn2Click();
+        click(testsupport::find<QPushButton>(&login(), "RzBitBtn2"));
     }
 }
 
@@ -321,7 +321,7 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
             entry.card().reject(); // never leave the test blocked
     });
     inside.start(0);
-    clickThroughWindow(entry.login().RzBitBtn1);
+    clickThroughWindow(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1"));
     EXPECT_TRUE(cardShown);
     EXPECT_FALSE(entry.card().isVisible());
     EXPECT_TRUE(entry.login().isVisible());

@@ -63,7 +63,7 @@ protected:
             click(entry().card().SpeedButton2);
         });
         onCard.start(0);
-        click(entry().login().RzBitBtn1);
+        click(testsupport::find<QPushButton>(&entry().login(), "RzBitBtn1"));
         exam = entry().examWindow();
         ASSERT_TRUE(exam);
         QObject::connect(exam->wb1, &pages::TWebBrowser::BeforeNavigate2, exam,

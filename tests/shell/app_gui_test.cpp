@@ -208,7 +208,7 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     click(main->ImgPeopleMachine);
     EXPECT_TRUE(run->app->exam().login().isVisible());
     EXPECT_TRUE(main->isVisible());
-    run->app->exam().login().RzBitBtn2Click();
+    click(testsupport::find<QPushButton>(&run->app->exam().login(), "RzBitBtn2"));
     EXPECT_FALSE(run->app->exam().login().isVisible());
 }
 
@@ -275,11 +275,12 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     click(main->ImgPeopleMachine);
     ASSERT_TRUE(entry.login().isVisible());
     // 登录考场 shows the candidate card; 开始考试 draws an associate-senior paper.
-    ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>([&] { click(entry.login().RzBitBtn1); },
-                                                   [&](TFrm_PeopleMachineType *card) {
-                                                       card->RzRadioGroup1->setItemIndex(1);
-                                                       click(card->SpeedButton2);
-                                                   }));
+    ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
+        [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
+        [&](TFrm_PeopleMachineType *card) {
+            card->RzRadioGroup1->setItemIndex(1);
+            click(card->SpeedButton2);
+        }));
     TFrm_PeopleMachineMain *exam = entry.examWindow();
     ASSERT_TRUE(exam);
     EXPECT_FALSE(entry.login().isVisible());
@@ -387,9 +388,9 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     start();
     ExamEntry &entry = run->app->exam();
     click(main->ImgPeopleMachine);
-    ASSERT_TRUE(
-        whileShown<TFrm_PeopleMachineType>([&] { click(entry.login().RzBitBtn1); },
-                                           [&](TFrm_PeopleMachineType *card) { click(card->SpeedButton2); }));
+    ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
+        [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
+        [&](TFrm_PeopleMachineType *card) { click(card->SpeedButton2); }));
     TFrm_PeopleMachineMain *exam = entry.examWindow();
     ASSERT_TRUE(exam);
     ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
