@@ -37,7 +37,7 @@ void ExamEntry::show() {
 
 void ExamEntry::start() {
     login_->close();
-    const bool senior = card_->RzRadioGroup1->itemIndex() == 1;
+    const bool senior = card_->titleLevel() == exam::titleLevelOfItem(1);
     auto *exam = new TFrm_PeopleMachineMain(dm_, card_->titleLevel(), *score_);
     exam_ = exam;
     exam->showFullScreen();

@@ -1,4 +1,5 @@
 #include "exam/untpeoplemachinetype.h"
+#include "ui_untpeoplemachinetype.h"
 
 #include "exam/untpeoplemachinelogin.h"
 #include "ui/pictures.h"
@@ -58,44 +59,15 @@ QRadioButton *TRadioGroup::item(int index) const {
     return static_cast<QRadioButton *>(group_->button(index));
 }
 
-TFrm_PeopleMachineType::TFrm_PeopleMachineType() {
-    setObjectName(QStringLiteral("Frm_PeopleMachineType"));
-    setWindowTitle(QStringLiteral("人机对话"));
+TFrm_PeopleMachineType::TFrm_PeopleMachineType() : ui_(std::make_unique<Ui::TFrm_PeopleMachineType>()) {
+    ui_->setupUi(this);
     background_ = fullScreenBackdrop(this, QStringLiteral("ExamLoginBg.jpg"));
-
-    card_ = new QLabel(this);
-    card_->setObjectName(QStringLiteral("pnlCard"));
+    card_ = ui_->pnlCard;
     card_->setPixmap(embeddedPicture(QStringLiteral("ExamCard.png")));
-    card_->setScaledContents(true);
-    card_->resize(kCardWidth, kCardHeight);
-
-    lblHeading = new QLabel(QStringLiteral("卫生专业技术资格考试"), card_);
-    lblHeading->setObjectName(QStringLiteral("lblHeading"));
-    lblHeading->setGeometry(0, 0, kCardWidth, 44);
-    lblHeading->setAlignment(Qt::AlignCenter);
-    lblHeading->setStyleSheet(QStringLiteral("color:white; font-size:22px; font-weight:bold;"));
-
-    // The sample candidate: fixed texts, read from nowhere. The blanks before 姓名 and 性别 line
-    // their colons up with the four-character captions below.
-    const QString lines[11] = {QStringLiteral("      姓名：测试考生"),
-                               QStringLiteral("      性别：男"),
-                               QStringLiteral("准考证号：00000001"),
-                               QStringLiteral("报考专业：测试专业"),
-                               QStringLiteral("报考级别：测试级别"),
-                               QStringLiteral("证件类型：身份证"),
-                               QStringLiteral("证件编号：123456199001010018"),
-                               QStringLiteral("所在考场：XX大学考场"),
-                               QStringLiteral("当前场次：测试场次"),
-                               QStringLiteral("所在教室：01教室"),
-                               QStringLiteral("所在单位：测试单位")};
+    // The sample candidate's fixed lines ("Label1" … "Label11") in the card's typeface.
     const QFont font = cardFont();
-    for (int i = 0; i < 11; ++i) {
-        QLabel *l = cardLines[i] = new QLabel(lines[i], card_);
-        l->setObjectName(QStringLiteral("Label") + QString::number(i + 1));
-        l->setFont(font);
-        l->setStyleSheet(QStringLiteral("color:#263238;"));
-        l->setGeometry(kLinesLeft, kLinesTop + i * kLinePitch, kCardWidth - kLinesLeft - 20, kLinePitch);
-    }
+    for (int i = 1; i <= 11; ++i)
+        findChild<QLabel *>(QStringLiteral("Label") + QString::number(i))->setFont(font);
 
     RzRadioGroup1 = new TRadioGroup(QStringLiteral("RzRadioGroup1"), QStringLiteral("选择职称"),
                                     {QStringLiteral("正高级职称"), QStringLiteral("副高级职称")}, card_);
@@ -107,20 +79,16 @@ TFrm_PeopleMachineType::TFrm_PeopleMachineType() {
                        " QRadioButton{font-size:16px; color:#263238;}"));
     RzRadioGroup1->setItemIndex(1);
 
-    auto button = [this](const char *name, const char *picture, const char *caption, int left) {
-        auto *b = new TPictureButton(QLatin1String(name), card_);
+    for (const auto &[b, picture] :
+         {std::pair{ui_->SpeedButton1, "ExamRelogin.png"}, std::pair{ui_->SpeedButton2, "ExamStart.png"}}) {
         b->setPicture(embeddedPicture(QLatin1String(picture)));
-        b->setGeometry(left, kCardHeight - 60, 140, 40);
-        b->setCursor(Qt::PointingHandCursor);
         b->setPressOffset(true);
-        b->setToolTip(QString::fromUtf8(caption));
-        return b;
-    };
-    SpeedButton1 = button("SpeedButton1", "ExamRelogin.png", "重新登录", 90);
-    SpeedButton2 = button("SpeedButton2", "ExamStart.png", "开始考试", kCardWidth - 90 - 140);
-    connect(SpeedButton1, &TPictureButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(SpeedButton2, &TPictureButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    }
+    connect(ui_->SpeedButton1, &TPictureButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(ui_->SpeedButton2, &TPictureButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
 }
+
+TFrm_PeopleMachineType::~TFrm_PeopleMachineType() = default;
 
 void TFrm_PeopleMachineType::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);

@@ -4,6 +4,11 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QStringList>
+#include <memory>
+
+namespace Ui {
+class TFrm_PeopleMachineType;
+}
 
 class QButtonGroup;
 class QLabel;
@@ -34,18 +39,9 @@ class TFrm_PeopleMachineType : public QDialog {
     Q_OBJECT
 public:
     TFrm_PeopleMachineType();
+    ~TFrm_PeopleMachineType() override;
 
-    // Back to the login window.
-    void SpeedButton1Click();
-    // 开始考试: closes the card and asks for the exam to start (`startRequested`).
-    void SpeedButton2Click();
-
-    QLabel *lblHeading;
-    QLabel *cardLines[11];
-    TRadioGroup *RzRadioGroup1;
-    TPictureButton *SpeedButton1, *SpeedButton2;
-
-    // The title level chosen on the card.
+    // The title level chosen on the card ("RzRadioGroup1"; 副高级职称 at first).
     exam::TitleLevel titleLevel() const;
 
 signals:
@@ -57,8 +53,14 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // Back to the login window.
+    void SpeedButton1Click();
+    // 开始考试: closes the card and asks for the exam to start (`startRequested`).
+    void SpeedButton2Click();
     void FormShow();
     void placeControls();
+    std::unique_ptr<Ui::TFrm_PeopleMachineType> ui_;
+    TRadioGroup *RzRadioGroup1;
     QLabel *background_, *card_;
 };
 

@@ -35,6 +35,8 @@ using quelvo::TFrm_PeopleMachineLogin;
 using quelvo::TFrm_PeopleMachineMain;
 using quelvo::TFrm_PeopleMachineType;
 using quelvo::TFrmMessageBox;
+using quelvo::TPictureButton;
+using quelvo::TRadioGroup;
 using testsupport::click;
 using testsupport::waitFor;
 
@@ -121,8 +123,8 @@ protected:
     void startExam(int item) {
         click(Frm_Main->ImgPeopleMachine);
         onCard([&] {
-            card().RzRadioGroup1->item(item)->click();
-            click(card().SpeedButton2);
+            testsupport::find<TRadioGroup>(&card(), "RzRadioGroup1")->item(item)->click();
+            click(testsupport::find<TPictureButton>(&card(), "SpeedButton2"));
         });
     }
 
@@ -162,24 +164,35 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
             TFrm_PeopleMachineType *c = &card();
             EXPECT_TRUE(c->isVisible());
             EXPECT_EQ(c->geometry(), c->screen()->geometry());
-            EXPECT_EQ(c->lblHeading->text(), QStringLiteral("卫生专业技术资格考试"));
+            EXPECT_EQ(testsupport::find<QLabel>(c, "lblHeading")->text(),
+                      QStringLiteral("卫生专业技术资格考试"));
             for (int i = 0; i < 6; ++i)
-                EXPECT_EQ(c->cardLines[i]->text(), lines[i]) << i;
+                EXPECT_EQ(testsupport::find<QLabel>(c, QStringLiteral("Label%1").arg(i + 1))->text(),
+                          lines[i])
+                    << i;
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^证件编号：\\d{18}$"))
-                            .match(c->cardLines[6]->text())
+                            .match(testsupport::find<QLabel>(c, QStringLiteral("Label%1").arg(6 + 1))->text())
                             .hasMatch());
             for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(c->cardLines[7 + i]->text(), tail[i]) << i;
-            EXPECT_EQ(c->cardLines[0]->font().pixelSize(), 19);
-            EXPECT_EQ(c->RzRadioGroup1->title(), QStringLiteral("选择职称"));
-            EXPECT_EQ(c->RzRadioGroup1->item(0)->text(), QStringLiteral("正高级职称"));
-            EXPECT_EQ(c->RzRadioGroup1->item(1)->text(), QStringLiteral("副高级职称"));
-            EXPECT_EQ(c->SpeedButton1->toolTip(), QStringLiteral("重新登录"));
-            EXPECT_EQ(c->SpeedButton2->toolTip(), QStringLiteral("开始考试"));
-            EXPECT_EQ(c->RzRadioGroup1->itemIndex(), expectedItem);
+                EXPECT_EQ(testsupport::find<QLabel>(c, QStringLiteral("Label%1").arg(7 + i + 1))->text(),
+                          tail[i])
+                    << i;
+            EXPECT_EQ(testsupport::find<QLabel>(c, QStringLiteral("Label%1").arg(0 + 1))->font().pixelSize(),
+                      19);
+            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->title(),
+                      QStringLiteral("选择职称"));
+            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->item(0)->text(),
+                      QStringLiteral("正高级职称"));
+            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->item(1)->text(),
+                      QStringLiteral("副高级职称"));
+            EXPECT_EQ(testsupport::find<TPictureButton>(c, "SpeedButton1")->toolTip(),
+                      QStringLiteral("重新登录"));
+            EXPECT_EQ(testsupport::find<TPictureButton>(c, "SpeedButton2")->toolTip(),
+                      QStringLiteral("开始考试"));
+            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->itemIndex(), expectedItem);
             expectedItem = 1 - expectedItem;
-            c->RzRadioGroup1->item(expectedItem)->click();
-            click(c->SpeedButton1);
+            testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->item(expectedItem)->click();
+            click(testsupport::find<TPictureButton>(c, "SpeedButton1"));
         });
         EXPECT_TRUE(l->isVisible());
         EXPECT_EQ(openExamWindows(), 0);
@@ -228,7 +241,7 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         EXPECT_EQ(openExamWindows(), 0);
     }
     // The card still holds the last choice for the next exam.
-    EXPECT_EQ(card().RzRadioGroup1->itemIndex(), 1);
+    EXPECT_EQ(testsupport::find<TRadioGroup>(&card(), "RzRadioGroup1")->itemIndex(), 1);
     EXPECT_EQ(card().titleLevel(), exam::titleLevelOfItem(1));
 }
 
@@ -316,7 +329,7 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
     QObject::connect(&inside, &QTimer::timeout, [&] {
         cardShown = entry.card().isVisible() && exposed(&entry.card());
         if (cardShown)
-            clickThroughWindow(entry.card().SpeedButton1);
+            clickThroughWindow(testsupport::find<TPictureButton>(&entry.card(), "SpeedButton1"));
         if (entry.card().isVisible())
             entry.card().reject(); // never leave the test blocked
     });

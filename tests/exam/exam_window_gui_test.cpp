@@ -59,8 +59,8 @@ protected:
         QTimer onCard; // dies with this call, whether or not the card came up
         onCard.setSingleShot(true);
         QObject::connect(&onCard, &QTimer::timeout, [this, item] {
-            entry().card().RzRadioGroup1->item(item)->click();
-            click(entry().card().SpeedButton2);
+            testsupport::find<TRadioGroup>(&entry().card(), "RzRadioGroup1")->item(item)->click();
+            click(testsupport::find<TPictureButton>(&entry().card(), "SpeedButton2"));
         });
         onCard.start(0);
         click(testsupport::find<QPushButton>(&entry().login(), "RzBitBtn1"));

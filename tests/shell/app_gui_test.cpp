@@ -278,8 +278,8 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
         [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
         [&](TFrm_PeopleMachineType *card) {
-            card->RzRadioGroup1->setItemIndex(1);
-            click(card->SpeedButton2);
+            testsupport::find<TRadioGroup>(card, "RzRadioGroup1")->setItemIndex(1);
+            click(testsupport::find<TPictureButton>(card, "SpeedButton2"));
         }));
     TFrm_PeopleMachineMain *exam = entry.examWindow();
     ASSERT_TRUE(exam);
@@ -390,7 +390,9 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     click(main->ImgPeopleMachine);
     ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
         [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
-        [&](TFrm_PeopleMachineType *card) { click(card->SpeedButton2); }));
+        [&](TFrm_PeopleMachineType *card) {
+            click(testsupport::find<TPictureButton>(card, "SpeedButton2"));
+        }));
     TFrm_PeopleMachineMain *exam = entry.examWindow();
     ASSERT_TRUE(exam);
     ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
