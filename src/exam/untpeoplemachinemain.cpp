@@ -197,11 +197,7 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
             [this](int serial) { keepAlive_.run([this, serial] { BtnOnclick(serial); }); });
 
     // The countdown: one tick a minute from the window's creation, whatever else runs.
-    tmr1 = new QTimer(this);
-    tmr1->setObjectName(QStringLiteral("tmr1"));
-    tmr1->setInterval(60000);
-    connect(tmr1, &QTimer::timeout, this, guarded([this] { tmrtime1Timer(); }));
-    tmr1->start();
+    connect(&clock_, &exam::ExamClock::minutePassed, this, guarded([this] { tmrtime1Timer(); }));
 
     FormResize();
 }
@@ -479,10 +475,9 @@ void TFrm_PeopleMachineMain::notice(const QString &text) {
 // ---- countdown, calculator, hand-in, closing ----------------------------------------------
 
 void TFrm_PeopleMachineMain::tmrtime1Timer() {
-    const int minutes = Label9->text().toInt() - 1;
+    const int minutes = clock_.minutesLeft();
     Label9->setText(QString::number(minutes));
     if (minutes == 0) {
-        tmr1->stop();
         // Time is up: a notice still open is closed and no new one is shown, so the hand-in
         // follows as soon as the action in progress (if any) has ended.
         handInDue_ = true;

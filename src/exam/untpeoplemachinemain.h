@@ -1,5 +1,6 @@
 #pragma once
 #include "exam/answersheet.h"
+#include "exam/examclock.h"
 #include "exam/paper.h"
 #include "exam/partrules.h"
 #include "ui/windowkit.h"
@@ -83,7 +84,8 @@ public:
     QProgressBar *ProgressBar1;
     QScrollArea *ScrollBox1;
     pages::TWebBrowser *wb1;
-    QTimer *tmr1;
+    // The countdown (its timer "tmr1"); tests let minutes pass through it.
+    exam::ExamClock &clock() { return clock_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -118,6 +120,7 @@ private:
     const exam::TitleLevel level_;
     TFrm_Knowledge &score_;
     bool handInDue_ = false;
+    exam::ExamClock clock_{120};
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     std::map<int, AnswerCardView::Colour> colours_;

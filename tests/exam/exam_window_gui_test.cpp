@@ -193,8 +193,8 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("0"));
     EXPECT_EQ(exam->ProgressBar1->maximum(), total);
     EXPECT_EQ(exam->Label9->text(), QStringLiteral("120"));
-    EXPECT_TRUE(exam->tmr1->isActive());
-    EXPECT_EQ(exam->tmr1->interval(), 60000);
+    EXPECT_TRUE(exam->clock().running());
+    EXPECT_EQ(exam->clock().minuteMs(), 60000);
     EXPECT_EQ(exam->ScrollBox1->width(), 234); // six buttons, equal margins, the scroll bar beside them
     const QRect b1 = cardButton(1)->geometry();
     EXPECT_EQ(b1.size(), QSize(30, 28));
@@ -384,10 +384,9 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     click(exam->btn5);
     EXPECT_EQ(hooks->dialogs, QStringList{kTwice});
     EXPECT_EQ(scoreRows(), scores);
-    EXPECT_TRUE(exam->tmr1->isActive());
-    exam->Label9->setText(QStringLiteral("2"));
-    exam->tmr1->setInterval(20);
-    ASSERT_TRUE(waitFor([&] { return !exam->tmr1->isActive(); }));
+    EXPECT_TRUE(exam->clock().running());
+    exam->clock().advance(120);
+    EXPECT_FALSE(exam->clock().running());
     EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
     EXPECT_EQ(hooks->dialogs, QStringList({kTwice, kTwice}));
     EXPECT_EQ(scoreRows(), scores);
@@ -432,11 +431,12 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
 
     // The countdown reaching 0 hands in whatever has been answered, then stops.
-    exam->Label9->setText(QStringLiteral("1"));
-    exam->tmr1->setInterval(20);
+    exam->clock().advance(119);
+    EXPECT_EQ(exam->Label9->text(), QStringLiteral("1"));
+    QTimer::singleShot(0, exam, [&] { exam->clock().advance(); });
     handIn(nullptr, [&](TFrm_Knowledge *k) { click(testsupport::find<TPictureButton>(k, "imgClose")); });
     EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
-    EXPECT_TRUE(waitFor([&] { return !exam->tmr1->isActive(); }));
+    EXPECT_FALSE(exam->clock().running());
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
     const QStringList scores = scoreRows();
     ASSERT_EQ(scores.size(), 2);
@@ -455,14 +455,17 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     // After each tick: the minutes shown and whether a box is still open. At the first tick a
     // second card click comes in behind the box; it waits for the running one, runs before the
     // hand-in and, the hand-in being due, shows no notice.
+    exam->clock().advance(118);
     QStringList ticks;
-    QObject::connect(exam->tmr1, &QTimer::timeout, exam, [&] {
+    QObject::connect(&exam->clock(), &exam::ExamClock::minutePassed, exam, [&] {
         ticks << exam->Label9->text() + (boxOpen() ? QStringLiteral("|open") : QStringLiteral("|closed"));
         if (ticks.size() == 1)
             click(cardButton(25));
     });
-    exam->Label9->setText(QStringLiteral("2"));
-    exam->tmr1->setInterval(20);
+    // A minute every 20 ms from here on, whatever box is open.
+    QTimer minutes;
+    QObject::connect(&minutes, &QTimer::timeout, exam, [&] { exam->clock().advance(); });
+    minutes.start(20);
     // Leaving the part with questions open: its notice stays up until the countdown closes it.
     handIn(cardButton(25),
            [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
@@ -470,7 +473,7 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     EXPECT_FALSE(boxLeftOpen);
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
     EXPECT_EQ(exam->NowPageCount, 1);
-    EXPECT_FALSE(exam->tmr1->isActive());
+    EXPECT_FALSE(exam->clock().running());
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
     const QStringList scores = scoreRows();
     ASSERT_EQ(scores.size(), 4);

@@ -399,9 +399,12 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     // Real message boxes from here: a notice stays up until something closes it.
     setDialogHook({});
     TFrmMessageBox::setFadeMs(0);
-    exam->Label9->setText(QStringLiteral("3"));
-    exam->tmr1->setInterval(300);
-    exam->tmr1->start();
+    exam->clock().advance(117);
+    ASSERT_EQ(exam->Label9->text(), QStringLiteral("3"));
+    // A minute every 300 ms from here on, whatever box is open.
+    QTimer minuteTimer;
+    QObject::connect(&minuteTimer, &QTimer::timeout, exam, [&] { exam->clock().advance(); });
+    minuteTimer.start(300);
     QStringList minutes;
     bool noticeSeen = false;
     // Leaving part 1 unanswered for the last question: a notice; while it is up, the minutes go
@@ -428,7 +431,7 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     EXPECT_TRUE(handedIn);
     EXPECT_EQ(minutes, (QStringList{"3", "2", "1", "0"}));
     EXPECT_EQ(exam->JiaoJuan_Flag, 1);
-    EXPECT_FALSE(exam->tmr1->isActive());
+    EXPECT_FALSE(exam->clock().running());
     EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
     TFrmMessageBox::setFadeMs(200);
 }
