@@ -142,8 +142,9 @@ BackupOutcome backupDatabase(db::Connection &live, const QString &target) {
     try {
         if (live.connected()) {
             // A read transaction holds the shared lock: nobody writes while the file is copied.
-            live.execute(QStringLiteral("begin; select count(*) from sqlite_master;"));
-            locked = true;
+            live.execute(QStringLiteral("begin"));
+            locked = true; // rolled back below whatever happens next
+            live.execute(QStringLiteral("select count(*) from sqlite_master"));
         }
     } catch (const db::DbError &) {
         return BackupOutcome::Failed;
@@ -189,6 +190,9 @@ PreparedRestore prepareRestore(const QString &bankFile, const QString &source,
     const QString reason = unusableReason(copy.fileName());
     if (!reason.isEmpty())
         return {{RestoreResult::NotABank, reason, QString()}, QString()};
+    // The checks of a large file take a while: a cancel meanwhile still counts.
+    if (progress && !progress(info.size(), info.size()))
+        return {{RestoreResult::Cancelled, QString(), QString()}, QString()};
     QFile::setPermissions(copy.fileName(), QFileInfo(bankFile).permissions());
     copy.setAutoRemove(false); // finishRestore takes it over (or removes it)
     return {{RestoreResult::Restored, QString(), QString()}, copy.fileName()};
@@ -216,12 +220,12 @@ RestoreResult finishRestore(db::TDm_Sqlite &dm, const PreparedRestore &prepared)
     };
     // The replaced bank stays beside the new one, under the date and time of the restore.
     const QFileInfo b(bank);
-    QString kept = b.absolutePath() + QLatin1Char('/') + b.completeBaseName() +
-                   QStringLiteral("-before-restore-") +
-                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    for (int n = 2; QFileInfo::exists(kept + QLatin1Char('.') + b.suffix()); ++n)
-        kept = kept.section(QLatin1Char('~'), 0, 0) + QStringLiteral("~%1").arg(n);
-    kept += QLatin1Char('.') + b.suffix();
+    const QString stem = b.absolutePath() + QLatin1Char('/') + b.completeBaseName() +
+                         QStringLiteral("-before-restore-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString kept = stem + QLatin1Char('.') + b.suffix();
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = stem + QStringLiteral("~%1.").arg(n) + b.suffix();
     if (!keepPrevious(bank, kept) || !renameOver(prepared.copy, bank)) {
         QFile::remove(kept);
         try {

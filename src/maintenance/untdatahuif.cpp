@@ -6,6 +6,7 @@
 #include "ui/windowkit.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -67,9 +68,21 @@ void TFrm_data_huiF::SpeedButton2Click() {
     poll->start(50);
 
     auto *watcher = new QFutureWatcher<maintenance::PreparedRestore>(this);
-    connect(watcher, &QFutureWatcher<maintenance::PreparedRestore>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<maintenance::PreparedRestore>::finished, this, [this, watcher, copying] {
         watcher->deleteLater();
-        runGuarded([&] { finished(watcher->result()); });
+        maintenance::PreparedRestore prepared{{maintenance::RestoreResult::Failed, QString(), QString()},
+                                              QString()};
+        try {
+            prepared = watcher->result();
+        } catch (...) {
+            // The worker failed: reported as a failed restore, the bank as it was.
+        }
+        // Cancelled after the copy was checked: the checked copy goes, the bank stays.
+        if (copying->cancel && prepared.result.outcome == maintenance::RestoreResult::Restored) {
+            QFile::remove(prepared.copy);
+            prepared = {{maintenance::RestoreResult::Cancelled, QString(), QString()}, QString()};
+        }
+        runGuarded([&] { finished(prepared); });
     });
     watcher->setFuture(QtConcurrent::run([bank, source, copying] {
         return maintenance::prepareRestore(bank, source, [copying](qint64 copied, qint64 total) {
@@ -81,7 +94,14 @@ void TFrm_data_huiF::SpeedButton2Click() {
 }
 
 void TFrm_data_huiF::finished(const maintenance::PreparedRestore &prepared) {
-    delete progress_.data();
+    // The dialog may be inside its own update right now: it goes from the event loop.
+    if (progress_) {
+        for (QTimer *poll : progress_->findChildren<QTimer *>())
+            poll->stop();
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
     copying_.reset();
     busy_ = false;
     setButtonsEnabled(true);

@@ -47,9 +47,12 @@ void MarkCommands::collectToggle(qint64 id, const QString &idText, const QString
     // The mark and its tree nodes are written in one transaction, committed before anything
     // is shown: however the run ends, marks and nodes never disagree.
     if (caption == pages::collectCaption(0)) {
+        // Two quick clicks both read "收藏本题": the question is a favourite once.
         db::Transaction t(dm_.UniConnection_Vx);
-        addMark(dm_, MarkKind::Favourite, id, context.levelType, context.treeId);
-        addTreeNodes(dm_, MarkKind::Favourite, context.treeId);
+        if (markCount(dm_, MarkKind::Favourite, id) == 0) {
+            addMark(dm_, MarkKind::Favourite, id, context.levelType, context.treeId);
+            addTreeNodes(dm_, MarkKind::Favourite, context.treeId);
+        }
         t.commit();
         page_.setValue(button, pages::collectCaption(1));
         if (hooks_.message)

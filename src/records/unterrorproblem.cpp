@@ -88,16 +88,16 @@ void TFrm_Feedback::SpeedButton1Click() {
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, abandoned] {
         watcher->deleteLater();
-        if (!abandoned->load())
-            runGuarded([&] { sent(watcher->result()); });
+        if (abandoned->exchange(true)) // the time-out has spoken already
+            return;
+        runGuarded([&] { sent(watcher->result()); });
     });
     watcher->setFuture(QtConcurrent::run(
         [=] { return records::sendReport(connection, timeout, id, type, report, origin, abandoned.get()); }));
     // The driver's own time-outs are not always kept: the window keeps its own.
     QTimer::singleShot(qint64(timeout) * 1000 + 2000, this, [this, abandoned] {
-        if (abandoned->load() || !sending_)
+        if (abandoned->exchange(true) || !sending_) // the result has been shown already
             return;
-        abandoned->store(true);
         runGuarded([this] { sent(false); });
     });
 }

@@ -97,6 +97,13 @@ TEST_F(Restore, AHugeFileIsRefusedBeforeCopyingAndACancelledCopyLeavesNothing) {
     p = prepareRestore(install.bankFile(), backup(), [](qint64, qint64) { return false; });
     EXPECT_EQ(p.result.outcome, RestoreResult::Cancelled);
     EXPECT_EQ(dataFolder(), folder);
+    // Stopped while the copied file was being checked (the last call comes after the checks).
+    int calls = 0;
+    const auto stopLast = [&](qint64, qint64) { return ++calls < 3; };
+    p = prepareRestore(install.bankFile(), backup(), stopLast);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(p.result.outcome, RestoreResult::Cancelled);
+    EXPECT_EQ(dataFolder(), folder);
 }
 
 // A restore keeps the bank it replaces beside the new one, under the date and time; the next one

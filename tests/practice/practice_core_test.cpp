@@ -164,6 +164,11 @@ TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
         1);
     hyp.send("http://ctfk2/"); // the chapter has a node already: only the mark
     EXPECT_EQ(favourites(), 2);
+    // A second click that read "收藏本题" before the first one's caption changed: still one mark.
+    hyp.page.values[QS("scbt_2")] = "收藏本题";
+    hyp.send("http://ctfk2/");
+    EXPECT_EQ(favourites(), 2);
+    hyp.page.values[QS("scbt_2")] = "取消收藏";
     EXPECT_EQ(nodes().size(), 3);
     cad.send("http://ctfk3/"); // section and subject present: only the chapter node
     EXPECT_EQ(nodes().size(), 4);
