@@ -34,6 +34,13 @@ namespace quelvo::pages {
 namespace {
 
 constexpr const char *kScheme = "quelvo";
+// The "value" of each element of a list of ids, as [found, value] pairs: what the user entered
+// for inputs, the attribute for the rest ("" when missing).
+const char *kReadValues =
+    "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
+    "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
+    "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
+    "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])";
 // How long a command waits for its page values before it goes on without them.
 constexpr int kValueTimeoutMs = 5000;
 
@@ -394,17 +401,11 @@ void TWebBrowser::readCommands() {
         for (const QString &id : ids)
             quoted << jsString(id);
         QPointer<TWebBrowser> self(this);
-        page_->runJavaScript(
-            QStringLiteral(
-                "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
-                "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
-                "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
-                "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])")
-                .arg(quoted.join(QLatin1Char(','))),
-            QWebEngineScript::ApplicationWorld, [self, seq](const QVariant &result) {
-                if (self)
-                    self->valuesRead(seq, result);
-            });
+        page_->runJavaScript(QString::fromLatin1(kReadValues).arg(quoted.join(QLatin1Char(','))),
+                             QWebEngineScript::ApplicationWorld, [self, seq](const QVariant &result) {
+                                 if (self)
+                                     self->valuesRead(seq, result);
+                             });
         // A page that never answers (its renderer gone) must not hold back later commands.
         QTimer::singleShot(kValueTimeoutMs, this, [this, seq] { valuesRead(seq, QVariant()); });
     }
@@ -494,12 +495,9 @@ QVariant TWebBrowser::evaluate(const QString &code, int timeoutMs) {
 
 QString TWebBrowser::getValue(const QString &id) {
     // Not a handler's way to read: see PageCommand::values.
-    const QVariant v = evaluate(
-        QStringLiteral("(function(id){var e=document.getElementById(id);if(!e)return null;var t=e.tagName;"
-                       "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')return e.value;return "
-                       "e.getAttribute('value');})(%1)")
-            .arg(jsString(id)));
-    return v.isNull() ? QString() : v.toString();
+    const QVariantList pair =
+        evaluate(QString::fromLatin1(kReadValues).arg(jsString(id))).toList().value(0).toList();
+    return pair.value(1).toString();
 }
 
 void TWebBrowser::setValue(const QString &id, const QString &value) {

@@ -163,18 +163,12 @@ protected:
     QPushButton *cardButton(int n) { return exam->cardView()->button(n); }
     // Presses `button` and, once the score window is up, runs `inside` there.
     void handIn(QWidget *button, const std::function<void(TFrm_Knowledge *)> &inside) {
-        bool seen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() == &score() && score().isVisible() && !seen) {
-                seen = true;
-                inside(&score());
-            }
-        });
-        poll.start(10);
-        if (button)
-            click(button);
-        EXPECT_TRUE(waitFor([&] { return seen && !score().isVisible(); }));
+        EXPECT_TRUE(testsupport::whileShown<TFrm_Knowledge>(
+            [&] {
+                if (button)
+                    click(button);
+            },
+            inside, [](TFrm_Knowledge *k) { return QApplication::activeModalWidget() == k; }));
     }
 };
 

@@ -5,9 +5,13 @@
 
 using namespace quelvo::pages;
 
+namespace {
+// Every command word, in dispatch order.
+const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback, CommandWord::Note,
+                                             CommandWord::Stat, CommandWord::Answer};
+} // namespace
+
 TEST(PageCommands, ParsingTable) {
-    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback,
-                                                 CommandWord::Note, CommandWord::Stat, CommandWord::Answer};
     struct Case {
         const char *url;
         CommandWord word;
@@ -58,8 +62,6 @@ TEST(PageCommands, ParsingTable) {
 }
 
 TEST(PageCommands, EachWordStatesThePageValuesItCarries) {
-    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback,
-                                                 CommandWord::Note, CommandWord::Stat, CommandWord::Answer};
     const struct {
         const char *url;
         QStringList ids;
@@ -78,8 +80,6 @@ TEST(PageCommands, EachWordStatesThePageValuesItCarries) {
 }
 
 TEST(PageCommands, APageSendsOnlyCommandsForTheQuestionsItWasBuiltWith) {
-    const std::initializer_list<CommandWord> all{CommandWord::Collect, CommandWord::Feedback,
-                                                 CommandWord::Note, CommandWord::Stat, CommandWord::Answer};
     const CommandTargets targets = CommandTargets::of(
         uR"x(<input id ="scbt_12" value="收藏本题"/><input id ="errorProblem_12"/><input id ="notes_12"/>)x"
         uR"x(<div id="result_12" value="error"></div><div id="useranswer_7" value=""></div>)x"

@@ -73,29 +73,12 @@ protected:
         });
         return ready ? w : nullptr;
     }
-    // Runs `inside` once `window` is shown and `ready`, while `open` runs its modal loop. The
-    // check never waits itself: the window's own page load may be waiting further out.
+    // Runs `inside` once the window of type W that `open` shows is up and `ready`; the window
+    // must have closed again.
     template <class W>
     void whileModal(const std::function<void()> &open, const std::function<void(W *)> &inside,
                     const std::function<bool(W *)> &ready) {
-        QPointer<W> window;
-        bool done = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done)
-                return;
-            if (!window)
-                window = testsupport::shownWindow<W>();
-            if (!window || !window->isVisible() || !ready(window))
-                return;
-            done = true;
-            inside(window);
-        });
-        poll.start(30);
-        open();
-        // The page's command opens the window from the event loop; wait until it has been shown
-        // and closed again.
-        EXPECT_TRUE(waitFor([&] { return done && window.isNull(); }, 30000));
+        EXPECT_TRUE(testsupport::whileShown<W>(open, inside, ready));
     }
 };
 
