@@ -15,6 +15,19 @@ QDateTime storedExamDate(db::TDm_Sqlite &dm, const QDateTime &now) {
     return d.isValid() ? d : now;
 }
 
+std::optional<QDate> examDay(db::TDm_Sqlite &dm) {
+    db::Query q(dm.UniConnection_Vx, QStringLiteral("ExamDay"),
+                QStringLiteral("select KAOSDATE from TBL_SETDATE"));
+    q.open();
+    q.first();
+    if (q.eof() || q.isNull(QStringLiteral("KAOSDATE")))
+        return std::nullopt;
+    const QDateTime d = q.asDateTime(QStringLiteral("KAOSDATE"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d.date();
+}
+
 QDate examDateToShow(db::TDm_Sqlite &dm) {
     db::Query &q = dm.Qry_SetDate;
     q.close();

@@ -3,6 +3,7 @@
 // window, written by the date window.
 #include <QDate>
 #include <QDateTime>
+#include <optional>
 
 namespace quelvo::db {
 class TDm_Sqlite;
@@ -13,6 +14,9 @@ namespace quelvo {
 // The stored exam date: KAOSDATE of the first row of TBL_SETDATE, or `now` when there is no row
 // or no usable date.
 QDateTime storedExamDate(db::TDm_Sqlite &dm, const QDateTime &now);
+// The day of the stored exam, if one is stored. Reads through a query of its own, so it may run
+// from page commands at any time.
+std::optional<QDate> examDay(db::TDm_Sqlite &dm);
 // The date the date window starts from: the stored date, or today.
 QDate examDateToShow(db::TDm_Sqlite &dm);
 // Stores `date` (at midnight) in the one row of TBL_SETDATE, editing it when there is one;

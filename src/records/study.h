@@ -1,0 +1,115 @@
+#pragma once
+// Study records: every graded answer of a practice, review or exam question is kept in user
+// tables of the bank (made on first use, so banks of earlier versions open unchanged), and a
+// question answered wrongly enters a review queue scheduled by the FSRS memory model up to the
+// exam day. Plain functions over the data module; the windows only pass answers in and show
+// what comes out.
+//
+// Tables:
+//  - study_answer: one row per graded answer (a window's repeated grading of the same question,
+//    such as ticking the boxes of a multiple-choice question one by one, replaces its row);
+//  - study_latest: the latest practice answer of each question of a chapter, which the chapter's
+//    page, its card and the progress figures are restored from;
+//  - study_review: the queue — each question's memory (stability, difficulty), its last review,
+//    the day it is due, and whether it is mastered for the exam.
+#include "records/fsrs.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace quelvo::records {
+
+// Creates the study tables when the bank has none yet.
+void ensureStudyTables(db::TDm_Sqlite &dm);
+
+enum class AnswerSource { Practice = 1, Review = 2, Exam = 3 };
+
+// A question as the study tables name it: its id and the type code of the table it lives in
+// (1 single choice, 2 multiple choice, 3 case sub-question, 4 exercise item).
+struct QuestionKey {
+    qint64 levelType = 0;
+    qint64 levelId = 0;
+    auto operator<=>(const QuestionKey &) const = default;
+};
+
+struct GradedAnswer {
+    QuestionKey question;
+    qint64 treeId = 0; // the chapter
+    qint64 number = 0; // the question's number on its page (its card button)
+    QString answer;    // the letters chosen
+    bool right = false;
+};
+
+// A question's place in the review queue.
+struct ReviewState {
+    fsrs::Memory memory;
+    QDate lastReview;
+    QDate due; // invalid once mastered
+    int reps = 0;
+    int lapses = 0;
+    bool mastered = false;
+};
+
+// The state after an answer given on `today` (`before`: the question's state, none when it is
+// not in the queue). A wrong answer rates Again and brings the question into the queue; a right
+// one rates Good for a question in it and leaves any other out (none comes back). The next review
+// lies at the interval where predicted recall reaches the desired retention, at least a day
+// later; with an exam day ahead it never lies past it, and a question whose predicted recall on
+// the exam day is at least the desired retention is mastered (no due day). Without an exam day
+// ahead (none set, or passed) the plan is unbounded.
+std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::optional<ReviewState> &before,
+                                          bool right, const QDate &today,
+                                          const std::optional<QDate> &examDay);
+
+// The review state of a question, if it is in the queue (mastered or not).
+std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q);
+
+// The answers of one window's visit: a practice chapter, a review page, or one exam's hand-in.
+class StudySession {
+public:
+    explicit StudySession(AnswerSource source);
+
+    // Keeps `a` and updates the question's schedule. Graded again in the same visit, the answer
+    // replaces the visit's earlier one and the schedule is worked out again from the state
+    // before the visit, so a half-ticked multiple-choice answer is not counted as a lapse.
+    void record(db::TDm_Sqlite &dm, const GradedAnswer &a,
+                const QDateTime &now = QDateTime::currentDateTime());
+
+private:
+    AnswerSource source_;
+    qint64 id_;
+    std::map<QuestionKey, std::optional<ReviewState>> before_;
+};
+
+// The latest practice answer of each question of chapter `treeId`.
+std::vector<GradedAnswer> chapterAnswers(db::TDm_Sqlite &dm, qint64 treeId);
+// Forgets the chapter's latest answers (the page, card and progress start over); the answer log
+// and the review queue keep theirs.
+void clearChapterAnswers(db::TDm_Sqlite &dm, qint64 treeId);
+
+struct Progress {
+    qint64 answered = 0;
+    qint64 right = 0;
+    // "正确率" as shown: right of answered, in whole percent; "—" before any answer.
+    QString accuracyText() const;
+};
+// Progress of each chapter in `treeIds` that has answers (by latest answer).
+std::map<qint64, Progress> chapterProgress(db::TDm_Sqlite &dm, const std::vector<qint64> &treeIds);
+// Progress over every chapter.
+Progress totalProgress(db::TDm_Sqlite &dm);
+
+// Questions due on `today` (not mastered, due on or before it), oldest due first.
+std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today);
+qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today);
+qint64 masteredCount(db::TDm_Sqlite &dm);
+
+} // namespace quelvo::records
