@@ -71,8 +71,8 @@ TEST(Architecture, TheIncludesBetweenFoldersAreTheOnesTheNotesList) {
                 << ", which it no longer does";
     }
     // The folders' order, from the bottom up: none includes one above it.
-    const QStringList order{"base", "database",    "pages", "records", "practice",
-                            "exam", "maintenance", "ui",    "shell"};
+    const QStringList order{"base",     "database", "pages", "maintenance", "records",
+                            "practice", "exam",     "ui",    "shell"};
     const QSet<QString> windowsMayUse{"ui"}; // feature windows sit above the kit
     for (auto it = actual.begin(); it != actual.end(); ++it) {
         for (const QString &used : it.value()) {
