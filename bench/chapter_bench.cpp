@@ -185,7 +185,8 @@ void select(int row) {
 }
 
 bool complete(TFrm_Problem *w) {
-    return w->wb1->ReadyState() == 4 && w->wb1->LocationURL() != QStringLiteral("about:blank");
+    return bench::questionPage(w)->ReadyState() == 4 &&
+           bench::questionPage(w)->LocationURL() != QStringLiteral("about:blank");
 }
 
 // Double-click to page complete and first paint for chapter `treeId`, and the engine's time for
@@ -206,16 +207,16 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
         TFrm_Problem *w = doubleClick();
         // The page is handed over when the browser starts loading it (from the window's first
         // turn of the event loop).
-        waitUntil([w] { return w->wb1->ReadyState() >= 1; });
+        waitUntil([w] { return bench::questionPage(w)->ReadyState() >= 1; });
         handed.push_back(double(t.nsecsElapsed()) / 1e6);
         waitUntil([w] { return complete(w); });
         done.push_back(double(t.nsecsElapsed()) / 1e6);
-        const PageTiming pt = pageTiming(w->wb1, since);
+        const PageTiming pt = pageTiming(bench::questionPage(w), since);
         if (pt.firstPaint >= 0)
             paint.push_back(pt.firstPaint);
         if (pt.parse >= 0)
             parse.push_back(pt.parse);
-        const QSize viewSize = w->wb1->size();
+        const QSize viewSize = bench::questionPage(w)->size();
         delete w;
 
         QWidget top;
@@ -350,7 +351,7 @@ int main(int argc, char **argv) {
     gApp->mainWindow().resize(1033, 706);
     settle(2000);
     steps.push_back({"idle: main window", memory()});
-    gApp->mainWindow().Img_KaoSTKClick();
+    bench::clickPicture(&gApp->mainWindow(), "Img_KaoSTK");
     settle(1500);
     steps.push_back({"question-bank panel", memory()});
     std::vector<TFrm_Problem *> windows;

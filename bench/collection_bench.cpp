@@ -87,7 +87,8 @@ int main(int argc, char **argv) {
     gApp->mainWindow().resize(1033, 706);
     QCoreApplication::processEvents();
     TCollectionPanel *panel = gApp->mainWindow().collectionPanel();
-    print("enter the favourites view (tree loaded)", measure(9, [&] { gApp->mainWindow().Img_MySCClick(); }));
+    print("enter the favourites view (tree loaded)",
+          measure(9, [&] { bench::clickPicture(&gApp->mainWindow(), "Img_MySC"); }));
     QTreeWidget *view = panel->dxDBTreeView3;
     int items = 0;
     for (QTreeWidgetItemIterator it(view); *it; ++it)

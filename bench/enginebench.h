@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/untmain.h"
 #include "support/toplevel.h"
+#include "ui/pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,18 @@ startInstallation(const QTemporaryDir &home, const std::function<bool(const QStr
     return app;
 }
 
+using testsupport::find;
 using testsupport::openedBy;
+
+// Clicks picture button `name` of `window` through its click signal: the benches' installation
+// has no folder pictures for the pressed state, whose absence a mouse press would report.
+inline void clickPicture(QWidget *window, const char *name) {
+    emit find<quelvo::TPictureButton>(window, name)->clicked();
+}
+
+// The question page ("wb1") of a practice or exam window.
+inline quelvo::pages::TWebBrowser *questionPage(const QObject *window) {
+    return find<quelvo::pages::TWebBrowser>(window, "wb1");
+}
 
 } // namespace bench

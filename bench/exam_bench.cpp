@@ -87,13 +87,14 @@ TFrm_PeopleMachineMain *openExam() {
     TFrm_PeopleMachineMain *exam = window;
     exam->showFullScreen();
     waitUntil([exam] {
-        return exam->wb1->ReadyState() == 4 && exam->wb1->LocationURL().startsWith(QStringLiteral("quelvo:"));
+        const pages::TWebBrowser *page = bench::questionPage(exam);
+        return page->ReadyState() == 4 && page->LocationURL().startsWith(QStringLiteral("quelvo:"));
     });
     return exam;
 }
 
 bool pageComplete(TFrm_PeopleMachineMain *exam, int serial) {
-    return exam->NowPageCount == serial && exam->wb1->ReadyState() == 4;
+    return exam->questionOnScreen() == serial && bench::questionPage(exam)->ReadyState() == 4;
 }
 
 } // namespace
@@ -115,7 +116,7 @@ int main(int argc, char **argv) {
 
     // The window: question 1 of a fresh associate-senior paper.
     TFrm_PeopleMachineMain *exam = openExam();
-    const int total = int(exam->Lbl_Total->text().mid(1).toInt());
+    const int total = int(bench::find<QLabel>(exam, "Lbl_Total")->text().mid(1).toInt());
     std::printf("associate-senior paper: %d questions, %zu parts\n", total, exam->parts().size());
 
     // Core steps.
@@ -142,23 +143,24 @@ int main(int argc, char **argv) {
     };
     // An option click on the question on screen until its answer is recorded and counted.
     auto timedAnswer = [&] {
-        const QString before = exam->Lbl_Curr_Total->text();
+        const QLabel *answered = bench::find<QLabel>(exam, "Lbl_Curr_Total");
+        const QString before = answered->text();
         QElapsedTimer t;
         t.start();
-        exam->wb1->execScript(QStringLiteral("document.querySelector('input').click();"));
-        waitUntil([&] { return exam->Lbl_Curr_Total->text() != before; });
+        bench::questionPage(exam)->execScript(QStringLiteral("document.querySelector('input').click();"));
+        waitUntil([&] { return answered->text() != before; });
         answers.push_back(double(t.nsecsElapsed()) / 1e6);
     };
     timedAnswer();
     for (int n = 2; n <= 20; ++n) {
-        timedMove([&] { emit exam->btn_Next->clicked(); }, n);
+        timedMove([&] { bench::clickPicture(exam, "btn_Next"); }, n);
         timedAnswer();
     }
     for (int k = 0; k < 30; ++k) {
         const int to = k % 2 == 0 ? 1 + k % 19 : 20 - k % 19;
-        if (to == exam->NowPageCount)
+        if (to == exam->questionOnScreen())
             continue;
-        timedMove([&] { exam->cardView()->button(to)->click(); }, to);
+        timedMove([&] { bench::find<QPushButton>(exam, QStringLiteral("Dy_panel%1").arg(to))->click(); }, to);
     }
     print("page move, click to page complete", summary(moves));
     print("recorded answer, option click to counter updated", summary(answers));
@@ -184,7 +186,7 @@ int main(int argc, char **argv) {
         });
         poll.start(0);
         t.start();
-        emit exam->btn5->clicked();
+        bench::clickPicture(exam, "btn5");
         whole.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     print("hand-in, click to score window shown", summary(toScoreWindow));

@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
     std::printf("  rows: %d (questions with their options)\n", rows);
 
     gApp->mainWindow().resize(1033, 706);
-    gApp->mainWindow().Img_KaoSTKClick(); // lists the first section: 50 chapters
+    bench::clickPicture(&gApp->mainWindow(), "Img_KaoSTK"); // lists the first section: 50 chapters
     std::printf("chapters in the first section: %d\n",
                 gApp->mainWindow().questionBankPanel()->CRDBGrid1->rowCount());
     print("rebuild the chapter list of a 50-chapter section",
@@ -82,10 +82,10 @@ int main(int argc, char **argv) {
         TFrm_Problem *w = bench::openedBy<TFrm_Problem>(
             [&] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
         waitUntil([w] {
-            return w->wb1->ReadyState() == 4 && w->wb1->HasDocument() &&
-                   w->wb1->LocationURL() != "about:blank";
+            return bench::questionPage(w)->ReadyState() == 4 && bench::questionPage(w)->HasDocument() &&
+                   bench::questionPage(w)->LocationURL() != "about:blank";
         });
-        w->wb1->evaluate(QStringLiteral("document.getElementsByTagName('input').length"));
+        bench::questionPage(w)->evaluate(QStringLiteral("document.getElementsByTagName('input').length"));
         return w;
     };
     delete open();

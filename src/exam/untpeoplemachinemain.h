@@ -51,39 +51,12 @@ public:
     std::exception_ptr openError() const { return openError_; }
     const exam::Paper &paper() const { return paper_; }
     const std::vector<exam::PartListRow> &parts() const { return parts_; }
-    AnswerCardView *cardView() const { return cardView_; }
+    // The serial number of the question on screen.
+    int questionOnScreen() const { return NowPageCount; }
+    // True once the paper has been handed in (the score window has closed).
+    bool handedIn() const { return JiaoJuan_Flag == 1; }
     // The card's colour of question `serial` as last set.
     AnswerCardView::Colour cardColour(int serial) const;
-
-    // Page state.
-    int NowPageCount = 1;   // serial number of the question on screen
-    int FristPageCount = 0; // offset of the first page
-    int PageCount = 1;      // questions per page
-    QString s, scount;      // page and count statements of the question rows
-    int JiaoJuan_Flag = 0;  // 1 once the paper has been handed in
-    exam::NoticesShown notices;
-
-    // Handlers, run by the controls through the window's KeepAlive.
-    void img2Click();
-    void btn_PrevClick();
-    void btn_NextClick();
-    void btn3Click();
-    void btn5Click();
-    void BtnOnclick(int serial);
-    void tmrtime1Timer();
-    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
-
-    // The score window's review: the card green for right, red for wrong, and its legend.
-    void reviewAnswers();
-
-    QWidget *rzpnlTop, *pnlHeader, *pnlQuestion, *pnlBottom;
-    QLabel *lblCaption, *Image3, *Label9, *Lbl_Curr_Total, *Lbl_Total;
-    QLabel *headerLines[6];
-    QLabel *Lbl_right, *Lbl_Error, *label3;
-    TPictureButton *img2, *btn_Prev, *btn_Next, *btn3, *btn5;
-    QProgressBar *ProgressBar1;
-    QScrollArea *ScrollBox1;
-    pages::TWebBrowser *wb1;
     // The countdown (its timer "tmr1"); tests let minutes pass through it.
     exam::ExamClock &clock() { return clock_; }
 
@@ -98,6 +71,18 @@ private:
     void buildAnswerCard();
     // Runs `handler` on the window when nothing else runs on it.
     void act(void (TFrm_PeopleMachineMain::*handler)());
+
+    // Handlers, run by the controls through the window's KeepAlive.
+    void img2Click();
+    void btn_PrevClick();
+    void btn_NextClick();
+    void btn3Click();
+    void btn5Click();
+    void BtnOnclick(int serial);
+    void tmrtime1Timer();
+    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
+    // The score window's review: the card green for right, red for wrong, and its legend.
+    void reviewAnswers();
 
     // Page methods: false when the page could not be loaded (the action ends silently, the page
     // number unchanged).
@@ -119,8 +104,25 @@ private:
     db::TDm_Sqlite &dm_;
     const exam::TitleLevel level_;
     TFrm_Knowledge &score_;
+
+    // Page state.
+    int NowPageCount = 1;   // serial number of the question on screen
+    int FristPageCount = 0; // offset of the first page
+    int PageCount = 1;      // questions per page
+    QString s, scount;      // page and count statements of the question rows
+    int JiaoJuan_Flag = 0;  // 1 once the paper has been handed in
+    exam::NoticesShown notices;
     bool handInDue_ = false;
     exam::ExamClock clock_{120};
+
+    QWidget *rzpnlTop, *pnlHeader, *pnlQuestion, *pnlBottom;
+    QLabel *lblCaption, *Image3, *Label9, *Lbl_Curr_Total, *Lbl_Total;
+    QLabel *headerLines[6];
+    QLabel *Lbl_right, *Lbl_Error, *label3;
+    TPictureButton *img2, *btn_Prev, *btn_Next, *btn3, *btn5;
+    QProgressBar *ProgressBar1;
+    QScrollArea *ScrollBox1;
+    pages::TWebBrowser *wb1;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     std::map<int, AnswerCardView::Colour> colours_;

@@ -138,10 +138,7 @@ void TQuestionBankPanel::CRDBGrid1DblClick() {
     ctx.levelType = q.asInteger(QStringLiteral("level_type"));
     ctx.problemCount = q.asInteger(QStringLiteral("problem_count"));
     run_.first_Row1 = q.asString(QStringLiteral("TREE_TITLE"));
-    auto *w = new TFrm_Problem(dm_, run_, ctx);
-    w->Lbl_Title->setText(ctx.treeTitle);
-    if (statusText)
-        w->statusPanels[0]->setText(statusText());
+    auto *w = new TFrm_Problem(dm_, run_, ctx, statusText ? statusText() : QString());
     w->show();
 }
 

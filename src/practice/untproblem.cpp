@@ -50,12 +50,13 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QStr
 
 } // namespace
 
-TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx)
-    : card(0), dm_(dm), ctx_(ctx) {
+TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx,
+                           const QString &statusText)
+    : card_(0), dm_(dm), ctx_(ctx) {
     // One card button per question; a damaged question number must not make thousands.
     db::Query rows(dm_.UniConnection_Vx, QStringLiteral("CardSize"));
     ctx_.problemCount = db::answerCardSize(rows, ctx.levelType, ctx.treeIdText(), ctx.problemCount);
-    card.reset(int(ctx_.problemCount));
+    card_.reset(int(ctx_.problemCount));
     setObjectName(QStringLiteral("Frm_Problem"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -66,6 +67,7 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     titleBar_ = new TitleBar(this, TitleBar::Hover::EmbeddedStates, QStringLiteral("Lbl_Title"), 12);
     rzpnlTop = titleBar_;
     Lbl_Title = titleBar_->title;
+    Lbl_Title->setText(ctx.treeTitle);
     imgMin = titleBar_->imgMin;
     imgMax = titleBar_->imgMax;
     imgClose = titleBar_->imgClose;
@@ -117,17 +119,19 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     cardView_ = new AnswerCardView(cardArea_);
     connect(cardView_, &AnswerCardView::buttonClicked, this,
             [this](int number) { BtnOnclick(cardView_->button(number)); });
-    connect(&card, &practice::AnswerCard::marked, this, &TFrm_Problem::cardMarked);
+    connect(&card_, &practice::AnswerCard::marked, this, &TFrm_Problem::cardMarked);
 
     // Bottom bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
     Pnl_Bottom = bar.Pnl_Bottom;
     StatusBar1 = bar.StatusBar1;
     std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
+    if (!statusText.isEmpty())
+        statusPanels[0]->setText(statusText);
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
     commands_ =
-        std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card, markHooks(dm_, run, this));
+        std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, markHooks(dm_, run, this));
     layoutFrame();
 }
 
@@ -192,8 +196,8 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
     cardView_->setColour(number, state == practice::AnswerCard::Right   ? AnswerCardView::Green
                                  : state == practice::AnswerCard::Wrong ? AnswerCardView::Red
                                                                         : AnswerCardView::Plain);
-    setCounter(Lbl_Result, card.doneText());
-    setCounter(Lbl_Not_Result, card.openText());
+    setCounter(Lbl_Result, card_.doneText());
+    setCounter(Lbl_Not_Result, card_.openText());
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {

@@ -26,30 +26,14 @@ class TWebBrowser;
 class TFrm_Problem : public QWidget {
     Q_OBJECT
 public:
-    // `ctx` is this window's own copy of the chapter it opens.
-    TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx);
+    // `ctx` is this window's own copy of the chapter it opens; `statusText` goes in the status
+    // bar's first panel (empty: the bar's standard text stays).
+    TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx,
+                 const QString &statusText = QString());
 
     const practice::PracticeContext &context() const { return ctx_; }
-    // The question whose notes or error report was last asked for from this window.
-    QString Error_Problem_Id() const { return commands_->Error_Problem_Id(); }
-
-    // Creates card buttons 1…total ("Dy_panel" + n) in the card's grid.
-    void generalPanel(int total);
-    void BtnOnclick(QPushButton *button);
-    // The answer card's buttons (each knows its question number).
-    AnswerCardView *cardView() const { return cardView_; }
-    void imgCloseClick();
-    void imgMaxClick();
-    void imgMinClick();
-    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
-
-    QWidget *rzpnlTop, *pnl6, *Pnl_Bottom, *StatusBar1;
-    QLabel *Lbl_Title, *Lbl_Result, *Lbl_Not_Result, *LblTotal;
-    QLabel *statusPanels[4];
-    TPictureButton *imgMin, *imgMax, *imgClose;
-    QScrollArea *ScrollBox1;
-    pages::TWebBrowser *wb1;
-    practice::AnswerCard card;
+    // The answer card: each question open, right or wrong as last answered.
+    const practice::AnswerCard &card() const { return card_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -61,11 +45,27 @@ private:
     void layoutFrame();
     void setCounter(QLabel *label, const QString &text);
     void cardMarked(int number, practice::AnswerCard::State state);
+    // Creates card buttons 1…total ("Dy_panel" + n) in the card's grid.
+    void generalPanel(int total);
+    // Handlers of the controls and the page.
+    void BtnOnclick(QPushButton *button);
+    void imgCloseClick();
+    void imgMaxClick();
+    void imgMinClick();
+    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
+
+    practice::AnswerCard card_;
     db::TDm_Sqlite &dm_;
     practice::PracticeContext ctx_;
+    TitleBar *titleBar_;
+    QWidget *rzpnlTop, *pnl6, *Pnl_Bottom, *StatusBar1;
+    QLabel *Lbl_Title, *Lbl_Result, *Lbl_Not_Result, *LblTotal;
+    QLabel *statusPanels[4];
+    TPictureButton *imgMin, *imgMax, *imgClose;
+    QScrollArea *ScrollBox1;
+    pages::TWebBrowser *wb1;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
-    TitleBar *titleBar_;
     std::unique_ptr<practice::PracticeCommands> commands_;
     // A command's message box or window is modal: the window stays whole until it is closed.
     KeepAlive keepAlive_{this};

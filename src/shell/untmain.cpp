@@ -202,6 +202,7 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
 
     // The update check runs once, a second after the window is first shown.
     softUpdate_ = new TSoftUpdate(this);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(1000);
     Timer2.setSingleShot(true);
     connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
@@ -255,10 +256,6 @@ void TFrm_Main::showPanel(QWidget *panel) {
     hideAllPanel();
     panel->setGeometry(0, 147, width(), height() - 147 - 33);
     panel->setVisible(true);
-}
-
-pages::TWebBrowser *TFrm_Main::wb2() {
-    return collectionPanel_->wb2;
 }
 
 void TFrm_Main::initPanel() {

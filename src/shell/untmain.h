@@ -23,9 +23,6 @@ class TCollectionPanel;
 class TOutlinePanel;
 class TSoftUpdate;
 class TitleBar;
-namespace pages {
-class TWebBrowser;
-}
 
 // The window the user works in: a title bar, a toolbar of picture buttons, four feature panels
 // of which one is visible, and a status bar. Its feature state is (visible panel,
@@ -37,68 +34,19 @@ public:
     TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam);
     ~TFrm_Main() override;
 
-    QString main_function_type;
-    QString Error_Problem_Id;
+    // The feature on view: "99" home, "9" question bank, "1" favourites, "2" study notes,
+    // "3" wrong answers of the exam, "4" search results. The outline leaves it unchanged.
+    const QString &functionType() const { return main_function_type; }
 
-    void hideAllPanel();
-    void showPanel(QWidget *panel);
-    // Closes Qry_Temp and clears the collection panel's page.
-    void initPanel();
-
-    // Handlers.
-    void Img_HomePageClick();
-    void imgMaxClick();
-    void imgMinClick();
-    void imgCloseClick();
-    void Label2Click();
-    // The date window saved a new exam date: the countdown follows it.
-    void examDateSaved(const QDateTime &exam);
-
-    // Question-bank panel: the subject tree and the chapter list of the selected section.
-    void Img_KaoSTKClick();
-    void Img_MnksClick();
+    // The panels and the dialogs the window owns.
     TQuestionBankPanel *questionBankPanel() const { return questionBankPanel_; }
-
-    // Collection panel: favourites, notes and wrong answers of the exam.
-    void Img_MySCClick();
-    void img_study_notesClick();
-    void Img_ErrorProblemClick();
-    void Img_ProblemSearchClick();
-
-    // The simulated exam: its login window, or the exam window while one is open.
-    void ImgPeopleMachineClick();
-
-    // Outline panel: the exam outline and the text of its leaves (main_function_type unchanged).
-    void Img_KaoSTGClick();
+    TCollectionPanel *collectionPanel() const { return collectionPanel_; }
     TOutlinePanel *outlinePanel() const { return outlinePanel_; }
-
-    // Backup and restore windows (home-panel pictures 数据备份 and 数据还原).
-    void Image1Click();
-    void Image12Click();
-
-    // Update check: once, a second after the window is first shown, and on the button 软件升级.
-    void Timer2Timer();
-    void Img_SoftUpdateClick();
     TSoftUpdate *softUpdate() const { return softUpdate_; }
-
     TFrm_Problem_Search *searchWindow() const { return Frm_Problem_Search; }
     TFrm_data_bak *backupWindow() const { return Frm_data_bak; }
     TFrm_data_huiF *restoreWindow() const { return Frm_data_huiF; }
     TFrm_SetDate *dateWindow() const { return Frm_SetDate; }
-
-    QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
-    QLabel *Label1, *lbl_showDate, *Label2;
-    QLabel *statusPanels[4];
-    TPictureButton *imgMin, *imgMax, *imgClose;
-    TPictureButton *Img_HomePage, *Img_KaoSTK, *Img_KaoSTG, *Img_MySC, *ImgPeopleMachine, *Img_ProblemSearch,
-        *Img_ErrorProblem, *Img_SoftUpdate;
-    TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
-        *Image15;
-    QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
-    // The collection panel's browser.
-    pages::TWebBrowser *wb2();
-    TCollectionPanel *collectionPanel() const { return collectionPanel_; }
-    QTimer Timer2;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -116,14 +64,60 @@ private:
     void wireToolButton(TPictureButton *b);
     void wireHomePicture(TPictureButton *b);
     void openQuestionBankPanel();
+
+    void hideAllPanel();
+    void showPanel(QWidget *panel);
+    // Closes Qry_Temp and clears the collection panel's page.
+    void initPanel();
+
+    // Handlers of the controls.
+    void Img_HomePageClick();
+    void imgMaxClick();
+    void imgMinClick();
+    void imgCloseClick();
+    void Label2Click();
+    // The date window saved a new exam date: the countdown follows it.
+    void examDateSaved(const QDateTime &exam);
+    // Question-bank panel: the subject tree and the chapter list of the selected section.
+    void Img_KaoSTKClick();
+    void Img_MnksClick();
+    // Collection panel: favourites, notes and wrong answers of the exam.
+    void Img_MySCClick();
+    void img_study_notesClick();
+    void Img_ErrorProblemClick();
+    void Img_ProblemSearchClick();
+    // The simulated exam: its login window, or the exam window while one is open.
+    void ImgPeopleMachineClick();
+    // Outline panel: the exam outline and the text of its leaves (main_function_type unchanged).
+    void Img_KaoSTGClick();
+    // Backup and restore windows (home-panel pictures 数据备份 and 数据还原).
+    void Image1Click();
+    void Image12Click();
+    // Update check: once, a second after the window is first shown, and on the button 软件升级.
+    void Timer2Timer();
+    void Img_SoftUpdateClick();
+
     db::TDm_Sqlite &dm_;
     RunValues &run_;
     ExamEntry &exam_;
+    QString main_function_type;
+
     TitleBar *titleBar_;
+    QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
+    QLabel *Label1, *lbl_showDate, *Label2;
+    QLabel *statusPanels[4];
+    TPictureButton *imgMin, *imgMax, *imgClose;
+    TPictureButton *Img_HomePage, *Img_KaoSTK, *Img_KaoSTG, *Img_MySC, *ImgPeopleMachine, *Img_ProblemSearch,
+        *Img_ErrorProblem, *Img_SoftUpdate;
+    TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
+        *Image15;
+    QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
     TQuestionBankPanel *questionBankPanel_;
     TCollectionPanel *collectionPanel_;
     TOutlinePanel *outlinePanel_;
     TSoftUpdate *softUpdate_;
+    // The update check's one-second delay ("Timer2").
+    QTimer Timer2{this};
     TFrm_Problem_Search *Frm_Problem_Search;
     TFrm_data_bak *Frm_data_bak;
     TFrm_data_huiF *Frm_data_huiF;

@@ -77,10 +77,11 @@ protected:
                 TFrm_PeopleMachineMain *exam = entry().examWindow();
                 // Question 1's page was handed to the browser: once loaded, it is that page.
                 questionOneShownAtFirstMessage =
-                    exam && exam->isVisible() && exam->NowPageCount == 1 &&
+                    exam && exam->isVisible() && exam->questionOnScreen() == 1 &&
                     exam->cardColour(1) == AnswerCardView::Red && waitFor([exam] {
-                        return exam->wb1->ReadyState() == 4 &&
-                               exam->wb1->evaluate("document.getElementById('problem_1') != null").toBool();
+                        auto *page = testsupport::find<quelvo::pages::TWebBrowser>(exam, "wb1");
+                        return page->ReadyState() == 4 &&
+                               page->evaluate("document.getElementById('problem_1') != null").toBool();
                     });
             }
             hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
@@ -121,7 +122,7 @@ protected:
 
     // Main window → 人机对话 → "开始考试" with title item `item`.
     void startExam(int item) {
-        click(Frm_Main->ImgPeopleMachine);
+        click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
         onCard([&] {
             testsupport::find<TRadioGroup>(&card(), "RzRadioGroup1")->item(item)->click();
             click(testsupport::find<TPictureButton>(&card(), "SpeedButton2"));
@@ -130,7 +131,7 @@ protected:
 
     void closeExam() {
         ASSERT_TRUE(entry().examWindow());
-        click(entry().examWindow()->img2);
+        click(testsupport::find<TPictureButton>(entry().examWindow(), "img2"));
         ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     }
 };
@@ -138,7 +139,7 @@ protected:
 } // namespace
 
 TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
-    click(Frm_Main->ImgPeopleMachine);
+    click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
     TFrm_PeopleMachineLogin *l = &login();
     ASSERT_TRUE(l->isVisible());
     EXPECT_EQ(l->geometry(), l->screen()->geometry());
@@ -234,9 +235,10 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         const qint64 questions =
             count("select count(*) from ICOM_Person_Machine where level_type not in (3,7)");
         EXPECT_EQ(exam->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).size(), questions);
-        EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(questions));
-        ASSERT_TRUE(exam->cardView()->button(1));
-        EXPECT_EQ(exam->cardView()->button(1)->text(), QStringLiteral("1"));
+        EXPECT_EQ(testsupport::find<QLabel>(exam, "Lbl_Total")->text(), QStringLiteral("/%1").arg(questions));
+        const QPushButton *first = testsupport::find<QPushButton>(exam, "Dy_panel1");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->text(), QStringLiteral("1"));
         closeExam();
         EXPECT_EQ(openExamWindows(), 0);
     }
@@ -274,7 +276,7 @@ TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne
         EXPECT_TRUE(waitFor([&] { return !entry().examWindow(); })) << c.what;
         EXPECT_EQ(paperRows(), before) << c.what;
         // 人机对话 starts the entry again.
-        Frm_Main->ImgPeopleMachineClick();
+        click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
         EXPECT_TRUE(login().isVisible()) << c.what;
         click(testsupport::find<QPushButton>(&login(), "RzBitBtn2"));
     }
@@ -287,7 +289,7 @@ TEST_F(ExamEntry, WhileAnExamIsOpenTheEntryBringsItBack) {
     const QStringList paper = paperRows();
     hooks->dialogs.clear();
     exam->showMinimized();
-    click(Frm_Main->ImgPeopleMachine);
+    click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
     EXPECT_EQ(entry().examWindow(), exam);
     EXPECT_TRUE(exam->isVisible());
     EXPECT_FALSE(exam->isMinimized());
@@ -296,7 +298,7 @@ TEST_F(ExamEntry, WhileAnExamIsOpenTheEntryBringsItBack) {
     EXPECT_EQ(paperRows(), paper);
     // Once it is closed, the entry starts from the login window again.
     closeExam();
-    click(Frm_Main->ImgPeopleMachine);
+    click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
     EXPECT_TRUE(login().isVisible());
 }
 
@@ -318,7 +320,7 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
                           target->mapTo(top, target->rect().center()));
     };
     ASSERT_TRUE(exposed(run.main()));
-    clickThroughWindow(run.main()->ImgPeopleMachine);
+    clickThroughWindow(testsupport::find<TPictureButton>(run.main(), "ImgPeopleMachine"));
     ASSERT_TRUE(entry.login().isVisible());
     ASSERT_TRUE(exposed(&entry.login()));
 

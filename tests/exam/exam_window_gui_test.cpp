@@ -31,6 +31,7 @@
 
 using namespace quelvo;
 using testsupport::click;
+using testsupport::find;
 using testsupport::waitFor;
 
 namespace {
@@ -55,7 +56,7 @@ protected:
 
     // Main window → 人机对话 → 登录考场 → title item `item` → 开始考试; waits for question 1.
     void startExam(int item) {
-        click(run->main()->ImgPeopleMachine);
+        click(find<TPictureButton>(run->main(), "ImgPeopleMachine"));
         QTimer onCard; // dies with this call, whether or not the card came up
         onCard.setSingleShot(true);
         QObject::connect(&onCard, &QTimer::timeout, [this, item] {
@@ -66,7 +67,7 @@ protected:
         click(testsupport::find<QPushButton>(&entry().login(), "RzBitBtn1"));
         exam = entry().examWindow();
         ASSERT_TRUE(exam);
-        QObject::connect(exam->wb1, &pages::TWebBrowser::BeforeNavigate2, exam,
+        QObject::connect(page(), &pages::TWebBrowser::BeforeNavigate2, exam,
                          [this](const pages::PageCommand &cmd) { commands << cmd; });
         ASSERT_TRUE(onPage(1));
         hooks->dialogs.clear();
@@ -101,12 +102,17 @@ protected:
     }
     static bool boxOpen() { return testsupport::shownWindow<TFrmMessageBox>() != nullptr; }
 
-    QString js(const QString &code) { return exam->wb1->evaluate(code).toString(); }
+    // The exam window's question page, its label `name`'s text and its picture button `name`.
+    pages::TWebBrowser *page() const { return find<pages::TWebBrowser>(exam, "wb1"); }
+    QString text(const char *name) const { return find<QLabel>(exam, name)->text(); }
+    TPictureButton *button(const char *name) const { return find<TPictureButton>(exam, name); }
+    QString js(const QString &code) { return page()->evaluate(code).toString(); }
     // True once question `n`'s page is loaded.
     bool onPage(int n) {
         return waitFor([&] {
-            return exam->NowPageCount == n && exam->wb1->ReadyState() == 4 &&
-                   exam->wb1->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(n))
+            return exam->questionOnScreen() == n && page()->ReadyState() == 4 &&
+                   page()
+                       ->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(n))
                        .toBool();
         });
     }
@@ -122,7 +128,7 @@ protected:
     }
     // Clicks option `letter` of the question on screen.
     void tick(const QString &letter) {
-        exam->wb1->execScript(
+        page()->execScript(
             QStringLiteral("document.querySelector('input[value=\"%1\"]').click();").arg(letter));
     }
     // Waits for the page's next command after `before` had come; its handler has run then.
@@ -160,7 +166,7 @@ protected:
         return out;
     }
     AnswerCardView::Colour colour(int n) { return exam->cardColour(n); }
-    QPushButton *cardButton(int n) { return exam->cardView()->button(n); }
+    QPushButton *cardButton(int n) { return find<QPushButton>(exam, QStringLiteral("Dy_panel%1").arg(n)); }
     // Presses `button` and, once the score window is up, runs `inside` there.
     void handIn(QWidget *button, const std::function<void(TFrm_Knowledge *)> &inside) {
         EXPECT_TRUE(testsupport::whileShown<TFrm_Knowledge>(
@@ -181,15 +187,16 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
 
     // Opening: question 1 red, "上一题" off, the counters, the countdown, the card's places.
     EXPECT_EQ(colour(1), AnswerCardView::Red);
-    EXPECT_FALSE(exam->btn_Prev->isEnabled());
-    EXPECT_TRUE(exam->btn_Next->isEnabled());
-    EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(total));
-    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("0"));
-    EXPECT_EQ(exam->ProgressBar1->maximum(), total);
-    EXPECT_EQ(exam->Label9->text(), QStringLiteral("120"));
+    EXPECT_FALSE(button("btn_Prev")->isEnabled());
+    EXPECT_TRUE(button("btn_Next")->isEnabled());
+    EXPECT_EQ(text("Lbl_Total"), QStringLiteral("/%1").arg(total));
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("0"));
+    EXPECT_EQ(find<QProgressBar>(exam, "ProgressBar1")->maximum(), total);
+    EXPECT_EQ(text("Label9"), QStringLiteral("120"));
     EXPECT_TRUE(exam->clock().running());
     EXPECT_EQ(exam->clock().minuteMs(), 60000);
-    EXPECT_EQ(exam->ScrollBox1->width(), 234); // six buttons, equal margins, the scroll bar beside them
+    EXPECT_EQ(find<QScrollArea>(exam, "ScrollBox1")->width(),
+              234); // six buttons, equal margins, the scroll bar beside them
     const QRect b1 = cardButton(1)->geometry();
     EXPECT_EQ(b1.size(), QSize(30, 28));
     EXPECT_EQ(b1.left(), 14);
@@ -198,57 +205,58 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(cardButton(31)->text(), QStringLiteral("31.1"));
     EXPECT_EQ(cardButton(31 + shared)->text(), QStringLiteral("39.1"));
     EXPECT_FALSE(cardButton(total + 1));
-    EXPECT_EQ(exam->wb1->geometry(),
-              QRect(20, exam->Image3->y(), exam->pnlQuestion->width() - 40, exam->Image3->height()));
-    EXPECT_EQ(exam->headerLines[1]->text(), QStringLiteral("姓名：测试考生 "));
+    const QLabel *area = find<QLabel>(exam, "Image3");
+    EXPECT_EQ(page()->geometry(),
+              QRect(20, area->y(), find<QWidget>(exam, "pnlQuestion")->width() - 40, area->height()));
+    EXPECT_EQ(text("lblHeader2"), QStringLiteral("姓名：测试考生 "));
 
     // Question 1 right, question 2 wrong: recorded at once, the card green, the counters up.
     tick(rightLetters(1));
     ASSERT_TRUE(recorded(1, "1"));
     EXPECT_EQ(row(1, "USER_ANSWER"), rightLetters(1));
     EXPECT_TRUE(waitFor([&] { return colour(1) == AnswerCardView::Green; }));
-    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("1"));
-    EXPECT_EQ(exam->ProgressBar1->value(), 1);
-    click(exam->btn_Next);
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("1"));
+    EXPECT_EQ(find<QProgressBar>(exam, "ProgressBar1")->value(), 1);
+    click(button("btn_Next"));
     ASSERT_TRUE(onPage(2));
     EXPECT_EQ(colour(1), AnswerCardView::Green);
     EXPECT_EQ(colour(2), AnswerCardView::Red);
-    EXPECT_TRUE(exam->btn_Prev->isEnabled());
+    EXPECT_TRUE(button("btn_Prev")->isEnabled());
     const QString wrong = wrongLetter(2);
     tick(wrong);
     ASSERT_TRUE(recorded(2, "2"));
-    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("2"));
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("2"));
 
     // Back on question 1 its choice is pre-selected. A click whose page is gone before the
     // window could read the answer from it (here the page empties itself right after the click)
     // records nothing, for that question or any other.
-    click(exam->btn_Prev);
+    click(button("btn_Prev"));
     ASSERT_TRUE(onPage(1));
     const QString right1 = rightLetters(1);
     EXPECT_EQ(js("document.querySelector('input:checked').value"), right1);
     const qsizetype sent = commands.size();
-    exam->wb1->execScript(QStringLiteral("document.querySelector('input[value=\"%1\"]').click();"
-                                         " document.body.innerHTML = '';")
-                              .arg(wrongLetter(1)));
+    page()->execScript(QStringLiteral("document.querySelector('input[value=\"%1\"]').click();"
+                                      " document.body.innerHTML = '';")
+                           .arg(wrongLetter(1)));
     ASSERT_TRUE(commandCame(sent));
     EXPECT_EQ(commands.last().id, 1);
     EXPECT_FALSE(commands.last().valuesFound);
     EXPECT_EQ(row(1, "IF_TRUE"), QStringLiteral("1"));
     EXPECT_EQ(row(1, "USER_ANSWER"), right1);
-    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("2"));
-    click(exam->btn_Next);
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("2"));
+    click(button("btn_Next"));
     ASSERT_TRUE(onPage(2));
     EXPECT_EQ(row(2, "USER_ANSWER"), wrong);
 
     // The single-choice part cannot be left with questions open: by card or by "下一题".
     click(cardButton(25));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
-    EXPECT_EQ(exam->NowPageCount, 2);
+    EXPECT_EQ(exam->questionOnScreen(), 2);
     click(cardButton(20));
     ASSERT_TRUE(onPage(20));
-    click(exam->btn_Next);
+    click(button("btn_Next"));
     EXPECT_EQ(hooks->dialogs, QStringList({kLeave, kLeave}));
-    EXPECT_EQ(exam->NowPageCount, 20);
+    EXPECT_EQ(exam->questionOnScreen(), 20);
 
     // The rest of the part answered (question 20 wrong for now): on into the multiple-choice part
     // with its notice, once. Question 20 answered again while that notice is up: the answer is
@@ -266,14 +274,14 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
         EXPECT_TRUE(commands.last().valuesFound);
         EXPECT_EQ(row(20, "IF_TRUE"), QStringLiteral("2")); // waits behind the notice
     });
-    click(exam->btn_Next);
+    click(button("btn_Next"));
     ASSERT_TRUE(onPage(21));
     ASSERT_EQ(hooks->dialogs.size(), 1);
     EXPECT_TRUE(hooks->dialogs[0].startsWith(kNoticeHead + QStringLiteral("多选题：（每题2个得分点）")));
     EXPECT_EQ(row(20, "IF_TRUE"), QStringLiteral("1"));
     EXPECT_EQ(row(20, "USER_ANSWER"), right20);
     EXPECT_EQ(row(21, "IF_TRUE"), QStringLiteral("0"));
-    EXPECT_EQ(exam->Lbl_Curr_Total->text(), QStringLiteral("20"));
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("20"));
     EXPECT_EQ(colour(20), AnswerCardView::Green);
     EXPECT_EQ(colour(21), AnswerCardView::Red);
 
@@ -287,21 +295,21 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     ASSERT_TRUE(waitFor([&] { return row(21, "USER_ANSWER").isEmpty() && row(21, "IF_TRUE") == "2"; }));
     // Leaving the multiple-choice part backward is blocked while it has open questions.
     hooks->dialogs.clear();
-    click(exam->btn_Prev);
+    click(button("btn_Prev"));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
-    EXPECT_EQ(exam->NowPageCount, 21);
+    EXPECT_EQ(exam->questionOnScreen(), 21);
     // With the part answered the way back is open, and coming in again brings no notice.
     answerInTable(22, 30);
-    click(exam->btn_Prev);
+    click(button("btn_Prev"));
     ASSERT_TRUE(onPage(20));
-    click(exam->btn_Next);
+    click(button("btn_Next"));
     ASSERT_TRUE(onPage(21));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
 
     // Hand-in: score rows, the score window, the review.
     const qint64 wrongMultiple =
         count("select count(*) from ICOM_Person_Machine where level_type=2 and IF_TRUE=2");
-    handIn(exam->btn5, [&](TFrm_Knowledge *k) {
+    handIn(button("btn5"), [&](TFrm_Knowledge *k) {
         EXPECT_EQ(k->windowTitle(), QStringLiteral("考试成绩"));
         EXPECT_EQ(testsupport::find<QLabel>(k, "lblTitle")->text(), QStringLiteral("Quelvo"));
         QTableWidget *grid = testsupport::find<QTableWidget>(k, "RzDBGrid1");
@@ -320,10 +328,10 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
         EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("19"));
         EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("95%"));
         EXPECT_EQ(grid->item(3, 6)->text(), QStringLiteral("0%"));
-        EXPECT_EQ(exam->JiaoJuan_Flag, 0); // set once the score window has closed
+        EXPECT_FALSE(exam->handedIn()); // set once the score window has closed
         click(testsupport::find<QPushButton>(k, "SpeedButton1"));
     });
-    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_TRUE(exam->handedIn());
     const QStringList scores = scoreRows();
     ASSERT_EQ(scores.size(), 4);
     EXPECT_EQ(scores[0], QStringLiteral("1|单选题|20|19|20|19|95"));
@@ -347,18 +355,18 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(colour(2), AnswerCardView::Red);
     EXPECT_EQ(colour(21), AnswerCardView::Red);
     EXPECT_EQ(colour(40), AnswerCardView::Plain);
-    EXPECT_EQ(exam->Lbl_right->text(), QStringLiteral("正确"));
-    EXPECT_EQ(exam->Lbl_Error->text(), QStringLiteral("错误"));
-    EXPECT_EQ(exam->label3->text(), QStringLiteral("未答"));
+    EXPECT_EQ(text("Lbl_right"), QStringLiteral("正确"));
+    EXPECT_EQ(text("Lbl_Error"), QStringLiteral("错误"));
+    EXPECT_EQ(text("label3"), QStringLiteral("未答"));
 
     // Handed in: the question on screen shows its answer at once, and so does every page; moves
     // keep the review's colours; clicks record nothing.
     EXPECT_TRUE(waitFor([&] {
-        return exam->wb1->ReadyState() == 4 &&
+        return page()->ReadyState() == 4 &&
                js("var e = document.getElementById('answer_result_21'); e ? e.style.display : 'none'")
                    .isEmpty();
     }));
-    click(exam->btn_Prev);
+    click(button("btn_Prev"));
     ASSERT_TRUE(onPage(20));
     EXPECT_EQ(js("document.getElementById('answer_result_20').style.display"), QString());
     EXPECT_EQ(colour(20), AnswerCardView::Green);
@@ -375,22 +383,22 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     // A second hand-in is refused and changes nothing; so is the countdown's at 0, which then
     // stops.
     hooks->dialogs.clear();
-    click(exam->btn5);
+    click(button("btn5"));
     EXPECT_EQ(hooks->dialogs, QStringList{kTwice});
     EXPECT_EQ(scoreRows(), scores);
     EXPECT_TRUE(exam->clock().running());
     exam->clock().advance(120);
     EXPECT_FALSE(exam->clock().running());
-    EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
+    EXPECT_EQ(text("Label9"), QStringLiteral("0"));
     EXPECT_EQ(hooks->dialogs, QStringList({kTwice, kTwice}));
     EXPECT_EQ(scoreRows(), scores);
 
     // The calculator is the configured program; closing asks nothing.
     hooks->dialogs.clear();
-    click(exam->btn3);
+    click(button("btn3"));
     ASSERT_EQ(hooks->dialogs.size(), 1);
     EXPECT_TRUE(hooks->dialogs[0].startsWith("shell:"));
-    click(exam->img2);
+    click(button("img2"));
     ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     EXPECT_EQ(hooks->dialogs.size(), 1);
 }
@@ -398,7 +406,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
 TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     startExam(0);
     const int cases = int(count("select count(*) from ICOM_Person_Machine where level_type=88"));
-    EXPECT_EQ(exam->Lbl_Total->text(), QStringLiteral("/%1").arg(21 + cases));
+    EXPECT_EQ(text("Lbl_Total"), QStringLiteral("/%1").arg(21 + cases));
     EXPECT_EQ(cardButton(22)->text(), QStringLiteral("22.1"));
     // Question 1 is a multiple choice: check boxes.
     EXPECT_EQ(js("document.querySelector('input').type"), QStringLiteral("checkbox"));
@@ -409,7 +417,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     answerInTable(1, 21);
     click(cardButton(21));
     ASSERT_TRUE(onPage(21));
-    click(exam->btn_Next);
+    click(button("btn_Next"));
     ASSERT_TRUE(onPage(22));
     ASSERT_EQ(hooks->dialogs.size(), 2);
     EXPECT_TRUE(hooks->dialogs[1].startsWith(kNoticeHead + QStringLiteral("案例分析题：")));
@@ -418,7 +426,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     tick(rightLetters(22).left(1));
     ASSERT_TRUE(waitFor([&] { return row(22, "IF_TRUE") != QStringLiteral("0"); }));
     // Forward inside the case part is free, backward out of it is not.
-    click(exam->btn_Next);
+    click(button("btn_Next"));
     ASSERT_TRUE(onPage(23));
     hooks->dialogs.clear();
     click(cardButton(5));
@@ -426,18 +434,18 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
 
     // The countdown reaching 0 hands in whatever has been answered, then stops.
     exam->clock().advance(119);
-    EXPECT_EQ(exam->Label9->text(), QStringLiteral("1"));
+    EXPECT_EQ(text("Label9"), QStringLiteral("1"));
     QTimer::singleShot(0, exam, [&] { exam->clock().advance(); });
     handIn(nullptr, [&](TFrm_Knowledge *k) { click(testsupport::find<TPictureButton>(k, "imgClose")); });
-    EXPECT_EQ(exam->Label9->text(), QStringLiteral("0"));
+    EXPECT_EQ(text("Label9"), QStringLiteral("0"));
     EXPECT_FALSE(exam->clock().running());
-    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_TRUE(exam->handedIn());
     const QStringList scores = scoreRows();
     ASSERT_EQ(scores.size(), 2);
     EXPECT_EQ(scores[0], QStringLiteral("2|多选题|21|21|42|42|100"));
     EXPECT_TRUE(scores[1].startsWith(QStringLiteral("7|案例分析题|%1|").arg(cases)));
     // The close image ran the review as well.
-    EXPECT_EQ(exam->Lbl_right->text(), QStringLiteral("正确"));
+    EXPECT_EQ(text("Lbl_right"), QStringLiteral("正确"));
     EXPECT_EQ(colour(1), AnswerCardView::Green);
 }
 
@@ -452,7 +460,7 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     exam->clock().advance(118);
     QStringList ticks;
     QObject::connect(&exam->clock(), &exam::ExamClock::minutePassed, exam, [&] {
-        ticks << exam->Label9->text() + (boxOpen() ? QStringLiteral("|open") : QStringLiteral("|closed"));
+        ticks << text("Label9") + (boxOpen() ? QStringLiteral("|open") : QStringLiteral("|closed"));
         if (ticks.size() == 1)
             click(cardButton(25));
     });
@@ -466,9 +474,9 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     EXPECT_EQ(ticks, QStringList({"1|open", "0|closed"}));
     EXPECT_FALSE(boxLeftOpen);
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
-    EXPECT_EQ(exam->NowPageCount, 1);
+    EXPECT_EQ(exam->questionOnScreen(), 1);
     EXPECT_FALSE(exam->clock().running());
-    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_TRUE(exam->handedIn());
     const QStringList scores = scoreRows();
     ASSERT_EQ(scores.size(), 4);
     EXPECT_TRUE(scores[0].startsWith(QStringLiteral("1|单选题|20|1|"))) << scores[0];
@@ -479,7 +487,7 @@ TEST_F(ExamWindow, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
     run->exec("insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
     tick(rightLetters(1));
     ASSERT_TRUE(recorded(1, "1"));
-    click(exam->img2);
+    click(button("img2"));
     ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     EXPECT_EQ(row(1, "IF_TRUE"), QStringLiteral("1"));
@@ -518,15 +526,16 @@ TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
     // A wrong answer whose chapter path cannot be written.
     run->exec("update ICOM_Person_Machine set IF_TRUE=2, USER_ANSWER='A' where level_type=1 and lsid=1");
     run->exec("alter table COLLECT_TREE rename to COLLECT_TREE_GONE");
-    click(exam->btn5);
+    click(button("btn5"));
     EXPECT_EQ(hooks->systemBoxes, QStringList{"Quelvo|no such table: COLLECT_TREE."});
     EXPECT_FALSE(score().isVisible());
-    EXPECT_EQ(exam->JiaoJuan_Flag, 0);
+    EXPECT_FALSE(exam->handedIn());
     EXPECT_EQ(scoreRows(), QStringList{"1|上次|20|1|20|1|5"});
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
     // Once the cause is gone the paper can still be handed in.
     run->exec("alter table COLLECT_TREE_GONE rename to COLLECT_TREE");
-    handIn(exam->btn5, [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
-    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    handIn(button("btn5"),
+           [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
+    EXPECT_TRUE(exam->handedIn());
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1);
 }

@@ -83,7 +83,7 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
     const QString target = outside.filePath(QStringLiteral("mine"));
     write(target, "an older file of that name");
     inside(
-        backup, [&] { testsupport::click(Frm_Main->Image1); },
+        backup, [&] { click(find<TPictureButton>(Frm_Main, "Image1")); },
         [&] {
             EXPECT_EQ(backup->windowTitle(), QStringLiteral("数据备份"));
             EXPECT_EQ(backup->size(), QSize(400, 200));
@@ -104,7 +104,7 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
     // Shown again: the path is still there, and the next proposal is today's name in its folder.
     hooks->dialogs.clear();
     inside(
-        backup, [&] { Frm_Main->Image1Click(); },
+        backup, [&] { click(find<TPictureButton>(Frm_Main, "Image1")); },
         [&] {
             EXPECT_EQ(find<QLineEdit>(backup, "Edit1")->text(), target);
             click(find<QToolButton>(backup, "SpeedButton1")); // cancelled
@@ -281,7 +281,7 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     const QDateTime exam = saveExamDate(run->dm(), QDate::currentDate().addDays(10));
     const QString saved = outside.filePath(maintenance::backupFileName(QDate::currentDate()));
     inside(
-        backup, [&] { testsupport::click(Frm_Main->Image1); },
+        backup, [&] { click(find<TPictureButton>(Frm_Main, "Image1")); },
         [&] {
             hooks->fileAnswers << saved;
             click(find<QToolButton>(backup, "SpeedButton1"));
@@ -290,11 +290,11 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     ASSERT_TRUE(hooks->dialogs.contains("0:备份成功！"));
     live().execute(
         QStringLiteral("delete from tbl_collect; delete from COLLECT_TREE; delete from TBL_SETDATE;"));
-    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
-    Frm_Main->Img_MySCClick();
+    EXPECT_EQ(find<QLabel>(Frm_Main, "lbl_showDate")->text(), QStringLiteral("0"));
+    click(find<TPictureButton>(Frm_Main, "Img_MySC"));
     QTreeWidget *favourites = Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"));
     EXPECT_EQ(favourites->topLevelItemCount(), 0);
-    Frm_Main->Img_HomePageClick();
+    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
 
     // This process holds the installation's lock on the bank, as a started application does.
     QTemporaryDir lockFolder;
@@ -305,7 +305,7 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     // Restored from the home panel; the path typed into the box is not what is restored.
     hooks->dialogs.clear();
     inside(
-        restore, [&] { testsupport::click(Frm_Main->Image12); },
+        restore, [&] { click(find<TPictureButton>(Frm_Main, "Image12")); },
         [&] {
             EXPECT_EQ(restore->windowTitle(), QStringLiteral("数据还原"));
             hooks->fileAnswers << saved;
@@ -322,9 +322,9 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("0:成功恢复数据！\r原来的数据已保存为：") +
                                          QDir::toNativeSeparators(install().root() + "data/" + kept));
     EXPECT_EQ(fileBytes(install().bankFile()), fileBytes(saved));
-    EXPECT_EQ(Frm_Main->lbl_showDate->text(),
+    EXPECT_EQ(find<QLabel>(Frm_Main, "lbl_showDate")->text(),
               countdownText(examCountdown(exam, QDateTime::currentDateTime())));
-    EXPECT_NE(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
+    EXPECT_NE(find<QLabel>(Frm_Main, "lbl_showDate")->text(), QStringLiteral("0"));
     // The lock moved to the new file: another instance on this installation is still refused.
     const int other = ::open(QFile::encodeName(install().bankFile()).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
@@ -333,7 +333,7 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     EXPECT_TRUE(run->dm().Qry_Tree_KaoSDG.active());
     EXPECT_TRUE(run->dm().Qry_Tree_KaoSProblem.active());
 
-    Frm_Main->Img_MySCClick();
+    click(find<TPictureButton>(Frm_Main, "Img_MySC"));
     ASSERT_TRUE(favourites->isEnabled());
     bool chapter = false;
     for (QTreeWidgetItemIterator it(favourites); *it; ++it)

@@ -65,8 +65,10 @@ protected:
                          [this] { sinceShown.start(); });
         ASSERT_TRUE(waitFor([&] { return Frm_Main->isVisible(); }));
         if (!automatic)
-            Frm_Main->Timer2.stop();
+            checkTimer()->stop();
     }
+    // The main window's timer of the automatic check.
+    QTimer *checkTimer() const { return testsupport::find<QTimer>(Frm_Main, "Timer2"); }
     const testsupport::Install &install() const { return run->install; }
     void writeFile(const char *name, const QByteArray &bytes) {
         QFile f(install().root() + QString::fromLatin1(name));
@@ -85,7 +87,8 @@ protected:
         tick.start(20);
         QElapsedTimer clock;
         clock.start();
-        Frm_Main->Timer2Timer();
+        // The timer goes off now: the check runs inside this call.
+        QMetaObject::invokeMethod(checkTimer(), "timeout", Qt::DirectConnection);
         const qint64 returnedAfter = clock.elapsed();
         const bool ended = waitFor([&] { return !fetching(); }, 5000);
         QCoreApplication::processEvents();
@@ -103,7 +106,7 @@ TEST_F(UpdateCheck, RunsOnceASecondAfterTheWindowIsShownAndStartsTheUpdaterAfter
         hooks->systemBoxes << caption + "|" + text;
         shellCallsBeforeBox = int(hooks->dialogs.size());
     });
-    EXPECT_TRUE(Frm_Main->Timer2.isActive());
+    EXPECT_TRUE(checkTimer()->isActive());
     ASSERT_TRUE(waitFor([&] { return !hooks->dialogs.isEmpty(); }, 5000));
     EXPECT_GE(sinceShown.elapsed(), 900);
     EXPECT_EQ(hooks->systemBoxes, QStringList{"信息|软件需要更新"});
@@ -117,7 +120,7 @@ TEST_F(UpdateCheck, RunsOnceASecondAfterTheWindowIsShownAndStartsTheUpdaterAfter
     // Once per run.
     QTest::qWait(1500);
     EXPECT_EQ(server.requests.size(), 1);
-    EXPECT_FALSE(Frm_Main->Timer2.isActive());
+    EXPECT_FALSE(checkTimer()->isActive());
 }
 
 TEST_F(UpdateCheck, ComparesTheFetchedDateWithTheInstalledOneTodayStandingInForWhatIsMissing) {
@@ -192,7 +195,7 @@ TEST_F(UpdateCheck, TheButtonFetchesItselfAndSaysWhatItFound) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     bool connected = false;
     maintenance::setNetworkStateHook([&] { return connected; });
-    testsupport::click(Frm_Main->Img_SoftUpdate);
+    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_SoftUpdate"));
     EXPECT_EQ(hooks->dialogs, QStringList{"0:请检查网络连接"});
     EXPECT_TRUE(server.requests.isEmpty());
 
@@ -228,11 +231,11 @@ TEST_F(UpdateCheck, TheButtonFetchesItselfAndSaysWhatItFound) {
         else
             server.respond(c.status, c.served);
         run->app->runValues().sChkURL = c.address;
-        testsupport::click(Frm_Main->Img_SoftUpdate);
+        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_SoftUpdate"));
         // The window goes on while it fetches, with the busy cursor; a second press does nothing.
         EXPECT_TRUE(Frm_Main->softUpdate()->checking()) << c.name;
         EXPECT_TRUE(QApplication::overrideCursor()) << c.name;
-        testsupport::click(Frm_Main->Img_SoftUpdate);
+        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_SoftUpdate"));
         ASSERT_TRUE(waitFor([&] { return !Frm_Main->softUpdate()->checking(); }, 5000)) << c.name;
         EXPECT_FALSE(QApplication::overrideCursor()) << c.name;
         EXPECT_EQ(hooks->dialogs, c.shown) << c.name;

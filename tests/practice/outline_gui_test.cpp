@@ -85,13 +85,16 @@ TEST_F(OutlinePanel, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
                 {8, 5, "骨折", "<p>骨折的急救原则。</p>"},
                 {6, 77, "无上级的条目", "<p>上级不存在时为顶层。</p>"}});
     start();
-    for (const char *code : {"99", "9"}) {
-        Frm_Main->main_function_type = QString::fromLatin1(code);
-        testsupport::click(Frm_Main->Img_KaoSTG);
-        EXPECT_EQ(Frm_Main->main_function_type, QString::fromLatin1(code));
-        EXPECT_TRUE(Frm_Main->rzpnlKaoSDG->isVisible());
-        for (QWidget *other : {Frm_Main->rzpnlMain_Home, Frm_Main->rzpnlKaoSProblem, Frm_Main->rzpnlCommon})
-            EXPECT_FALSE(other->isVisible());
+    // From the home panel and from the question bank: the feature code stays as it was.
+    const struct { const char *code, *from; } entries[] = {{"99", "Img_HomePage"}, {"9", "Img_KaoSTK"}};
+    for (const auto &[code, from] : entries) {
+        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, from));
+        ASSERT_EQ(Frm_Main->functionType(), QString::fromLatin1(code));
+        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTG"));
+        EXPECT_EQ(Frm_Main->functionType(), QString::fromLatin1(code));
+        EXPECT_TRUE(testsupport::find<QWidget>(Frm_Main, "rzpnlKaoSDG")->isVisible());
+        for (const char *other : {"rzpnlMain_Home", "rzpnlKaoSProblem", "rzpnlCommon"})
+            EXPECT_FALSE(testsupport::find<QWidget>(Frm_Main, other)->isVisible()) << other;
         // The first child of the first top-level node is selected, shown and clicked.
         ASSERT_EQ(tree()->topLevelItemCount(), 3);
         EXPECT_EQ(tree()->topLevelItem(2)->text(0), QStringLiteral("无上级的条目"));
@@ -122,17 +125,17 @@ TEST_F(OutlinePanel, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
 TEST_F(OutlinePanel, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
     setOutline({{1, -1, "内科学", nullptr}, {2, 1, "高血压", "<p>高血压大纲</p>"}});
     start();
-    Frm_Main->Img_KaoSTGClick();
+    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTG"));
     ASSERT_TRUE(shows(QStringLiteral("高血压大纲")));
 
     // The outline emptied (a restore replaces the bank): opening again shows nothing of it.
     setOutline({});
     run->dm().Qry_Tree_KaoSDG.close();
     run->dm().openTreeQueries();
-    Frm_Main->Img_KaoSTGClick();
+    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTG"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(shows(QString()));
-    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
+    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     EXPECT_TRUE(hooks->systemBoxes.isEmpty());
 }

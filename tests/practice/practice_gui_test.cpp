@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 using namespace quelvo;
+using testsupport::click;
+using testsupport::find;
 using testsupport::openedBy;
 using testsupport::waitFor;
 
@@ -26,6 +28,9 @@ class Practice : public testsupport::AppTest {
 protected:
     void SetUp() override { startApp(); }
     const testsupport::Install &install() const { return run->install; }
+    // A window's question page, and the text of its label `name`.
+    static pages::TWebBrowser *page(QWidget *w) { return find<pages::TWebBrowser>(w, "wb1"); }
+    static QString text(QWidget *w, const char *name) { return find<QLabel>(w, name)->text(); }
 
     // Double-clicks chapter row `row` of the list and waits for its page.
     TFrm_Problem *openChapter(int row) {
@@ -36,12 +41,12 @@ protected:
         if (!w)
             return nullptr;
         const bool ready = waitFor([w] {
-            return w->wb1->ReadyState() == 4 &&
-                   w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
+            return page(w)->ReadyState() == 4 &&
+                   page(w)->evaluate("document.getElementById('point_1') != null").toBool();
         });
         return ready ? w : nullptr;
     }
-    static QString js(TFrm_Problem *w, const QString &code) { return w->wb1->evaluate(code).toString(); }
+    static QString js(TFrm_Problem *w, const QString &code) { return page(w)->evaluate(code).toString(); }
     // The answer letters and the id of question `n` of a choice page.
     static QString rightLetters(TFrm_Problem *w, int n) {
         return js(w, QStringLiteral("document.getElementById('point_%1').querySelector('.Answer')"
@@ -54,7 +59,7 @@ protected:
                       .arg(n));
     }
     static void tick(TFrm_Problem *w, int n, const QString &letter) {
-        w->wb1->execScript(
+        page(w)->execScript(
             QStringLiteral("document.getElementById('point_%1').querySelector('input[value=\"%2\"]')"
                            ".click();")
                 .arg(n)
@@ -68,9 +73,9 @@ protected:
 } // namespace
 
 TEST_F(Practice, QuestionBankToAnswerCard) {
-    testsupport::click(Frm_Main->Img_KaoSTK);
-    EXPECT_EQ(Frm_Main->main_function_type, QString("9"));
-    ASSERT_TRUE(Frm_Main->rzpnlKaoSProblem->isVisible());
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    EXPECT_EQ(Frm_Main->functionType(), QString("9"));
+    ASSERT_TRUE(find<QWidget>(Frm_Main, "rzpnlKaoSProblem")->isVisible());
     // The first section of the first subject is selected and its chapters are listed.
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView2");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
@@ -84,51 +89,51 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     TFrm_Problem *single = openChapter(0);
     ASSERT_TRUE(single);
     EXPECT_EQ(run->app->runValues().first_Row1, grid->item(0, 1)->text());
-    EXPECT_EQ(single->Lbl_Title->text(), grid->item(0, 1)->text());
-    EXPECT_EQ(single->statusPanels[0]->text(), Frm_Main->statusPanels[0]->text());
-    EXPECT_EQ(single->LblTotal->text(), QString("共    计：40题"));
-    EXPECT_EQ(single->Lbl_Not_Result->text(), QString("未完成：40题"));
+    EXPECT_EQ(text(single, "Lbl_Title"), grid->item(0, 1)->text());
+    EXPECT_EQ(text(single, "StatusPanel0"), text(Frm_Main, "StatusPanel0"));
+    EXPECT_EQ(text(single, "LblTotal"), QString("共    计：40题"));
+    EXPECT_EQ(text(single, "Lbl_Not_Result"), QString("未完成：40题"));
     EXPECT_EQ(single->findChild<QPushButton *>("Dy_panel7")->geometry(), QRect(10, 150, 27, 27));
     EXPECT_FALSE(single->findChild<QPushButton *>("Dy_panel41"));
 
     // Question 1 right, question 2 wrong.
     tick(single, 1, rightLetters(single, 1));
-    ASSERT_TRUE(waitFor([&] { return single->card.state(1) == practice::AnswerCard::Right; }));
+    ASSERT_TRUE(waitFor([&] { return single->card().state(1) == practice::AnswerCard::Right; }));
     EXPECT_EQ(buttonFill(single, 1), QString("#43a047"));
-    EXPECT_EQ(single->Lbl_Result->text(), QString("已完成：1题"));
-    EXPECT_EQ(single->Lbl_Not_Result->text(), QString("未完成：39题"));
+    EXPECT_EQ(text(single, "Lbl_Result"), QString("已完成：1题"));
+    EXPECT_EQ(text(single, "Lbl_Not_Result"), QString("未完成：39题"));
     const QString wrong = rightLetters(single, 2) == "A" ? "B" : "A";
     tick(single, 2, wrong);
-    ASSERT_TRUE(waitFor([&] { return single->card.state(2) == practice::AnswerCard::Wrong; }));
+    ASSERT_TRUE(waitFor([&] { return single->card().state(2) == practice::AnswerCard::Wrong; }));
     EXPECT_EQ(buttonFill(single, 2), QString("#e53935"));
-    EXPECT_EQ(single->Lbl_Result->text(), QString("已完成：2题"));
+    EXPECT_EQ(text(single, "Lbl_Result"), QString("已完成：2题"));
 
     // Collect and uncollect question 1.
     const QString id = questionId(single, 1);
-    single->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    page(single)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|收藏成功"));
-    EXPECT_EQ(single->wb1->getValue("scbt_" + id), QString("取消收藏"));
+    EXPECT_EQ(page(single)->getValue("scbt_" + id), QString("取消收藏"));
     EXPECT_EQ(
         count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_TYPE=1 and LEVEL_ID=" + id),
         1);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), 3);
-    single->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    page(single)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 2; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|取消收藏成功！"));
-    EXPECT_EQ(single->wb1->getValue("scbt_" + id), QString("收藏本题"));
+    EXPECT_EQ(page(single)->getValue("scbt_" + id), QString("收藏本题"));
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE"), 0);
 
     // Card button 7 scrolls the page; the jump is no command and the page stays.
     QStringList cancelled;
-    QObject::connect(single->wb1, &pages::TWebBrowser::BeforeNavigate2, single,
+    QObject::connect(page(single), &pages::TWebBrowser::BeforeNavigate2, single,
                      [&](const pages::PageCommand &cmd) { cancelled << cmd.url; });
-    testsupport::click(single->findChild<QPushButton *>("Dy_panel7"));
-    ASSERT_TRUE(waitFor([&] { return single->wb1->evaluate("window.scrollY").toDouble() > 100; }));
-    EXPECT_EQ(single->wb1->evaluate("location.hash").toString(), QString("#point_7"));
+    click(single->findChild<QPushButton *>("Dy_panel7"));
+    ASSERT_TRUE(waitFor([&] { return page(single)->evaluate("window.scrollY").toDouble() > 100; }));
+    EXPECT_EQ(page(single)->evaluate("location.hash").toString(), QString("#point_7"));
     EXPECT_TRUE(cancelled.isEmpty());
-    EXPECT_EQ(single->card.done(), 2);
+    EXPECT_EQ(single->card().done(), 2);
 
     // A second window, on the multiple-choice chapter: its own card. Ticking the two right boxes
     // one after the other gives red, then green.
@@ -138,21 +143,21 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     QString letters = rightLetters(multiple, 1);
     ASSERT_GE(letters.size(), 2);
     tick(multiple, 1, letters.left(1));
-    ASSERT_TRUE(waitFor([&] { return multiple->card.state(1) == practice::AnswerCard::Wrong; }));
+    ASSERT_TRUE(waitFor([&] { return multiple->card().state(1) == practice::AnswerCard::Wrong; }));
     for (const QChar l : letters.mid(1))
         tick(multiple, 1, l);
-    ASSERT_TRUE(waitFor([&] { return multiple->card.state(1) == practice::AnswerCard::Right; }));
-    EXPECT_EQ(multiple->Lbl_Result->text(), QString("已完成：1题"));
-    EXPECT_EQ(single->card.done(), 2);
+    ASSERT_TRUE(waitFor([&] { return multiple->card().state(1) == practice::AnswerCard::Right; }));
+    EXPECT_EQ(text(multiple, "Lbl_Result"), QString("已完成：1题"));
+    EXPECT_EQ(single->card().done(), 2);
 
     // Closing frees the window.
     QPointer<TFrm_Problem> gone(multiple);
-    testsupport::click(multiple->imgClose);
+    click(find<TPictureButton>(multiple, "imgClose"));
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
 }
 
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
-    Frm_Main->Img_MnksClick();
+    click(find<TPictureButton>(Frm_Main, "Img_Mnks"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int rows = grid->rowCount();
     ASSERT_GT(rows, 0);
@@ -166,7 +171,7 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
                                        "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
                                        "(999, 1, '空部分', 0, 99999)");
     run->dm().Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
-    Frm_Main->Img_KaoSTKClick();
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
     ASSERT_EQ(empty->text(0), QString("空部分"));
     tree->setCurrentItem(empty);
@@ -176,7 +181,7 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
 }
 
 TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
-    Frm_Main->Img_KaoSTKClick();
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
     TFrm_Problem *first = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     // The same chapter again: another window.
@@ -189,25 +194,26 @@ TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication)
 
     const QImage max2 = QPixmap(install().root() + "Images/max2.png").toImage();
     const QImage max1 = QPixmap(install().root() + "Images/max1.png").toImage();
-    first->imgMaxClick();
+    TPictureButton *imgMax = find<TPictureButton>(first, "imgMax");
+    click(imgMax);
     EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(second->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(first->imgMax->pixmap().toImage(), max2);
-    first->imgMaxClick();
+    EXPECT_EQ(imgMax->pixmap().toImage(), max2);
+    click(imgMax);
     EXPECT_FALSE(first->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(first->imgMax->pixmap().toImage(), max1);
+    EXPECT_EQ(imgMax->pixmap().toImage(), max1);
 
-    second->imgMinClick();
+    click(find<TPictureButton>(second, "imgMin"));
     EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(first->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
-    Frm_Main->Img_KaoSTKClick();
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     TFrm_Problem *w = openChapter(0);
     ASSERT_TRUE(w);
     const QString id = questionId(w, 1);
-    w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    page(w)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
     ASSERT_EQ(count("select count(*) from COLLECT_TREE"), 3);
     // The user closes the window while the uncollect message is up; the command still sets the
@@ -217,7 +223,7 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
         w->close();
         waitFor([] { return false; }, 300); // events keep flowing, as under a real message box
     });
-    w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    page(w)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE"), 0);
@@ -226,13 +232,13 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
 // Collect and uncollect in quick succession: every command carries its button's caption as the
 // page had it, and each is carried out, in order.
 TEST_F(Practice, RepeatedCollectClicksAllComplete) {
-    Frm_Main->Img_KaoSTKClick();
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     TFrm_Problem *w = openChapter(0);
     ASSERT_TRUE(w);
     for (int i = 0; i < 16; ++i) {
         const QString id = questionId(w, 1 + i % 4);
         const qsizetype before = hooks->systemBoxes.size();
-        w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+        page(w)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
         ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; })) << i;
         EXPECT_EQ(hooks->systemBoxes.last(),
                   i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));
@@ -244,7 +250,7 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
     run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
                                        "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
                                        "(998, 10, '空章', 1, 99998)");
-    Frm_Main->Img_KaoSTKClick();
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int last = grid->rowCount() - 1;
     ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
@@ -252,7 +258,7 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
     grid->setCurrentCell(last, 1);
     TFrm_Problem *w = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     ASSERT_TRUE(w);
-    ASSERT_TRUE(waitFor([w] { return w->LblTotal->text() == QString("共    计：0题"); }));
-    EXPECT_EQ(w->Lbl_Not_Result->text(), QString("未完成：0题"));
+    ASSERT_TRUE(waitFor([w] { return text(w, "LblTotal") == QString("共    计：0题"); }));
+    EXPECT_EQ(text(w, "Lbl_Not_Result"), QString("未完成：0题"));
     EXPECT_TRUE(w->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).isEmpty());
 }

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace quelvo;
+using testsupport::click;
+using testsupport::find;
 using testsupport::waitFor;
 
 namespace {
@@ -25,10 +27,11 @@ protected:
     void SetUp() override { startApp(); }
     TCollectionPanel *panel() { return Frm_Main->collectionPanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3"); }
-    QString body() {
-        return panel()->wb2->evaluate("document.body ? document.body.innerHTML : ''").toString();
-    }
-    bool loaded() { return panel()->wb2->ReadyState() == 4; }
+    pages::TWebBrowser *page() { return find<pages::TWebBrowser>(Frm_Main, "wb2"); }
+    // Presses the main window's picture `name`.
+    void press(const char *name) { click(find<TPictureButton>(Frm_Main, name)); }
+    QString body() { return page()->evaluate("document.body ? document.body.innerHTML : ''").toString(); }
+    bool loaded() { return page()->ReadyState() == 4; }
     QTreeWidgetItem *node(qint64 treeId) {
         for (QTreeWidgetItemIterator it(tree()); *it; ++it)
             if ((*it)->data(0, Qt::UserRole).toLongLong() == treeId)
@@ -55,9 +58,9 @@ protected:
 
 TEST_F(Collections, EntriesAndNodeClicks) {
     // No favourites: disabled empty tree, the message, a blank page.
-    testsupport::click(Frm_Main->Img_MySC);
-    EXPECT_EQ(Frm_Main->main_function_type, QString("1"));
-    EXPECT_TRUE(Frm_Main->rzpnlCommon->isVisible());
+    press("Img_MySC");
+    EXPECT_EQ(Frm_Main->functionType(), QString("1"));
+    EXPECT_TRUE(find<QWidget>(Frm_Main, "rzpnlCommon")->isVisible());
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(tree()->isEnabled());
     EXPECT_EQ(hooks->dialogs, QStringList{"0:当前还没有收藏记录！"});
@@ -80,7 +83,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
             records::addTreeNodes(run->dm(), records::MarkKind::Favourite, chapter);
     }
     hooks->dialogs.clear();
-    Frm_Main->Img_MySCClick();
+    press("Img_MySC");
     EXPECT_TRUE(tree()->isEnabled());
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     ASSERT_TRUE(node(1010));
@@ -94,22 +97,22 @@ TEST_F(Collections, EntriesAndNodeClicks) {
     ASSERT_TRUE(waitFor([&] { return loaded() && body().contains(QStringLiteral("scbt_%1").arg(single)); }));
     EXPECT_EQ(panel()->nodeOnView()->treeId, 1010);
     // A chapter click always rebuilds, also when its page is on view.
-    panel()->wb2->execScript("document.body.innerHTML = 'changed';");
+    page()->execScript("document.body.innerHTML = 'changed';");
     ASSERT_TRUE(waitFor([&] { return body() == "changed"; }));
     clickNode(node(1010));
     ASSERT_TRUE(waitFor([&] { return loaded() && body().contains(QStringLiteral("scbt_%1").arg(single)); }));
 
     // The notes entry keeps the page on view; without notes its message shows.
-    Frm_Main->img_study_notesClick();
-    EXPECT_EQ(Frm_Main->main_function_type, QString("2"));
+    press("img_study_notes");
+    EXPECT_EQ(Frm_Main->functionType(), QString("2"));
     EXPECT_EQ(hooks->dialogs, QStringList{"0:当前还没有学习笔记！"});
     QCoreApplication::processEvents();
     EXPECT_TRUE(body().contains(QStringLiteral("scbt_%1").arg(single)));
 
     // The wrong-question view without marks: empty, disabled, no message, blank page.
     hooks->dialogs.clear();
-    testsupport::click(Frm_Main->Img_ErrorProblem);
-    EXPECT_EQ(Frm_Main->main_function_type, QString("3"));
+    press("Img_ErrorProblem");
+    EXPECT_EQ(Frm_Main->functionType(), QString("3"));
     EXPECT_FALSE(tree()->isEnabled());
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     ASSERT_TRUE(waitFor([&] { return loaded() && body().trimmed().isEmpty(); }));
@@ -122,7 +125,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
 
 TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     // Collect question 1 of the first single-choice and of the first multiple-choice chapter.
-    Frm_Main->Img_KaoSTKClick();
+    press("Img_KaoSTK");
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     ASSERT_GE(grid->rowCount(), 3);
     QStringList ids;
@@ -131,41 +134,42 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
         TFrm_Problem *w =
             testsupport::openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
         ASSERT_TRUE(w);
-        ASSERT_TRUE(waitFor([w] {
-            return w->wb1->ReadyState() == 4 &&
-                   w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
+        pages::TWebBrowser *practicePage = find<pages::TWebBrowser>(w, "wb1");
+        ASSERT_TRUE(waitFor([practicePage] {
+            return practicePage->ReadyState() == 4 &&
+                   practicePage->evaluate("document.getElementById('point_1') != null").toBool();
         }));
         const QString id =
-            w->wb1->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
+            practicePage->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
                 .toString();
         ids << id;
         const qsizetype before = hooks->systemBoxes.size();
-        w->wb1->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+        practicePage->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
         ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; }));
         w->close();
     }
     ASSERT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 2);
     const qint64 nodesBefore = count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1");
 
-    testsupport::click(Frm_Main->Img_MySC);
+    press("Img_MySC");
     ASSERT_TRUE(tree()->isEnabled());
     QTreeWidgetItem *chapter = node(1010);
     ASSERT_TRUE(chapter);
     clickNode(chapter);
     ASSERT_TRUE(waitFor([&] { return loaded() && body().contains("scbt_" + ids[0]); }));
-    EXPECT_EQ(panel()->wb2->getValue("scbt_" + ids[0]), QString("取消收藏"));
+    EXPECT_EQ(page()->getValue("scbt_" + ids[0]), QString("取消收藏"));
     const qsizetype before = hooks->systemBoxes.size();
-    panel()->wb2->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(ids[0]));
+    page()->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(ids[0]));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|取消收藏成功！"));
-    EXPECT_EQ(panel()->wb2->getValue("scbt_" + ids[0]), QString("收藏本题"));
+    EXPECT_EQ(page()->getValue("scbt_" + ids[0]), QString("收藏本题"));
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 1);
     // The chapter's node went; its section and subject hold the other chapter and stay.
     EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1 and TREE_ID=1010"), 0);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), nodesBefore - 1);
     // The page stays, the tree changes the next time the view is entered.
     EXPECT_TRUE(node(1010));
-    Frm_Main->Img_MySCClick();
+    press("Img_MySC");
     EXPECT_FALSE(node(1010));
     EXPECT_TRUE(tree()->isEnabled());
 }

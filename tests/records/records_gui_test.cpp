@@ -11,6 +11,7 @@
 #include "shell/untmain.h"
 #include "support/apprun.h"
 #include "support/pgserver.h"
+#include "ui/pictures.h"
 #include "ui/windowkit.h"
 
 #include <QApplication>
@@ -61,15 +62,16 @@ protected:
                b->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id)).toBool();
     }
     TFrm_Problem *openFirstChapter() {
-        Frm_Main->Img_KaoSTKClick();
+        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
         Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
         TFrm_Problem *w =
             testsupport::openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
         if (!w)
             return nullptr;
         const bool ready = waitFor([w] {
-            return w->wb1->ReadyState() == 4 &&
-                   w->wb1->evaluate("document.getElementById('point_1') != null").toBool();
+            pages::TWebBrowser *page = testsupport::find<pages::TWebBrowser>(w, "wb1");
+            return page->ReadyState() == 4 &&
+                   page->evaluate("document.getElementById('point_1') != null").toBool();
         });
         return ready ? w : nullptr;
     }
@@ -87,12 +89,13 @@ protected:
 TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     TFrm_Problem *practice = openFirstChapter();
     ASSERT_TRUE(practice);
+    pages::TWebBrowser *practicePage = testsupport::find<pages::TWebBrowser>(practice, "wb1");
     const QString id =
-        practice->wb1->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
+        practicePage->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
             .toString();
     const auto click = [&](const char *button) {
         return [&, button] {
-            practice->wb1->execScript(
+            practicePage->execScript(
                 QStringLiteral("document.getElementById('%1%2').click();").arg(button, id));
         };
     };
@@ -112,8 +115,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
         },
         noteReady);
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=2"), 0);
-    ASSERT_TRUE(
-        waitFor([&] { return practice->wb1->getValue("notes_" + id) == QStringLiteral("添加笔记"); }));
+    ASSERT_TRUE(waitFor([&] { return practicePage->getValue("notes_" + id) == QStringLiteral("添加笔记"); }));
 
     // Saved twice in one opening: one row with the latest text, the window stays open, the
     // caption follows once it is closed.
@@ -132,8 +134,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
         count("select count(*) from tbl_collect where FUNCTION_TYPE=2 and notes='第二遍' and LEVEL_ID=" + id),
         1);
     EXPECT_EQ(hooks->dialogs.count(QStringLiteral("0:笔记保存成功！")), 2);
-    ASSERT_TRUE(
-        waitFor([&] { return practice->wb1->getValue("notes_" + id) == QStringLiteral("查看笔记"); }));
+    ASSERT_TRUE(waitFor([&] { return practicePage->getValue("notes_" + id) == QStringLiteral("查看笔记"); }));
 
     // An error report: stored locally and on the report server.
     whileModal<TFrm_Feedback>(
@@ -171,7 +172,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK"), 1);
 
     // The search: 试题查询, a phrase from the question, then the search view and a chapter of it.
-    const QString phrase = testsupport::searchPhrase(practice->wb1, id);
+    const QString phrase = testsupport::searchPhrase(practicePage, id);
     practice->close();
     bool searched = false;
     QTimer poll;
@@ -185,9 +186,9 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
         Frm_Problem_Search->findChild<QPushButton *>("Button3")->click();
     });
     poll.start(30);
-    Frm_Main->Img_ProblemSearchClick();
+    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_ProblemSearch"));
     ASSERT_TRUE(searched);
-    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("4"));
+    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("4"));
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
     ASSERT_TRUE(tree->isEnabled()) << phrase.toStdString();
     QTreeWidgetItem *chapter = nullptr;
@@ -197,7 +198,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     ASSERT_TRUE(chapter);
     tree->setCurrentItem(chapter);
     Frm_Main->collectionPanel()->dxDBTreeView3Click();
-    pages::TWebBrowser *wb2 = Frm_Main->wb2();
+    pages::TWebBrowser *wb2 = testsupport::find<pages::TWebBrowser>(Frm_Main, "wb2");
     ASSERT_TRUE(waitFor([&] {
         return wb2->ReadyState() == 4 &&
                wb2->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id))

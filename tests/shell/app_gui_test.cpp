@@ -79,6 +79,9 @@ protected:
         main = Frm_Main;
     }
     testsupport::Hooks &hooks() { return run->hooks; }
+    // The main window's control named `name`.
+    template <class T = TPictureButton> T *control(const char *name) { return find<T>(main, name); }
+    pages::TWebBrowser *collectionPage() { return control<pages::TWebBrowser>("wb2"); }
     qint64 marks(int kind, const QString &id) {
         return count(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=%1 and LEVEL_ID=%2")
                          .arg(kind)
@@ -87,13 +90,17 @@ protected:
 
     // Opens the first chapter of the question bank; its page is loaded.
     TFrm_Problem *openFirstChapter() {
-        click(main->Img_KaoSTK);
+        click(control("Img_KaoSTK"));
         QTableWidget *grid = main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"));
         grid->setCurrentCell(0, 1);
         TFrm_Problem *w = openedBy<TFrm_Problem>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
-        if (!w || !waitFor([w] { return pageHas(w->wb1, QStringLiteral("point_1")); }))
+        if (!w || !waitFor([w] { return pageHas(questionPage(w), QStringLiteral("point_1")); }))
             return nullptr;
         return w;
+    }
+    // A window's question page.
+    static pages::TWebBrowser *questionPage(QWidget *window) {
+        return find<pages::TWebBrowser>(window, "wb1");
     }
     static QString firstQuestionId(pages::TWebBrowser *b) {
         return b
@@ -108,7 +115,7 @@ protected:
             if ((*it)->data(0, Qt::UserRole).toLongLong() == tree) {
                 view->setCurrentItem(*it);
                 main->collectionPanel()->dxDBTreeView3Click();
-                return waitFor([&] { return pageHas(main->wb2(), QStringLiteral("scbt_") + id); });
+                return waitFor([&] { return pageHas(collectionPage(), QStringLiteral("scbt_") + id); });
             }
         return false;
     }
@@ -166,46 +173,46 @@ protected:
 TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     start();
     // 考试题库: the chapters of the first section.
-    click(main->Img_KaoSTK);
-    EXPECT_EQ(main->main_function_type, QString("9"));
-    EXPECT_TRUE(main->rzpnlKaoSProblem->isVisible());
+    click(control("Img_KaoSTK"));
+    EXPECT_EQ(main->functionType(), QString("9"));
+    EXPECT_TRUE(control<QWidget>("rzpnlKaoSProblem")->isVisible());
     EXPECT_GT(main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"))->rowCount(), 0);
     // 考试大纲: the outline tree, the feature code unchanged.
-    click(main->Img_KaoSTG);
-    EXPECT_EQ(main->main_function_type, QString("9"));
-    EXPECT_TRUE(main->rzpnlKaoSDG->isVisible());
+    click(control("Img_KaoSTG"));
+    EXPECT_EQ(main->functionType(), QString("9"));
+    EXPECT_TRUE(control<QWidget>("rzpnlKaoSDG")->isVisible());
     EXPECT_GT(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1"))->topLevelItemCount(), 0);
     // 我的收藏 and 错题题库 with nothing marked: empty trees; the favourites say so.
-    click(main->Img_MySC);
-    EXPECT_EQ(main->main_function_type, QString("1"));
-    EXPECT_TRUE(main->rzpnlCommon->isVisible());
+    click(control("Img_MySC"));
+    EXPECT_EQ(main->functionType(), QString("1"));
+    EXPECT_TRUE(control<QWidget>("rzpnlCommon")->isVisible());
     EXPECT_TRUE(hooks().dialogs.contains(QString("0:当前还没有收藏记录！")));
-    click(main->Img_ErrorProblem);
-    EXPECT_EQ(main->main_function_type, QString("3"));
+    click(control("Img_ErrorProblem"));
+    EXPECT_EQ(main->functionType(), QString("3"));
     EXPECT_FALSE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
     // 试题查询: the search window; a search, then its results in the tree and the bank.
     EXPECT_TRUE(
-        whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+        whileShown<TFrm_Problem_Search>([&] { click(control("Img_ProblemSearch")); },
                                         [&](TFrm_Problem_Search *w) {
                                             find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高血压"));
                                             find<QCheckBox>(w, "RadioProblem")->setChecked(true);
                                             click(find<QPushButton>(w, "Button1"));
                                             click(find<QPushButton>(w, "Button3"));
                                         }));
-    EXPECT_EQ(main->main_function_type, QString("4"));
+    EXPECT_EQ(main->functionType(), QString("4"));
     EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
     EXPECT_TRUE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
     // 软件升级: one message, whatever the network says (here no server answers).
     const qsizetype dialogs = hooks().dialogs.size();
-    click(main->Img_SoftUpdate);
+    click(control("Img_SoftUpdate"));
     EXPECT_TRUE(waitFor([&] { return !main->softUpdate()->checking(); }));
     EXPECT_EQ(hooks().dialogs.size(), dialogs + 1);
     // 首页: the home panel and its countdown.
-    click(main->Img_HomePage);
-    EXPECT_EQ(main->main_function_type, QString("99"));
-    EXPECT_TRUE(main->rzpnlMain_Home->isVisible());
+    click(control("Img_HomePage"));
+    EXPECT_EQ(main->functionType(), QString("99"));
+    EXPECT_TRUE(control<QWidget>("rzpnlMain_Home")->isVisible());
     // 人机对话: the exam's login window, full screen, and the main window stays.
-    click(main->ImgPeopleMachine);
+    click(control("ImgPeopleMachine"));
     EXPECT_TRUE(run->app->exam().login().isVisible());
     EXPECT_TRUE(main->isVisible());
     click(testsupport::find<QPushButton>(&run->app->exam().login(), "RzBitBtn2"));
@@ -218,16 +225,17 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
     start();
     TFrm_Problem *practice = openFirstChapter();
     ASSERT_TRUE(practice);
-    const QString id = firstQuestionId(practice->wb1);
+    pages::TWebBrowser *practicePage = questionPage(practice);
+    const QString id = firstQuestionId(practicePage);
     const qint64 chapter = practice->context().treeId;
-    collectToggle(practice->wb1, id, "practice");
-    note(practice->wb1, id, QStringLiteral("练习中的笔记"), "practice");
+    collectToggle(practicePage, id, "practice");
+    note(practicePage, id, QStringLiteral("练习中的笔记"), "practice");
     EXPECT_EQ(
         count(
             "select count(*) from tbl_collect where FUNCTION_TYPE=2 and notes='练习中的笔记' and LEVEL_ID=" +
             id),
         1);
-    report(practice->wb1, id, "practice");
+    report(practicePage, id, "practice");
     // The question goes into the error book as a hand-in puts it there.
     {
         db::Transaction t(run->dm().UniConnection_Vx);
@@ -235,19 +243,19 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
         records::addTreeNodes(run->dm(), records::MarkKind::WrongInExam, chapter);
         t.commit();
     }
-    const QString phrase = testsupport::searchPhrase(practice->wb1, id);
+    const QString phrase = testsupport::searchPhrase(practicePage, id);
     practice->close();
 
     struct View {
         const char *name;
         std::function<void()> enter;
     } views[] = {
-        {"我的收藏", [&] { click(main->Img_MySC); }},
-        {"学习笔记", [&] { click(main->img_study_notes); }},
-        {"错题题库", [&] { click(main->Img_ErrorProblem); }},
+        {"我的收藏", [&] { click(control("Img_MySC")); }},
+        {"学习笔记", [&] { click(control("img_study_notes")); }},
+        {"错题题库", [&] { click(control("Img_ErrorProblem")); }},
         {"试题查询",
          [&] {
-             whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+             whileShown<TFrm_Problem_Search>([&] { click(control("Img_ProblemSearch")); },
                                              [&](TFrm_Problem_Search *w) {
                                                  find<QLineEdit>(w, "Edit1")->setText(phrase);
                                                  find<QCheckBox>(w, "RadioProblem")->setChecked(true);
@@ -259,11 +267,11 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
     for (const View &v : views) {
         v.enter();
         ASSERT_TRUE(showChapter(chapter, id)) << v.name;
-        pages::TWebBrowser *page = main->wb2();
-        note(page, id, QString(), v.name);
-        report(page, id, v.name);
-        collectToggle(page, id, v.name);
-        collectToggle(page, id, v.name);
+        pages::TWebBrowser *shown = collectionPage();
+        note(shown, id, QString(), v.name);
+        report(shown, id, v.name);
+        collectToggle(shown, id, v.name);
+        collectToggle(shown, id, v.name);
     }
     EXPECT_EQ(marks(2, id), 1);
     EXPECT_EQ(marks(3, id), 1);
@@ -272,7 +280,7 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
 TEST_F(App, AnExamFromLoginToHandInAndReview) {
     start();
     ExamEntry &entry = run->app->exam();
-    click(main->ImgPeopleMachine);
+    click(control("ImgPeopleMachine"));
     ASSERT_TRUE(entry.login().isVisible());
     // 登录考场 shows the candidate card; 开始考试 draws an associate-senior paper.
     ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
@@ -286,39 +294,41 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     EXPECT_FALSE(entry.login().isVisible());
     EXPECT_TRUE(hooks().dialogs.contains(
         QString("0:第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题")));
-    ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
+    pages::TWebBrowser *examPage = questionPage(exam);
+    ASSERT_TRUE(waitFor([&] { return pageHas(examPage, QStringLiteral("useranswer_1")); }));
     // Every card button is whole in the card's view, beside its scroll bar.
-    QWidget *view = exam->ScrollBox1->viewport();
-    EXPECT_TRUE(exam->ScrollBox1->verticalScrollBar()->isVisible());
-    EXPECT_LE(exam->ScrollBox1->widget()->width(), view->width()); // nothing hidden to the right
+    QScrollArea *card = find<QScrollArea>(exam, "ScrollBox1");
+    QWidget *view = card->viewport();
+    EXPECT_TRUE(card->verticalScrollBar()->isVisible());
+    EXPECT_LE(card->widget()->width(), view->width()); // nothing hidden to the right
     for (QPushButton *b : exam->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")))
-        EXPECT_LE(b->mapTo(exam->ScrollBox1->widget(), QPoint(b->width(), 0)).x(), view->width())
+        EXPECT_LE(b->mapTo(card->widget(), QPoint(b->width(), 0)).x(), view->width())
             << b->objectName() << " in a view " << view->width() << " wide";
     // Question 1 answered on the page: recorded in the paper, green on the card, counted.
-    exam->wb1->execScript(
+    examPage->execScript(
         QStringLiteral("document.querySelector('input[type=radio],input[type=checkbox]').click();"));
-    ASSERT_TRUE(waitFor([&] { return exam->Lbl_Curr_Total->text() == QString("1"); }));
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(exam, "Lbl_Curr_Total")->text() == QString("1"); }));
     EXPECT_EQ(
         count(
             "select count(*) from ICOM_Person_Machine where LSID=1 and IF_TRUE in (1,2) and USER_ANSWER<>''"),
         1);
     // The toolbar brings the running exam to the front, not the login.
-    click(main->ImgPeopleMachine);
+    click(control("ImgPeopleMachine"));
     EXPECT_FALSE(entry.login().isVisible());
     // 交卷: the score window; the review colours the card right and wrong.
     const bool scored = whileShown<TFrm_Knowledge>(
-        [&] { click(exam->btn5); },
+        [&] { click(find<TPictureButton>(exam, "btn5")); },
         [&](TFrm_Knowledge *k) {
             EXPECT_GT(testsupport::find<QTableWidget>(k, "RzDBGrid1")->rowCount(), 0);
             click(testsupport::find<QPushButton>(k, "SpeedButton1"));
         });
     ASSERT_TRUE(scored);
-    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_TRUE(exam->handedIn());
     EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
-    EXPECT_EQ(exam->Lbl_right->text(), QString("正确"));
+    EXPECT_EQ(find<QLabel>(exam, "Lbl_right")->text(), QString("正确"));
     EXPECT_NE(exam->cardColour(1), AnswerCardView::Plain);
     QPointer<TFrm_PeopleMachineMain> gone(exam);
-    click(exam->img2);
+    click(find<TPictureButton>(exam, "img2"));
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(entry.examWindow(), nullptr);
 }
@@ -330,7 +340,7 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 1, 1010, 1)");
     // 数据备份: the save dialog's choice, then 确定.
     hooks().fileAnswers = {backup};
-    EXPECT_TRUE(whileShown<TFrm_data_bak>([&] { click(main->Image1); },
+    EXPECT_TRUE(whileShown<TFrm_data_bak>([&] { click(control("Image1")); },
                                           [&](TFrm_data_bak *w) {
                                               click(find<QToolButton>(w, "SpeedButton1"));
                                               click(find<QToolButton>(w, "SpeedButton2"));
@@ -344,7 +354,7 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 1010, 1)");
     // Restored from its own name: the content decides whether it is a backup.
     hooks().fileAnswers = {backup};
-    EXPECT_TRUE(whileShown<TFrm_data_huiF>([&] { click(main->Image12); },
+    EXPECT_TRUE(whileShown<TFrm_data_huiF>([&] { click(control("Image12")); },
                                            [&](TFrm_data_huiF *w) {
                                                click(find<QToolButton>(w, "SpeedButton1"));
                                                click(find<QToolButton>(w, "SpeedButton2"));
@@ -387,7 +397,7 @@ TEST_F(App, AnUnusableBankGivesOneMessageAndNoWindowWhateverTheWait) {
 TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     start();
     ExamEntry &entry = run->app->exam();
-    click(main->ImgPeopleMachine);
+    click(control("ImgPeopleMachine"));
     ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
         [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
         [&](TFrm_PeopleMachineType *card) {
@@ -395,12 +405,13 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
         }));
     TFrm_PeopleMachineMain *exam = entry.examWindow();
     ASSERT_TRUE(exam);
-    ASSERT_TRUE(waitFor([&] { return pageHas(exam->wb1, QStringLiteral("useranswer_1")); }));
+    ASSERT_TRUE(waitFor([&] { return pageHas(questionPage(exam), QStringLiteral("useranswer_1")); }));
     // Real message boxes from here: a notice stays up until something closes it.
     setDialogHook({});
     TFrmMessageBox::setFadeMs(0);
+    QLabel *minutesLeft = find<QLabel>(exam, "Label9");
     exam->clock().advance(117);
-    ASSERT_EQ(exam->Label9->text(), QStringLiteral("3"));
+    ASSERT_EQ(minutesLeft->text(), QStringLiteral("3"));
     // A minute every 300 ms from here on, whatever box is open.
     QTimer minuteTimer;
     QObject::connect(&minuteTimer, &QTimer::timeout, exam, [&] { exam->clock().advance(); });
@@ -409,19 +420,20 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     bool noticeSeen = false;
     // Leaving part 1 unanswered for the last question: a notice; while it is up, the minutes go
     // on to 0, where the notice closes and the paper is handed in.
-    const int last = exam->Lbl_Total->text().mid(1).toInt();
+    const int last = find<QLabel>(exam, "Lbl_Total")->text().mid(1).toInt();
     // Sampled from a timer: it runs inside the notice's own loop too.
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
         noticeSeen = noticeSeen || testsupport::shownWindow<TFrmMessageBox>();
-        if (minutes.isEmpty() || minutes.last() != exam->Label9->text())
-            minutes << exam->Label9->text();
+        if (minutes.isEmpty() || minutes.last() != minutesLeft->text())
+            minutes << minutesLeft->text();
     });
     sample.start(20);
     const bool handedIn = whileShown<TFrm_Knowledge>(
         [&] {
-            QTimer::singleShot(0, exam, [&] { click(exam->cardView()->button(last)); });
-            waitFor([&] { return exam->JiaoJuan_Flag == 1; }, 20000);
+            QTimer::singleShot(
+                0, exam, [&] { click(find<QPushButton>(exam, QStringLiteral("Dy_panel%1").arg(last))); });
+            waitFor([&] { return exam->handedIn(); }, 20000);
         },
         [&](TFrm_Knowledge *k) {
             EXPECT_EQ(testsupport::shownWindow<TFrmMessageBox>(), nullptr); // closed at 0
@@ -430,7 +442,7 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     EXPECT_TRUE(noticeSeen);
     EXPECT_TRUE(handedIn);
     EXPECT_EQ(minutes, (QStringList{"3", "2", "1", "0"}));
-    EXPECT_EQ(exam->JiaoJuan_Flag, 1);
+    EXPECT_TRUE(exam->handedIn());
     EXPECT_FALSE(exam->clock().running());
     EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
     TFrmMessageBox::setFadeMs(200);
@@ -442,20 +454,21 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
     start();
     TFrm_Problem *practice = openFirstChapter();
     ASSERT_TRUE(practice);
-    const QString id = firstQuestionId(practice->wb1);
-    const QString before = main->main_function_type;
+    const QString id = firstQuestionId(questionPage(practice));
+    const QString before = main->functionType();
     QWindow *mainWindow = main->windowHandle();
     ASSERT_TRUE(mainWindow);
-    EXPECT_TRUE(whileShown<TFrm_Notes>([&] { press(practice->wb1, "notes_" + id); },
+    TPictureButton *favourites = control("Img_MySC");
+    EXPECT_TRUE(whileShown<TFrm_Notes>([&] { press(questionPage(practice), "notes_" + id); },
                                        [&](TFrm_Notes *w) {
                                            EXPECT_TRUE(w->isModal());
                                            EXPECT_EQ(QApplication::activeModalWidget(), w);
                                            const QPoint at =
-                                               main->Img_MySC->mapTo(main, main->Img_MySC->rect().center());
+                                               favourites->mapTo(main, favourites->rect().center());
                                            QTest::mouseClick(mainWindow, Qt::LeftButton, {}, at);
                                            QCoreApplication::processEvents();
-                                           EXPECT_EQ(main->main_function_type, before);
-                                           EXPECT_FALSE(main->rzpnlCommon->isVisible());
+                                           EXPECT_EQ(main->functionType(), before);
+                                           EXPECT_FALSE(control<QWidget>("rzpnlCommon")->isVisible());
                                            click(find<QPushButton>(w, "SpeedButton2"));
                                        },
                                        [&](TFrm_Notes *w) {
@@ -463,14 +476,13 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
                                                           QStringLiteral("problem_") + id);
                                        }));
     // With the window closed the same click goes through.
-    QTest::mouseClick(mainWindow, Qt::LeftButton, {},
-                      main->Img_MySC->mapTo(main, main->Img_MySC->rect().center()));
-    EXPECT_EQ(main->main_function_type, QString("1"));
+    QTest::mouseClick(mainWindow, Qt::LeftButton, {}, favourites->mapTo(main, favourites->rect().center()));
+    EXPECT_EQ(main->functionType(), QString("1"));
 
     // Enter with a phrase that is refused: its warning once.
     const qsizetype dialogs = hooks().dialogs.size();
     EXPECT_TRUE(
-        whileShown<TFrm_Problem_Search>([&] { click(main->Img_ProblemSearch); },
+        whileShown<TFrm_Problem_Search>([&] { click(control("Img_ProblemSearch")); },
                                         [&](TFrm_Problem_Search *w) {
                                             find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高"));
                                             find<QCheckBox>(w, "RadioProblem")->setChecked(true);
@@ -504,18 +516,19 @@ TEST_F(App, AHostileQuestionCannotReadFilesReachOutOrForgeMarks) {
     o.source = testsupport::tinySource().replace(QStringLiteral("q 高血压的诊断标准是"), hostile);
     startApp(o);
     main = Frm_Main;
-    click(main->Img_KaoSTK);
+    click(control("Img_KaoSTK"));
     TFrm_Problem *practice = openedBy<TFrm_Problem>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
     ASSERT_TRUE(practice);
-    ASSERT_TRUE(waitFor([&] { return practice->wb1->evaluate("document.title").toString() == "ran"; }));
+    pages::TWebBrowser *practicePage = questionPage(practice);
+    ASSERT_TRUE(waitFor([&] { return practicePage->evaluate("document.title").toString() == "ran"; }));
     QElapsedTimer t;
     t.start();
     waitFor([&] { return t.elapsed() > 1500; });
     EXPECT_EQ(connections, 0);
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
     // The question's own button still collects it.
-    const QString id = firstQuestionId(practice->wb1);
-    collectToggle(practice->wb1, id, "hostile page");
+    const QString id = firstQuestionId(practicePage);
+    collectToggle(practicePage, id, "hostile page");
     EXPECT_EQ(count("select count(*) from tbl_collect"), 1);
 }
 
@@ -530,7 +543,7 @@ TEST_F(App, AProgramThatCannotBeStartedIsNamedWithItsSetting) {
     };
     startApp(o);
     setShellHook({}); // the real start of a program, which fails here
-    click(Frm_Main->Image15);
+    click(find<TPictureButton>(Frm_Main, "Image15"));
     EXPECT_EQ(hooks().dialogs,
               QStringList{"0:无法启动程序“/nonexistent/opener”。\r请安装它，或在设置文件 Quelvo.ini 的 "
                           "[Programs] WebOpener 中指定另一个程序。"});

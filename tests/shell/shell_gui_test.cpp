@@ -208,7 +208,7 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
         handedOverAt = clock.elapsed();
         splashHidden = !splash.isVisible();
         mainShown = main.isVisible();
-        functionType = main.main_function_type;
+        functionType = main.functionType();
     });
     ASSERT_TRUE(waitFor([&] { return handovers > 0; }));
     EXPECT_GE(handedOverAt, 700);
@@ -255,63 +255,68 @@ protected:
 } // namespace
 
 TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
-    EXPECT_EQ(Frm_Main->Label1->text(), QStringLiteral("内科学（测试）"));
+    EXPECT_EQ(find<QLabel>(Frm_Main, "Label1")->text(), QStringLiteral("内科学（测试）"));
     EXPECT_EQ(run->app->runValues().kemu, QStringLiteral("内科学（测试）"));
     EXPECT_TRUE(run->app->runValues().sChkURL.endsWith(QStringLiteral("yiyao/nkx/Predate.ini")));
-    EXPECT_EQ(Frm_Main->statusPanels[0]->text(), QStringLiteral("正式版试题量：15"));
-    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("0"));
-    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
-    EXPECT_TRUE(Frm_Main->Timer2.isActive());
-    EXPECT_TRUE(Frm_Main->rzpnlMain_Home->isVisible());
+    EXPECT_EQ(find<QLabel>(Frm_Main, "StatusPanel0")->text(), QStringLiteral("正式版试题量：15"));
+    EXPECT_EQ(find<QLabel>(Frm_Main, "lbl_showDate")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
+    EXPECT_TRUE(find<QTimer>(Frm_Main, "Timer2")->isActive());
+    QWidget *home = find<QWidget>(Frm_Main, "rzpnlMain_Home");
+    EXPECT_TRUE(home->isVisible());
     EXPECT_EQ(Frm_Main->size(), QSize(1033, 706));
 
-    click(Frm_Main->imgMax);
+    TPictureButton *imgMax = find<TPictureButton>(Frm_Main, "imgMax");
+    click(imgMax);
     EXPECT_EQ(hooks->dialogs, QStringList{QStringLiteral("0:首页不允许最大化！")});
     EXPECT_FALSE(Frm_Main->isMaximized());
-    // Away from home the window maximises and restores, the image following.
-    Frm_Main->main_function_type = QStringLiteral("9");
-    Frm_Main->imgMaxClick();
-    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max2.png").toImage());
+    // Away from home (on the question bank) the window maximises and restores, the image
+    // following.
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    ASSERT_EQ(Frm_Main->functionType(), QStringLiteral("9"));
+    click(imgMax);
+    EXPECT_EQ(imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max2.png").toImage());
     EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMaximized);
-    Frm_Main->imgMaxClick();
+    click(imgMax);
     EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(Frm_Main->imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max1.png").toImage());
+    EXPECT_EQ(imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max1.png").toImage());
     // The home button restores a maximised window before showing the home panel.
-    Frm_Main->imgMaxClick();
-    Frm_Main->Img_HomePageClick();
+    click(imgMax);
+    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
     EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("99"));
-    EXPECT_TRUE(Frm_Main->rzpnlMain_Home->isVisible());
+    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
+    EXPECT_TRUE(home->isVisible());
 }
 
 TEST_F(MainWindow, CloseAsksFirstAndOnlyAConfirmationEndsTheRun) {
     hooks->answer = 2;
-    click(Frm_Main->imgClose);
+    click(find<TPictureButton>(Frm_Main, "imgClose"));
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
     EXPECT_TRUE(Frm_Main->isVisible());
     // Still running: the links open.
-    click(Frm_Main->Image15);
+    click(find<TPictureButton>(Frm_Main, "Image15"));
     EXPECT_TRUE(hooks->dialogs.last().startsWith(QStringLiteral("shell:xdg-open https://")));
     EXPECT_TRUE(Frm_Main->isVisible());
     // Confirmed, the window goes (the application's quit does nothing here: no event loop of
     // the application runs in the tests).
     hooks->answer = 1;
-    click(Frm_Main->imgClose);
+    click(find<TPictureButton>(Frm_Main, "imgClose"));
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
     EXPECT_FALSE(Frm_Main->isVisible());
 }
 
 TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
     QFile::remove(install().root() + "Images/Img_KaoSTK_2.jpg");
-    const QImage before = Frm_Main->Img_KaoSTK->pixmap().toImage();
+    TPictureButton *questionBank = find<TPictureButton>(Frm_Main, "Img_KaoSTK");
+    const QImage before = questionBank->pixmap().toImage();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(Frm_Main->Img_KaoSTK, &enter);
+    QApplication::sendEvent(questionBank, &enter);
     ASSERT_EQ(hooks->systemBoxes.size(), 1);
     EXPECT_TRUE(hooks->systemBoxes[0].contains(QStringLiteral("Img_KaoSTK_2.jpg")));
-    EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(), before);
+    EXPECT_EQ(questionBank->pixmap().toImage(), before);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(Frm_Main->Img_KaoSTK, &leave);
-    EXPECT_EQ(Frm_Main->Img_KaoSTK->pixmap().toImage(),
+    QApplication::sendEvent(questionBank, &leave);
+    EXPECT_EQ(questionBank->pixmap().toImage(),
               QPixmap(install().root() + "Images/Img_KaoSTK_1.jpg").toImage());
 }
 
@@ -329,9 +334,10 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
         if (date->isVisible())
             date->reject();
     });
-    click(Frm_Main->Label2);
+    QLabel *countdown = find<QLabel>(Frm_Main, "lbl_showDate");
+    click(find<QLabel>(Frm_Main, "Label2"));
     EXPECT_TRUE(shown);
-    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("1"));
+    EXPECT_EQ(countdown->text(), QStringLiteral("1"));
     EXPECT_EQ(hooks->systemBoxes, QStringList{QStringLiteral("Quelvo|考试时间设定成功！！！")});
     EXPECT_FALSE(date->isVisible());
 
@@ -342,7 +348,7 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate().addDays(2));
     find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(-1));
     click(find<TPictureButton>(date, "AeroButton1"));
-    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
+    EXPECT_EQ(countdown->text(), QStringLiteral("-1"));
 
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
     EXPECT_EQ(run->count(QStringLiteral("select max(id) from TBL_SETDATE")), 1);
@@ -351,17 +357,17 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     date->show();
     find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(30));
     click(find<TPictureButton>(date, "AeroButton2"));
-    EXPECT_EQ(Frm_Main->lbl_showDate->text(), QStringLiteral("-1"));
+    EXPECT_EQ(countdown->text(), QStringLiteral("-1"));
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
 }
 
 TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
-    // initPanel leaves an empty page in the collection panel's browser.
-    Frm_Main->initPanel();
-    pages::TWebBrowser &wb = *Frm_Main->wb2();
+    // 错题题库 with nothing marked shows the collection panel with an empty page.
+    click(find<TPictureButton>(Frm_Main, "Img_ErrorProblem"));
+    ASSERT_TRUE(find<QWidget>(Frm_Main, "rzpnlCommon")->isVisible());
+    pages::TWebBrowser &wb = *find<pages::TWebBrowser>(Frm_Main, "wb2");
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
     EXPECT_EQ(wb.evaluate(QStringLiteral("typeof showAnswer")).toString(), QStringLiteral("function"));
-    Frm_Main->showPanel(Frm_Main->rzpnlCommon);
     pages::WBLoadHTML(
         &wb, QStringLiteral(
                  "<div style=\"height:400px\"></div><script>window.__r=0;"
@@ -470,26 +476,27 @@ TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
     QFile::remove(install().root() + "Images/imgClose_1.png");
     // A real box moves the pointer off the image under it: the leave handler runs while the
     // box is up. The hook does the same, a few levels deep at most.
+    TPictureButton *imgClose = find<TPictureButton>(Frm_Main, "imgClose");
     int depth = 0;
     setSystemBoxHook([&](const QString &caption, const QString &text, SystemIcon) {
         hooks->systemBoxes << caption + "|" + text;
         if (depth < 5) {
             ++depth;
             QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(Frm_Main->imgClose, &leave);
+            QApplication::sendEvent(imgClose, &leave);
         }
     });
     hooks->answer = 2;
-    click(Frm_Main->imgClose);
+    click(imgClose);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(Frm_Main->imgClose, &leave);
-    QApplication::sendEvent(Frm_Main->imgClose, &leave);
+    QApplication::sendEvent(imgClose, &leave);
+    QApplication::sendEvent(imgClose, &leave);
     ASSERT_EQ(hooks->systemBoxes.size(), 1) << hooks->systemBoxes.join("\n").toStdString();
     EXPECT_TRUE(hooks->systemBoxes[0].contains(QStringLiteral("imgClose_1.png")));
     EXPECT_TRUE(readLog(install()).contains(QStringLiteral("imgClose_1.png")));
     // Still answering: the question-bank panel opens.
-    click(Frm_Main->Img_KaoSTK);
-    EXPECT_EQ(Frm_Main->main_function_type, QStringLiteral("9"));
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("9"));
 }
 
 TEST(Startup, AReadOnlyBankOrFolderIsDetected) {
