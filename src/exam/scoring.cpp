@@ -1,7 +1,9 @@
 #include "exam/scoring.h"
 
 #include "database/dm_sqlite.h"
+#include "database/questiontype.h"
 #include "records/marks.h"
+#include "records/study.h"
 
 namespace quelvo::exam {
 
@@ -39,6 +41,12 @@ qint64 accuracyPercent(qint64 right, qint64 questions) {
     return whole;
 }
 
+// The study records' type of an exam kind: the table its questions come from (single choice,
+// multiple choice, or the case table for both kinds of groups).
+static qint64 studyType(qint64 kind) {
+    return kind == 1 || kind == 2 ? kind : db::code(db::QuestionType::CaseAnalysis);
+}
+
 void addToErrorBook(db::TDm_Sqlite &dm, qint64 levelId, qint64 partKind, qint64 treeId) {
     Query q(dm.UniConnection_Vx, QStringLiteral("ExamErrorBook"));
     if (q.scalar(QStringLiteral("select count(*) from tbl_collect where level_id=") +
@@ -56,6 +64,7 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
     table.executeSql(QStringLiteral("delete from TBL_KNOWLEDGE_SCORE"));
     std::vector<ScoreRow> written;
     qint64 points = 0;
+    records::StudySession study(records::AnswerSource::Exam);
     for (const PartListRow &p : parts) {
         rows.reopen(QStringLiteral("select * from ICOM_Person_Machine  where level_type=") +
                     QString::number(p.realTypeId));
@@ -68,6 +77,14 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
             else if (result == QStringLiteral("2"))
                 addToErrorBook(dm, rows.asInteger(QStringLiteral("LEVEL_ID")), p.subjectTypeId,
                                rows.asInteger(QStringLiteral("TREE_ID")));
+            // Answered questions go to the study records: a missed one into the review queue.
+            if (result == QStringLiteral("1") || result == QStringLiteral("2"))
+                study.record(dm, records::GradedAnswer{
+                                     {studyType(p.subjectTypeId), rows.asInteger(QStringLiteral("LEVEL_ID"))},
+                                     rows.asInteger(QStringLiteral("TREE_ID")),
+                                     rows.asInteger(QStringLiteral("lsid")),
+                                     rows.asString(QStringLiteral("USER_ANSWER")),
+                                     result == QStringLiteral("1")});
         }
         if (total == 0)
             break;

@@ -38,6 +38,8 @@ constexpr const char *kScheme = "quelvo";
 // for inputs, the attribute for the rest ("" when missing).
 const char *kReadValues =
     "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
+    "if(ids[i].charAt(0)==='@'){var g=document.getElementsByName(ids[i].substring(1)),c='';"
+    "for(var j=0;j<g.length;j++){if(g[j].checked)c+=g[j].value;}out.push([g.length>0,c]);continue;}"
     "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
     "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
     "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])";

@@ -55,7 +55,8 @@ QString resultElement(const QString &id) {
 namespace {
 QString inputTail(Input kind, const QString &id, const QString &optionId, const QString &letter,
                   const QString &text) {
-    return QStringLiteral("name=\"answer_") + id + QStringLiteral("\"  id=\"answer_select_") + optionId +
+    return QStringLiteral("name=\"") + optionsName(id) + QStringLiteral("\"  id=\"answer_select_") +
+           optionId +
            (kind == Input::Radio ? QStringLiteral("\" type=\"radio\" value=\"")
                                  : QStringLiteral("\" type=\"checkbox\" value=\"")) +
            letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text +

@@ -22,6 +22,10 @@ inline QString resultId(const QString &id) {
 inline QString userAnswerId(const QString &id) {
     return QStringLiteral("useranswer_") + id;
 }
+// The name shared by a question's option inputs.
+inline QString optionsName(const QString &id) {
+    return QStringLiteral("answer_") + id;
+}
 // The anchor of question number `n` of a practice page (the card's jumps).
 inline QString cardAnchor(int n) {
     return QStringLiteral("point_") + QString::number(n);

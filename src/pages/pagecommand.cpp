@@ -92,7 +92,7 @@ QStringList valueIds(const PageCommand &cmd) {
     case CommandWord::Collect:
         return {collectButtonId(cmd.idText)};
     case CommandWord::Stat:
-        return {resultId(cmd.idText)};
+        return {resultId(cmd.idText), kCheckedOptions + optionsName(cmd.idText)};
     case CommandWord::Answer:
         return {userAnswerId(cmd.idText), resultId(cmd.idText)};
     case CommandWord::Feedback:

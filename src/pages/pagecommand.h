@@ -45,10 +45,15 @@ struct PageCommand {
 
 // The ids of the page elements whose values command `cmd` needs, read when it is queued:
 //  - "ctfk": the collect button's caption, "scbt_" + id;
-//  - "stat": the grading result of its question, "result_" + id;
+//  - "stat": the grading result of its question, "result_" + id, then the letters chosen (the
+//    values of its checked option inputs, in page order), "@answer_" + id;
 //  - "scbt_" (exam answer): the user's answer "useranswer_" + serial, then its result
 //    "result_" + serial;
 //  - "ctsc", "note", and any malformed command: none.
+// An entry that begins with `kCheckedOptions` names a group of option inputs (their name
+// attribute) rather than one element: its value is the values of those checked, joined; it is
+// found when the page has any input of that name.
+inline constexpr QLatin1Char kCheckedOptions('@');
 QStringList valueIds(const PageCommand &cmd);
 
 // The command of a navigation address: the first of `accepted` whose word the address contains

@@ -13,23 +13,59 @@ std::optional<pages::PageCommand> parsePracticeCommand(const QString &url) {
 
 PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
                                    AnswerCard &card, records::MarkHooks hooks)
-    : ctx_(ctx), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)) {}
+    : dm_(dm), ctx_(ctx), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)),
+      study_(records::AnswerSource::Practice) {}
+
+PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered,
+                                   pages::PageAccess &page, AnswerCard &card, records::MarkHooks hooks)
+    : dm_(dm), numbered_(std::move(numbered)), card_(card),
+      marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)),
+      study_(records::AnswerSource::Review) {}
 
 void PracticeCommands::run(const pages::PageCommand &cmd) {
-    if (cmd.word == CommandWord::Stat)
+    if (cmd.word == CommandWord::Stat) {
         recordAnswer(cmd);
-    else
-        marks_.run(cmd, records::MarkContext{ctx_.levelType, ctx_.treeId});
+        return;
+    }
+    // A mark of a review page's question is stored under its own type.
+    records::MarkContext where{ctx_.levelType, ctx_.treeId};
+    if (!numbered_.empty()) {
+        where = records::MarkContext{0, 0};
+        for (const auto &q : numbered_)
+            if (q.levelId == cmd.id) {
+                where.levelType = q.levelType;
+                if (const auto s = records::reviewState(dm_, q))
+                    where.treeId = s->treeId;
+                break;
+            }
+    }
+    marks_.run(cmd, where);
 }
 
 void PracticeCommands::recordAnswer(const pages::PageCommand &cmd) {
     if (!cmd.valid || cmd.number > card_.count())
         return;                          // no card button of that number: nothing changes
     const QString result = cmd.value(0); // the page's grading of the question
-    if (result == QStringLiteral("right"))
-        card_.mark(int(cmd.number), true);
-    else if (result == QStringLiteral("error"))
-        card_.mark(int(cmd.number), false);
+    if (result != QStringLiteral("right") && result != QStringLiteral("error"))
+        return;
+    const bool right = result == QStringLiteral("right");
+    records::GradedAnswer a;
+    if (numbered_.empty()) {
+        a.question = records::QuestionKey{ctx_.levelType, cmd.id};
+        a.treeId = ctx_.treeId;
+    } else {
+        // The review page numbers its questions itself; a number that does not name the
+        // question's id on it is no answer of the page.
+        if (cmd.number < 1 || size_t(cmd.number) > numbered_.size() ||
+            numbered_[size_t(cmd.number - 1)].levelId != cmd.id)
+            return;
+        a.question = numbered_[size_t(cmd.number - 1)];
+    }
+    a.number = cmd.number;
+    a.answer = cmd.value(1);
+    a.right = right;
+    if (card_.mark(int(cmd.number), right))
+        study_.record(dm_, a);
 }
 
 } // namespace quelvo::practice

@@ -5,6 +5,7 @@
 #include "pages/pagecommand.h"
 #include "practice/context.h"
 #include "records/markcommands.h"
+#include "records/study.h"
 
 #include <QString>
 #include <optional>
@@ -25,7 +26,12 @@ std::optional<pages::PageCommand> parsePracticeCommand(const QString &url);
 
 class PracticeCommands {
 public:
+    // A chapter's page: each graded answer is kept as a practice answer of the chapter.
     PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
+                     AnswerCard &card, records::MarkHooks hooks);
+    // The review page: question n of the page is `numbered[n - 1]`; each graded answer is kept
+    // as a review.
+    PracticeCommands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered, pages::PageAccess &page,
                      AnswerCard &card, records::MarkHooks hooks);
 
     // Runs a recognised command. A malformed argument does nothing.
@@ -37,9 +43,12 @@ public:
 private:
     void recordAnswer(const pages::PageCommand &cmd);
 
+    db::TDm_Sqlite &dm_;
     PracticeContext ctx_;
+    std::vector<records::QuestionKey> numbered_;
     AnswerCard &card_;
     records::MarkCommands marks_;
+    records::StudySession study_;
 };
 
 } // namespace quelvo::practice

@@ -31,8 +31,7 @@ QString dayText(const QDate &d) {
     return d.isValid() ? d.toString(kDay) : QString();
 }
 
-void writeReview(db::TDm_Sqlite &dm, const QuestionKey &q, qint64 treeId,
-                 const std::optional<ReviewState> &s) {
+void writeReview(db::TDm_Sqlite &dm, const QuestionKey &q, const std::optional<ReviewState> &s) {
     db::Connection &c = dm.UniConnection_Vx;
     if (!s) {
         c.execute(QStringLiteral("delete from study_review where LEVEL_TYPE=? and LEVEL_ID=?"),
@@ -42,7 +41,7 @@ void writeReview(db::TDm_Sqlite &dm, const QuestionKey &q, qint64 treeId,
     c.execute(
         QStringLiteral("insert or replace into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, STABILITY, "
                        "DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED) values (?,?,?,?,?,?,?,?,?,?)"),
-        {q.levelType, q.levelId, treeId, s->memory.stability, s->memory.difficulty, dayText(s->lastReview),
+        {q.levelType, q.levelId, s->treeId, s->memory.stability, s->memory.difficulty, dayText(s->lastReview),
          s->due.isValid() ? QVariant(dayText(s->due)) : QVariant(), s->reps, s->lapses, s->mastered ? 1 : 0});
 }
 } // namespace
@@ -89,10 +88,11 @@ std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::
 std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q) {
     ensureStudyTables(dm);
     Query r(dm.UniConnection_Vx, QStringLiteral("StudyReview"));
-    r.reopen(QStringLiteral("select STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED from "
-                            "study_review where LEVEL_TYPE=%1 and LEVEL_ID=%2")
-                 .arg(q.levelType)
-                 .arg(q.levelId));
+    r.reopen(
+        QStringLiteral("select STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED, TREE_ID from "
+                       "study_review where LEVEL_TYPE=%1 and LEVEL_ID=%2")
+            .arg(q.levelType)
+            .arg(q.levelId));
     r.first();
     if (r.eof())
         return std::nullopt;
@@ -103,6 +103,7 @@ std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q)
     s.reps = int(r.asInteger(QStringLiteral("REPS")));
     s.lapses = int(r.asInteger(QStringLiteral("LAPSES")));
     s.mastered = r.asInteger(QStringLiteral("MASTERED")) != 0;
+    s.treeId = r.asInteger(QStringLiteral("TREE_ID"));
     return s;
 }
 
@@ -132,9 +133,11 @@ void StudySession::record(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDate
             QStringLiteral("insert or replace into study_latest (TREE_ID, LEVEL_TYPE, LEVEL_ID, PROBLEM_NO, "
                            "USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?)"),
             {a.treeId, a.question.levelType, a.question.levelId, a.number, a.answer, a.right ? 1 : 0, at});
-    const std::optional<ReviewState> next =
+    std::optional<ReviewState> next =
         scheduleAnswer(fsrs::Parameters{}, seen->second, a.right, now.date(), examDay(dm));
-    writeReview(dm, a.question, a.treeId, next);
+    if (next && a.treeId != 0)
+        next->treeId = a.treeId;
+    writeReview(dm, a.question, next);
     t.commit();
 }
 

@@ -57,6 +57,7 @@ struct ReviewState {
     int reps = 0;
     int lapses = 0;
     bool mastered = false;
+    qint64 treeId = 0; // the chapter the question was last answered in
 };
 
 // The state after an answer given on `today` (`before`: the question's state, none when it is
@@ -78,7 +79,8 @@ class StudySession {
 public:
     explicit StudySession(AnswerSource source);
 
-    // Keeps `a` and updates the question's schedule. Graded again in the same visit, the answer
+    // Keeps `a` and updates the question's schedule (an answer without a chapter, as on the
+    // review page, keeps the chapter the queue knows). Graded again in the same visit, the answer
     // replaces the visit's earlier one and the schedule is worked out again from the state
     // before the visit, so a half-ticked multiple-choice answer is not counted as a lapse.
     void record(db::TDm_Sqlite &dm, const GradedAnswer &a,

@@ -4,6 +4,7 @@
 #include "exam/answersheet.h"
 #include "exam/paper.h"
 #include "exam/scoring.h"
+#include "records/study.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,12 @@ TEST_F(ExamScoring, AssociateSeniorPaperGivesOneRowPerPart) {
     // The four wrong answers, stored under their parts' kinds, and the chapter's path.
     EXPECT_EQ(errorBook(), QStringList({"10017|1|101", "10018|1|101", "10019|1|101", "10024|2|101"}));
     EXPECT_EQ(errorTree(), QStringList({"1|-1|内科学|0", "10|1|心血管|0", "101|10|高血压|1"}));
+    // The answered questions are kept; the missed ones are in the review queue under the table
+    // they come from (the groups' sub-questions under the case table).
+    EXPECT_EQ(data->count("select count(*) from study_answer where SOURCE=3"), 17 + 3 + 4 + 1 + 11 + 1);
+    EXPECT_EQ(data->count("select count(*) from study_review"), 4);
+    EXPECT_TRUE(records::reviewState(data->dm, {1, 10017}));
+    EXPECT_TRUE(records::reviewState(data->dm, {2, 10024}));
 
     // Handing the same answers in again writes the same rows and adds nothing to the book.
     exam::scorePaper(data->dm, parts(TitleLevel::AssociateSenior), TitleLevel::AssociateSenior);
@@ -198,4 +205,6 @@ TEST_F(ExamScoring, AFailingStatementLeavesScoresAndErrorBookAsTheyWere) {
     EXPECT_FALSE(data->dm.UniConnection_Vx.inTransaction());
     EXPECT_EQ(scores(), QStringList({"1|旧的|1|1|1|1|100"}));
     EXPECT_TRUE(errorBook().isEmpty());
+    records::ensureStudyTables(data->dm);
+    EXPECT_EQ(data->count("select count(*) from study_answer"), 0);
 }

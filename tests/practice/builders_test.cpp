@@ -3,6 +3,7 @@
 #include "database/dm_sqlite.h"
 #include "pages/markup.h"
 #include "practice/builders.h"
+#include "practice/reviewpage.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -267,4 +268,28 @@ TEST_F(Builders, PageBodyFollowsChapterType) {
     EXPECT_EQ(practice::practicePageBody(dm(), ctx), practice::B_Radio(dm(), "8", "203"));
     EXPECT_EQ(practice::practicePageBody(dm(), {203, "", 5, 2}), QS());
     EXPECT_THROW(practice::contextForChapter(dm(), 4242), std::exception);
+}
+
+TEST_F(Builders, ReviewPageNumbersItsQuestionsUnderTheirStems) {
+    exec("delete from ICOM_ALL_LEVEL_TABLE");
+    nested("ICOM_ALL_LEVEL_TABLE",
+           "(5201, 103, -1, 1, 0, '干一', NULL, 4), (5202, 103, 5201, 7, NULL, '子一', 'e', 4), "
+           "(5203, 103, 5201, 8, NULL, '子二', 'e', 4)");
+    options("ICOM_ALL_QUESTION_TABLE", "(21, 5202, 'A', 'a', 1), (22, 5203, 'A', 'a', 1)");
+    plain("ICOM_RADIO_LEVEL_TABLE", "(9001, 101, 12, '单一', 'x', 1)");
+    options("ICOM_RADIO_QUESTION_TABLE", "(31, 9001, 'A', 'a', 0), (32, 9001, 'B', 'b', 1)");
+    // Due: a single, two sub-questions of one stem, and a question the bank no longer holds.
+    const auto page = practice::reviewPageBody(dm(), {{3, 5203}, {1, 9001}, {3, 5202}, {1, 424242}});
+    ASSERT_EQ(page.numbered, (std::vector<records::QuestionKey>{{1, 9001}, {3, 5203}, {3, 5202}}));
+    const QString &b = page.body;
+    // Numbers follow the page, not the questions' numbers in their chapters.
+    EXPECT_TRUE(b.contains("id = point_1><span") && b.contains("http://stat1_9001'"));
+    EXPECT_TRUE(b.contains("http://stat2_5203'") && b.contains("http://stat3_5202'"));
+    EXPECT_FALSE(b.contains("point_12"));
+    // The stem is written once, above its first sub-question; a one-answer stem gives radios.
+    EXPECT_EQ(b.count("干一"), 1);
+    EXPECT_LT(b.indexOf("干一"), b.indexOf("子二"));
+    EXPECT_TRUE(b.contains("selectAnswer(this);window.location.href('http://stat2_5203')"));
+    EXPECT_TRUE(b.contains("正确答案：B"));
+    EXPECT_TRUE(practice::reviewPageBody(dm(), {}).body.isEmpty());
 }

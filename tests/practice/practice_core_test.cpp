@@ -5,6 +5,7 @@
 #include "practice/answercard.h"
 #include "practice/chapterlist.h"
 #include "practice/commands.h"
+#include "records/study.h"
 #include "support/memorypage.h"
 #include "support/testbank.h"
 
@@ -106,6 +107,9 @@ namespace {
 struct Commands {
     Commands(db::TDm_Sqlite &dm, practice::PracticeContext ctx, int cards = 10)
         : card(cards), run(dm, ctx, page, card, {[this](const QS &m) { messages << m; }, {}, {}}) {}
+    Commands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered)
+        : card(int(numbered.size())),
+          run(dm, std::move(numbered), page, card, {[this](const QS &m) { messages << m; }, {}, {}}) {}
     void send(const QS &url) { run.run(page.arrive(*practice::parsePracticeCommand(url))); }
     MemoryPage page;
     practice::AnswerCard card;
@@ -130,6 +134,37 @@ TEST_F(PracticeCore, StatColoursTheCard) {
     for (const char *url : {"http://stat11_57/", "http://stat0_57/", "http://stat1_5x/", "http://stat1/"})
         c.send(url);
     EXPECT_EQ(c.card.done(), 1);
+    // The graded answer is kept with the letters chosen, the last grading of the visit counting.
+    const auto kept = records::chapterAnswers(dm(), 101);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].question, (records::QuestionKey{1, 55}));
+    EXPECT_EQ(kept[0].number, 2);
+    EXPECT_FALSE(kept[0].right);
+}
+
+TEST_F(PracticeCore, GradedAnswersAreKeptAndReviewPagesNameTheirOwnQuestions) {
+    {
+        Commands c(dm(), {101, "高血压", 1, 10});
+        c.page.values["result_55"] = "error";
+        c.page.values["@answer_55"] = "C";
+        c.send("http://stat2_55/");
+    }
+    EXPECT_EQ(records::chapterAnswers(dm(), 101).at(0).answer, QS("C"));
+    ASSERT_TRUE(records::reviewState(dm(), {1, 55}));
+
+    // On the review page question 1 is (1, 55): its right answer is a review; a number that does
+    // not name that id on the page is nothing.
+    Commands review(dm(), std::vector<records::QuestionKey>{{1, 55}});
+    review.page.values["result_55"] = "right";
+    review.page.values["@answer_55"] = "A";
+    review.send("http://stat2_55/");
+    EXPECT_EQ(review.card.done(), 0);
+    review.send("http://stat1_55/");
+    EXPECT_EQ(review.card.state(1), practice::AnswerCard::Right);
+    EXPECT_EQ(records::reviewState(dm(), {1, 55})->reps, 2);
+    EXPECT_EQ(records::reviewState(dm(), {1, 55})->treeId, 101);
+    // A review is no chapter practice.
+    EXPECT_EQ(records::chapterAnswers(dm(), 101).at(0).answer, QS("C"));
 }
 
 TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {

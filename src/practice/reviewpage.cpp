@@ -1,0 +1,98 @@
+#include "practice/reviewpage.h"
+
+#include "database/dm_sqlite.h"
+#include "database/questiontype.h"
+#include "pages/questionwriter.h"
+
+#include <QHash>
+
+namespace quelvo::practice {
+
+using db::QuestionType;
+using pages::Input;
+
+namespace {
+
+const QString kSpan = QStringLiteral("><span  style=\"font-size:16px\"  id=problem_");
+
+// The option inputs of a question row, by the table it lives in and, for a sub-question, the
+// answer mode of its stem; null for a row without inputs.
+pages::OptionMarkup optionsFor(qint64 type, const pages::QuestionRow &row, const pages::QuestionRow *stem) {
+    auto mode = [](const QString &m, const QString &one, const QString &several) -> std::optional<Input> {
+        if (m == one)
+            return Input::Radio;
+        if (m == several || m.isEmpty())
+            return Input::Check;
+        return std::nullopt;
+    };
+    std::optional<Input> kind;
+    switch (type) {
+    case 1:
+        kind = Input::Radio;
+        break;
+    case 2:
+        kind = Input::Check;
+        break;
+    case 3: // case sub-questions: the stem's mode, 0 one answer, 1 or empty several
+        kind = stem ? mode(stem->levelType, QStringLiteral("0"), QStringLiteral("1")) : Input::Check;
+        break;
+    case 4: // exercise items: their own kind, or their stem's (3 one answer, 7 several)
+        kind = stem ? mode(stem->levelType, QStringLiteral("3"), QStringLiteral("7"))
+                    : mode(row.levelType, QStringLiteral("1"), QStringLiteral("2"));
+        break;
+    default:
+        break;
+    }
+    return kind ? pages::practiceOptions(*kind, true) : pages::OptionMarkup();
+}
+
+} // namespace
+
+ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::QuestionKey> &due) {
+    ReviewPage page;
+    // One writer per table: the statements are per type, the numbering follows `due`.
+    std::map<qint64, std::vector<qint64>> byType;
+    for (const auto &q : due)
+        byType[q.levelType].push_back(q.levelId);
+    for (const auto &[type, ids] : byType) {
+        const QString table = db::levelTable(type);
+        const QString optionTable = db::optionTable(type);
+        if (table.isEmpty() || optionTable.isEmpty())
+            continue;
+        QStringList idTexts;
+        for (qint64 id : ids)
+            idTexts << QString::number(id);
+        pages::QuestionWriter w(dm, QString::number(type));
+        const pages::RowSet set{table, QStringLiteral("LEVEL_ID in (%1)").arg(idTexts.join(QLatin1Char(','))),
+                                QStringLiteral("LEVEL_ID")};
+        const auto rows = w.data.rows(set);
+        const bool hasStems =
+            type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise);
+        if (hasStems)
+            w.data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
+        w.data.loadOptions(optionTable, set.ids());
+        QHash<QString, const pages::QuestionRow *> rowOf;
+        for (const auto &r : rows)
+            rowOf.insert(r.levelId, &r);
+        QString lastStem;
+        for (qint64 id : ids) {
+            const pages::QuestionRow *found = rowOf.value(QString::number(id));
+            if (!found)
+                continue;
+            pages::QuestionRow row = *found;
+            const pages::QuestionRow *stem =
+                hasStems && row.upper != QStringLiteral("-1") ? w.data.byId(row.upper) : nullptr;
+            if (stem && stem->levelId != lastStem)
+                w.body += QStringLiteral("<div style=\"font-size:18px\"><p>") + stem->value +
+                          QStringLiteral("</p></div>");
+            lastStem = stem ? stem->levelId : QString();
+            page.numbered.push_back(records::QuestionKey{type, id});
+            row.code = QString::number(page.numbered.size());
+            w.choice(row, pages::anchoredQuestionBox(row.code), kSpan, optionsFor(type, row, stem));
+        }
+        page.body += w.body;
+    }
+    return page;
+}
+
+} // namespace quelvo::practice
