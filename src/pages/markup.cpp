@@ -130,4 +130,35 @@ QString bTypeOptions(qint64 count) {
     return s;
 }
 
+namespace {
+// A JavaScript string literal of `text`.
+QString jsText(const QString &text) {
+    QString out = QStringLiteral("'");
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out + QLatin1Char('\'');
+}
+} // namespace
+
+QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
+    QString data;
+    for (const KeptChoice &c : choices) {
+        if (!data.isEmpty())
+            data += QLatin1Char(',');
+        data += QLatin1Char('[') + jsText(optionsName(c.id)) + QLatin1Char(',') + jsText(c.letters) +
+                QLatin1Char(',') + jsText(resultId(c.id)) + QLatin1Char(',') +
+                (c.right ? QStringLiteral("'right'") : QStringLiteral("'error'")) + QLatin1Char(']');
+    }
+    return QStringLiteral(
+               "(function(a){for(var i=0;i<a.length;i++){var g=document.getElementsByName(a[i][0]),"
+               "k=a[i][1].split('');for(var j=0;j<g.length;j++){var t=g[j].type;"
+               "if(t==='radio'||t==='checkbox')g[j].checked=k.indexOf(g[j].value)>=0;}"
+               "var r=document.getElementById(a[i][2]);if(r)r.setAttribute('value',a[i][3]);}})([") +
+           data + QStringLiteral("]);");
+}
+
 } // namespace quelvo::pages

@@ -3,6 +3,7 @@
 // question heads, option inputs, answer blocks and the four buttons under a question. Values are
 // inserted as stored: the bank's texts are markup by design.
 #include <QString>
+#include <vector>
 
 namespace quelvo::pages {
 
@@ -84,6 +85,17 @@ QString examAnswerBlock(const QString &serial, const QString &letters, const QSt
 
 // The B-type choice list for `count` letters: "<option value="A">A " … (at most 15 letters).
 QString bTypeOptions(qint64 count);
+
+// A kept answer to put back on a freshly loaded page.
+struct KeptChoice {
+    QString id;      // the question's id on the page
+    QString letters; // the option letters chosen
+    bool right = false;
+};
+// The script that ticks the kept letters of each question's options (nothing else) and sets its
+// hidden result as the grading scripts would have, so the page looks as when it was left. It
+// sends no command: the card is restored by the window itself.
+QString restoreChoicesScript(const std::vector<KeptChoice> &choices);
 
 // Captions of the collect and notes buttons for a given mark count.
 inline QString collectCaption(qint64 favourites) {

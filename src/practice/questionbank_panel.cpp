@@ -3,6 +3,7 @@
 #include "database/dm_sqlite.h"
 #include "practice/chapterlist.h"
 #include "practice/untproblem.h"
+#include "records/study.h"
 #include "ui/treeview.h"
 #include "ui/windowkit.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <vector>
 
 namespace quelvo {
 
@@ -30,10 +32,11 @@ TQuestionBankPanel::TQuestionBankPanel(db::TDm_Sqlite &dm, RunValues &run, QWidg
     connect(dxDBTreeView2, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView2Click(); }));
     layout->addWidget(dxDBTreeView2);
 
-    CRDBGrid1 = new QTableWidget(0, 3, this);
+    CRDBGrid1 = new QTableWidget(0, 5, this);
     CRDBGrid1->setObjectName(QStringLiteral("CRDBGrid1"));
-    CRDBGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("章节"), QStringLiteral("标题"), QStringLiteral("总题数")});
+    CRDBGrid1->setHorizontalHeaderLabels({QStringLiteral("章节"), QStringLiteral("标题"),
+                                          QStringLiteral("总题数"), QStringLiteral("已做"),
+                                          QStringLiteral("正确率")});
     CRDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     CRDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     CRDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -44,7 +47,9 @@ TQuestionBankPanel::TQuestionBankPanel(db::TDm_Sqlite &dm, RunValues &run, QWidg
     CRDBGrid1->horizontalHeader()->setStretchLastSection(true);
     CRDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     CRDBGrid1->setColumnWidth(0, 110);
-    CRDBGrid1->setColumnWidth(1, 480);
+    CRDBGrid1->setColumnWidth(1, 420);
+    CRDBGrid1->setColumnWidth(2, 90);
+    CRDBGrid1->setColumnWidth(3, 100);
     CRDBGrid1->setStyleSheet(QStringLiteral(
         "QTableWidget{background:white; border:1px solid #b7cde3; font-size:15px; gridline-color:#dde7f0;"
         " selection-background-color:#cfe3f7; selection-color:black;}"
@@ -111,6 +116,7 @@ void TQuestionBankPanel::showChapterList() {
     QSignalBlocker block(CRDBGrid1);
     CRDBGrid1->clearContents();
     CRDBGrid1->setRowCount(q.recordCount());
+    chapters_.clear();
     int row = 0;
     for (q.first(); !q.eof(); q.next(), ++row) {
         auto *chapter = new QTableWidgetItem(q.asString(QStringLiteral("chapters")));
@@ -120,10 +126,31 @@ void TQuestionBankPanel::showChapterList() {
         auto *count = new QTableWidgetItem(q.asString(QStringLiteral("problem_count")));
         count->setTextAlignment(Qt::AlignCenter);
         CRDBGrid1->setItem(row, 2, count);
+        chapters_.push_back(
+            {q.asInteger(QStringLiteral("TREE_ID")), q.asInteger(QStringLiteral("problem_count"))});
     }
     q.first();
+    showProgress();
     if (q.recordCount() > 0)
         CRDBGrid1->setCurrentCell(0, 1);
+}
+
+void TQuestionBankPanel::showProgress() {
+    std::vector<qint64> ids;
+    for (const auto &c : chapters_)
+        ids.push_back(c.first);
+    const auto progress = records::chapterProgress(dm_, ids);
+    for (int row = 0; row < int(chapters_.size()) && row < CRDBGrid1->rowCount(); ++row) {
+        const auto found = progress.find(chapters_[size_t(row)].first);
+        const records::Progress p = found == progress.end() ? records::Progress{} : found->second;
+        auto *done =
+            new QTableWidgetItem(QStringLiteral("%1/%2").arg(p.answered).arg(chapters_[size_t(row)].second));
+        auto *accuracy = new QTableWidgetItem(p.accuracyText());
+        for (QTableWidgetItem *item : {done, accuracy})
+            item->setTextAlignment(Qt::AlignCenter);
+        CRDBGrid1->setItem(row, 3, done);
+        CRDBGrid1->setItem(row, 4, accuracy);
+    }
 }
 
 void TQuestionBankPanel::CRDBGrid1DblClick() {
@@ -139,6 +166,8 @@ void TQuestionBankPanel::CRDBGrid1DblClick() {
     ctx.problemCount = q.asInteger(QStringLiteral("problem_count"));
     run_.first_Row1 = q.asString(QStringLiteral("TREE_TITLE"));
     auto *w = new TFrm_Problem(dm_, run_, ctx, statusText ? statusText() : QString());
+    // The chapter's answers show in its progress once the window is closed.
+    connect(w, &QObject::destroyed, this, guarded([this] { showProgress(); }));
     w->show();
 }
 

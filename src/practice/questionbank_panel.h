@@ -1,11 +1,13 @@
 #pragma once
 // The question-bank panel: the subject tree (subjects and their sections) on the left, the
-// chapters of the selected section with their question counts on the right. A double-click on
+// chapters of the selected section with their question counts and progress on the right. A double-click on
 // a chapter opens a practice window on it.
 #include "base/runvalues.h"
 
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -39,7 +41,10 @@ public:
 private:
     void loadSubjectTree();
     void showChapterList();
+    // 已做 (answered of total) and 正确率 of each listed chapter, from the study records.
+    void showProgress();
     db::TDm_Sqlite &dm_;
+    std::vector<std::pair<qint64, qint64>> chapters_; // listed chapters: id, question count
     RunValues &run_;
 };
 

@@ -8,6 +8,7 @@
 #include "pages/markup.h"
 #include "practice/builders.h"
 #include "records/openers.h"
+#include "records/study.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
@@ -74,6 +75,12 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
     connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
     connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
+    btnRestart_ = new QPushButton(QStringLiteral("重新练习"), titleBar_);
+    btnRestart_->setObjectName(QStringLiteral("btnRestart"));
+    styleActionButton(btnRestart_);
+    btnRestart_->setFocusPolicy(Qt::NoFocus);
+    connect(btnRestart_, &QPushButton::clicked, this,
+            guarded([this] { keepAlive_.run([this] { btnRestartClick(); }); }));
 
     // Page.
     pnl6 = new QWidget(this);
@@ -130,14 +137,15 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
         statusPanels[0]->setText(statusText);
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
-    commands_ =
-        std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, markHooks(dm_, run, this));
+    hooks_ = markHooks(dm_, run, this);
+    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
     layoutFrame();
 }
 
 void TFrm_Problem::layoutFrame() {
     const int w = width(), h = height();
     titleBar_->layoutTo(w);
+    btnRestart_->setGeometry(imgMin->x() - 96, 5, 86, 24);
     pnl6->setGeometry(0, 34, w - kCardWidth, h - 34 - 33);
     ScrollBox1->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
     cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), ScrollBox1->height()));
@@ -175,6 +183,45 @@ void TFrm_Problem::FormShow() {
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, Lbl_Result->text());
+    if (build)
+        restoreKeptAnswers();
+}
+
+void TFrm_Problem::restoreKeptAnswers() {
+    std::vector<pages::KeptChoice> choices;
+    for (const records::GradedAnswer &a : records::chapterAnswers(dm_, ctx_.treeId)) {
+        if (!card_.mark(int(a.number), a.right))
+            continue; // no longer a question of this chapter's card
+        choices.push_back({QString::number(a.question.levelId), a.answer, a.right});
+    }
+    if (choices.empty())
+        return;
+    // The options are ticked once the page is there; the card and counters already are.
+    const QString script = pages::restoreChoicesScript(choices);
+    QPointer<pages::TWebBrowser> browser = wb1;
+    connect(
+        wb1, &pages::TWebBrowser::DocumentComplete, this,
+        [browser, script] {
+            if (browser)
+                browser->execScript(script);
+        },
+        Qt::SingleShotConnection);
+}
+
+void TFrm_Problem::btnRestartClick() {
+    if (card_.done() == 0 && records::chapterAnswers(dm_, ctx_.treeId).empty())
+        return; // nothing to clear
+    if (OKCancelDlg(QStringLiteral("确定清除本章的练习记录，重新练习吗？")) != 1)
+        return;
+    records::clearChapterAnswers(dm_, ctx_.treeId);
+    // A fresh visit: the page without answers, an open card, a new study session.
+    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
+    card_.reset(int(ctx_.problemCount));
+    for (int i = 1; i <= card_.count(); ++i)
+        cardView_->setColour(i, AnswerCardView::Plain);
+    setCounter(Lbl_Result, card_.doneText());
+    setCounter(Lbl_Not_Result, card_.openText());
+    pages::WBLoadHTML(wb1, practice::practicePageBody(dm_, ctx_));
 }
 
 void TFrm_Problem::setCounter(QLabel *l, const QString &text) {

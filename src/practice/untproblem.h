@@ -53,6 +53,11 @@ private:
     void imgMaxClick();
     void imgMinClick();
     void wb1BeforeNavigate2(const pages::PageCommand &cmd);
+    // The chapter's kept answers: the card and counters at once, the page's options once it
+    // has loaded.
+    void restoreKeptAnswers();
+    // 重新练习: after a confirmation, forgets the chapter's answers and starts the page over.
+    void btnRestartClick();
 
     practice::AnswerCard card_;
     db::TDm_Sqlite &dm_;
@@ -66,6 +71,8 @@ private:
     pages::TWebBrowser *wb1;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
+    QPushButton *btnRestart_;
+    records::MarkHooks hooks_;
     std::unique_ptr<practice::PracticeCommands> commands_;
     // A command's message box or window is modal: the window stays whole until it is closed.
     KeepAlive keepAlive_{this};

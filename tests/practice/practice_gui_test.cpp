@@ -156,6 +156,67 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
 }
 
+TEST_F(Practice, AnswersAreKeptAcrossAReopenAndAChapterCanStartOver) {
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), QString("已做"));
+    EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString("正确率"));
+    EXPECT_EQ(grid->item(0, 3)->text(), QString("0/40"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QString("—"));
+
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    const QString right1 = rightLetters(w, 1);
+    const QString wrong2 = rightLetters(w, 2) == "A" ? "B" : "A";
+    const QString id2 = questionId(w, 2);
+    tick(w, 1, right1);
+    tick(w, 2, wrong2);
+    ASSERT_TRUE(waitFor([&] { return w->card().done() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest") == 2; }));
+    EXPECT_EQ(count("select count(*) from study_review where LEVEL_ID=" + id2), 1);
+    QPointer<TFrm_Problem> gone(w);
+    click(find<TPictureButton>(w, "imgClose"));
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    // The list shows the chapter's progress once its window has closed.
+    EXPECT_EQ(grid->item(0, 3)->text(), QString("2/40"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QString("50%"));
+
+    // Reopened: the card, the counters and the ticked options are back.
+    w = openChapter(0);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->card().state(1), practice::AnswerCard::Right);
+    EXPECT_EQ(w->card().state(2), practice::AnswerCard::Wrong);
+    EXPECT_EQ(buttonFill(w, 2), QString("#e53935"));
+    EXPECT_EQ(text(w, "Lbl_Result"), QString("已完成：2题"));
+    EXPECT_EQ(text(w, "Lbl_Not_Result"), QString("未完成：38题"));
+    const QString checked2 =
+        QStringLiteral("document.getElementById('point_2').querySelector('input[value=\"%1\"]').checked")
+            .arg(wrong2);
+    ASSERT_TRUE(waitFor([&] { return page(w)->evaluate(checked2).toBool(); }));
+    EXPECT_EQ(page(w)->getValue("result_" + id2), QString("error"));
+
+    // 重新练习, cancelled: nothing changes; confirmed: the chapter starts over.
+    QPushButton *restart = find<QPushButton>(w, "btnRestart");
+    ASSERT_TRUE(restart && restart->isVisible());
+    hooks->answer = 2;
+    click(restart);
+    EXPECT_EQ(hooks->dialogs.last(), QString("3:确定清除本章的练习记录，重新练习吗？"));
+    EXPECT_EQ(w->card().done(), 2);
+    hooks->answer = 1;
+    click(restart);
+    EXPECT_EQ(w->card().done(), 0);
+    EXPECT_EQ(buttonFill(w, 2), buttonFill(w, 3));
+    EXPECT_EQ(text(w, "Lbl_Result"), QString("已完成：0题"));
+    EXPECT_EQ(count("select count(*) from study_latest"), 0);
+    ASSERT_TRUE(waitFor([&] {
+        return page(w)->ReadyState() == 4 &&
+               page(w)->evaluate("document.getElementById('point_2') != null").toBool();
+    }));
+    EXPECT_FALSE(page(w)->evaluate(checked2).toBool());
+    // The review queue keeps the missed question.
+    EXPECT_EQ(count("select count(*) from study_review where LEVEL_ID=" + id2), 1);
+}
+
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     click(find<TPictureButton>(Frm_Main, "Img_Mnks"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
