@@ -57,8 +57,21 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     // One card button per question; a damaged question number must not make thousands.
     db::Query rows(dm_.UniConnection_Vx, QStringLiteral("CardSize"));
     ctx_.problemCount = db::answerCardSize(rows, ctx.levelType, ctx.treeIdText(), ctx.problemCount);
+    build(run, statusText, false);
+}
+
+TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run,
+                           const std::vector<records::QuestionKey> &due, const QString &statusText)
+    : card_(0), dm_(dm), review_(practice::reviewPageBody(dm, due)) {
+    ctx_.problemCount = qint64(review_->numbered.size());
+    ctx_.treeTitle = QStringLiteral("今日复习（%1题）").arg(ctx_.problemCount);
+    build(run, statusText, true);
+}
+
+void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool review) {
+    const practice::PracticeContext &ctx = ctx_;
     card_.reset(int(ctx_.problemCount));
-    setObjectName(QStringLiteral("Frm_Problem"));
+    setObjectName(review ? QStringLiteral("Frm_Review") : QStringLiteral("Frm_Problem"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(ctx.treeTitle);
@@ -75,12 +88,14 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
     connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
     connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
-    btnRestart_ = new QPushButton(QStringLiteral("重新练习"), titleBar_);
-    btnRestart_->setObjectName(QStringLiteral("btnRestart"));
-    styleActionButton(btnRestart_);
-    btnRestart_->setFocusPolicy(Qt::NoFocus);
-    connect(btnRestart_, &QPushButton::clicked, this,
-            guarded([this] { keepAlive_.run([this] { btnRestartClick(); }); }));
+    if (!review) {
+        btnRestart_ = new QPushButton(QStringLiteral("重新练习"), titleBar_);
+        btnRestart_->setObjectName(QStringLiteral("btnRestart"));
+        styleActionButton(btnRestart_);
+        btnRestart_->setFocusPolicy(Qt::NoFocus);
+        connect(btnRestart_, &QPushButton::clicked, this,
+                guarded([this] { keepAlive_.run([this] { btnRestartClick(); }); }));
+    }
 
     // Page.
     pnl6 = new QWidget(this);
@@ -138,14 +153,18 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
 
     hooks_ = markHooks(dm_, run, this);
-    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
+    if (review)
+        commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_);
+    else
+        commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
     layoutFrame();
 }
 
 void TFrm_Problem::layoutFrame() {
     const int w = width(), h = height();
     titleBar_->layoutTo(w);
-    btnRestart_->setGeometry(imgMin->x() - 96, 5, 86, 24);
+    if (btnRestart_)
+        btnRestart_->setGeometry(imgMin->x() - 96, 5, 86, 24);
     pnl6->setGeometry(0, 34, w - kCardWidth, h - 34 - 33);
     ScrollBox1->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
     cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), ScrollBox1->height()));
@@ -171,8 +190,8 @@ void TFrm_Problem::closeEvent(QCloseEvent *e) {
 
 void TFrm_Problem::FormShow() {
     // The page body first: a failing statement leaves the window without page and card.
-    const bool build = practice::hasBuilder(ctx_.levelType);
-    const QString body = build ? practice::practicePageBody(dm_, ctx_) : QString();
+    const bool build = review_ || practice::hasBuilder(ctx_.levelType);
+    const QString body = review_ ? review_->body : build ? practice::practicePageBody(dm_, ctx_) : QString();
     // The page goes to the engine first, so it is parsed while the card is made. A chapter type
     // without a builder keeps the blank page. The page's commands are handled from the event
     // loop, after the card exists.
@@ -183,7 +202,7 @@ void TFrm_Problem::FormShow() {
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, Lbl_Result->text());
-    if (build)
+    if (build && !review_)
         restoreKeptAnswers();
 }
 

@@ -3,6 +3,7 @@
 #include "practice/answercard.h"
 #include "practice/commands.h"
 #include "practice/context.h"
+#include "practice/reviewpage.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/windowkit.h"
 
@@ -30,6 +32,10 @@ public:
     // bar's first panel (empty: the bar's standard text stays).
     TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx,
                  const QString &statusText = QString());
+    // The review window (今日复习): the questions `due`, numbered down one page, each answer a
+    // review of the question's schedule.
+    TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const std::vector<records::QuestionKey> &due,
+                 const QString &statusText = QString());
 
     const practice::PracticeContext &context() const { return ctx_; }
     // The answer card: each question open, right or wrong as last answered.
@@ -41,6 +47,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // The window around the page; `review` leaves out what only a chapter has.
+    void build(const RunValues &run, const QString &statusText, bool review);
     void FormShow();
     void layoutFrame();
     void setCounter(QLabel *label, const QString &text);
@@ -71,7 +79,9 @@ private:
     pages::TWebBrowser *wb1;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
-    QPushButton *btnRestart_;
+    QPushButton *btnRestart_ = nullptr;
+    // The review page, when this is the review window.
+    std::optional<practice::ReviewPage> review_;
     records::MarkHooks hooks_;
     std::unique_ptr<practice::PracticeCommands> commands_;
     // A command's message box or window is modal: the window stays whole until it is closed.

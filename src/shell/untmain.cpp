@@ -15,7 +15,9 @@
 #include "pages/loader.h"
 #include "practice/outline_panel.h"
 #include "practice/questionbank_panel.h"
+#include "practice/untproblem.h"
 #include "records/collection_panel.h"
+#include "records/study.h"
 #include "records/unitproblemsearch.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
@@ -193,6 +195,33 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     link(Image15, &Settings::supportChatLink);
     link(on_line_problem, &Settings::onlineQuestionsLink);
 
+    // Study card: how far the candidate has come and what is due today, beside the service lines.
+    auto *study = new QWidget(rzpnlMain_Home);
+    study->setObjectName(QStringLiteral("pnlStudy"));
+    study->setAttribute(Qt::WA_StyledBackground);
+    study->setGeometry(620, 360, 380, 94);
+    study->setStyleSheet(
+        QStringLiteral("#pnlStudy{background:rgba(255,255,255,225); border:1px solid #b7cde3;"
+                       " border-radius:6px;} QLabel{background:transparent;}"));
+    auto *studyTitle = new QLabel(QStringLiteral("学习进度"), study);
+    studyTitle->setObjectName(QStringLiteral("lblStudyTitle"));
+    studyTitle->setGeometry(14, 8, 120, 22);
+    studyTitle->setStyleSheet(QStringLiteral("color:#1565c0; font-size:15px; font-weight:bold;"));
+    lblStudyProgress_ = new QLabel(study);
+    lblStudyProgress_->setObjectName(QStringLiteral("lblStudyProgress"));
+    lblStudyProgress_->setGeometry(14, 36, 250, 22);
+    lblStudyDue_ = new QLabel(study);
+    lblStudyDue_->setObjectName(QStringLiteral("lblStudyDue"));
+    lblStudyDue_->setGeometry(14, 62, 250, 22);
+    for (QLabel *l : {lblStudyProgress_, lblStudyDue_})
+        l->setStyleSheet(QStringLiteral("color:#37474f; font-size:14px;"));
+    btnReview_ = new QPushButton(QStringLiteral("今日复习"), study);
+    btnReview_->setObjectName(QStringLiteral("btnReview"));
+    styleActionButton(btnReview_);
+    btnReview_->setGeometry(270, 34, 96, 48);
+    btnReview_->setCursor(Qt::PointingHandCursor);
+    connect(btnReview_, &QPushButton::clicked, this, guarded([this] { btnReviewClick(); }));
+
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
     Pnl_Bottom = bar.Pnl_Bottom;
@@ -306,6 +335,30 @@ void TFrm_Main::showBankData() {
     const qint64 total = db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
     statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
     run_.kemu = Label1->text();
+    showStudy();
+}
+
+void TFrm_Main::showStudy() {
+    const records::Progress p = records::totalProgress(dm_);
+    const QDate today = QDate::currentDate();
+    lblStudyProgress_->setText(
+        QStringLiteral("已做：%1题    正确率：%2").arg(p.answered).arg(p.accuracyText()));
+    const qint64 due = records::dueCount(dm_, today);
+    lblStudyDue_->setText(
+        QStringLiteral("今日待复习：%1题    已掌握：%2题").arg(due).arg(records::masteredCount(dm_)));
+    btnReview_->setText(due > 0 ? QStringLiteral("今日复习\n%1题").arg(due) : QStringLiteral("今日复习"));
+}
+
+void TFrm_Main::btnReviewClick() {
+    const auto due = records::dueQuestions(dm_, QDate::currentDate());
+    if (due.empty()) {
+        InfoDlg(QStringLiteral("今天没有需要复习的题目。"));
+        return;
+    }
+    auto *w = new TFrm_Problem(dm_, run_, due, statusPanels[0]->text());
+    // The card shows the day's work once the review window is closed.
+    connect(w, &QObject::destroyed, this, guarded([this] { showStudy(); }));
+    w->show();
 }
 
 void TFrm_Main::statePicture(TPictureButton *b, const QString &suffix) {
@@ -331,6 +384,7 @@ void TFrm_Main::Img_HomePageClick() {
     if (isMaximized())
         showNormal();
     main_function_type = QStringLiteral("99");
+    showStudy();
     showPanel(rzpnlMain_Home);
 }
 

@@ -7,6 +7,8 @@
 
 #include "base/runvalues.h"
 
+class QPushButton;
+
 namespace quelvo {
 
 namespace db {
@@ -96,6 +98,10 @@ private:
     // Update check: once, a second after the window is first shown, and on the button 软件升级.
     void Timer2Timer();
     void Img_SoftUpdateClick();
+    // The home panel's study card: answered questions, accuracy, reviews due today, mastered.
+    void showStudy();
+    // 今日复习: the review window on the questions due today, or a message when none is.
+    void btnReviewClick();
 
     db::TDm_Sqlite &dm_;
     RunValues &run_;
@@ -112,6 +118,8 @@ private:
     TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
         *Image15;
     QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
+    QLabel *lblStudyProgress_, *lblStudyDue_;
+    QPushButton *btnReview_;
     TQuestionBankPanel *questionBankPanel_;
     TCollectionPanel *collectionPanel_;
     TOutlinePanel *outlinePanel_;

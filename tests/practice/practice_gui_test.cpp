@@ -217,6 +217,49 @@ TEST_F(Practice, AnswersAreKeptAcrossAReopenAndAChapterCanStartOver) {
     EXPECT_EQ(count("select count(*) from study_review where LEVEL_ID=" + id2), 1);
 }
 
+TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
+    QPushButton *review = find<QPushButton>(Frm_Main, "btnReview");
+    ASSERT_TRUE(review && review->isVisible());
+    EXPECT_EQ(text(Frm_Main, "lblStudyProgress"), QString("已做：0题    正确率：—"));
+    // Nothing due: a message and no window.
+    EXPECT_FALSE(openedBy<TFrm_Problem>([&] { click(review); }));
+    EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。"));
+
+    // A question missed in practice is due the next day; a day later it is due.
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    const QString right = rightLetters(w, 3);
+    const QString id = questionId(w, 3);
+    tick(w, 3, right == "A" ? "B" : "A");
+    ASSERT_TRUE(
+        waitFor([&] { return count("select count(*) from study_review where LEVEL_ID=" + id) == 1; }));
+    w->close();
+    run->exec("update study_review set DUE='" + QDate::currentDate().toString("yyyy-MM-dd") + "'");
+    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    EXPECT_EQ(text(Frm_Main, "lblStudyProgress"), QString("已做：1题    正确率：0%"));
+    EXPECT_EQ(text(Frm_Main, "lblStudyDue"), QString("今日待复习：1题    已掌握：0题"));
+
+    TFrm_Problem *r = openedBy<TFrm_Problem>([&] { click(review); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(text(r, "Lbl_Title"), QString("今日复习（1题）"));
+    EXPECT_FALSE(find<QPushButton>(r, "btnRestart"));
+    ASSERT_TRUE(waitFor([&] {
+        return page(r)->ReadyState() == 4 &&
+               page(r)->evaluate("document.getElementById('point_1') != null").toBool();
+    }));
+    EXPECT_EQ(questionId(r, 1), id);
+    EXPECT_EQ(r->card().count(), 1);
+    tick(r, 1, right);
+    ASSERT_TRUE(waitFor([&] { return r->card().state(1) == practice::AnswerCard::Right; }));
+    ASSERT_TRUE(waitFor([&] { return count("select REPS from study_review where LEVEL_ID=" + id) == 2; }));
+    EXPECT_EQ(count("select count(*) from study_answer where SOURCE=2"), 1);
+    QPointer<TFrm_Problem> gone(r);
+    r->close();
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(text(Frm_Main, "lblStudyDue"), QString("今日待复习：0题    已掌握：0题"));
+}
+
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     click(find<TPictureButton>(Frm_Main, "Img_Mnks"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
