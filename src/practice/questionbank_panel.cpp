@@ -43,13 +43,15 @@ TQuestionBankPanel::TQuestionBankPanel(db::TDm_Sqlite &dm, RunValues &run, QWidg
     CRDBGrid1->setSortingEnabled(false);
     CRDBGrid1->verticalHeader()->setVisible(false);
     CRDBGrid1->verticalHeader()->setDefaultSectionSize(28);
+    // The title takes the room the figures leave.
     CRDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    CRDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    CRDBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    CRDBGrid1->horizontalHeader()->setStretchLastSection(false);
     CRDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    CRDBGrid1->setColumnWidth(0, 110);
-    CRDBGrid1->setColumnWidth(1, 420);
-    CRDBGrid1->setColumnWidth(2, 90);
-    CRDBGrid1->setColumnWidth(3, 100);
+    CRDBGrid1->setColumnWidth(0, 100);
+    CRDBGrid1->setColumnWidth(2, 80);
+    CRDBGrid1->setColumnWidth(3, 90);
+    CRDBGrid1->setColumnWidth(4, 80);
     CRDBGrid1->setStyleSheet(QStringLiteral(
         "QTableWidget{background:white; border:1px solid #b7cde3; font-size:15px; gridline-color:#dde7f0;"
         " selection-background-color:#cfe3f7; selection-color:black;}"
