@@ -2,6 +2,7 @@
 // kept, and what an interrupted restore leaves behind.
 #include "database/dm_sqlite.h"
 #include "maintenance/databackup.h"
+#include "records/study.h"
 #include "support/testbank.h"
 
 #include <QDir>
@@ -135,4 +136,26 @@ TEST_F(Restore, TheReplacedBankIsKeptAndOnlyLeftoversAreRemoved) {
                          QFileInfo(r.kept).fileName()};
     expected.sort();
     EXPECT_EQ(left, expected);
+}
+
+TEST_F(Restore, StudyRecordsTravelThroughABackupAndAnOlderBackupStillRestores) {
+    const QString older = backup(); // made before any study record existed
+    records::StudySession(records::AnswerSource::Practice)
+        .record(data->dm, records::GradedAnswer{{1, 7}, 101, 3, QStringLiteral("B"), false});
+    const QString target = outside.path() + QStringLiteral("/withstudy");
+    ASSERT_EQ(backupDatabase(data->dm.UniConnection_Vx, target), BackupOutcome::Done);
+    records::clearChapterAnswers(data->dm, 101);
+    data->exec(QStringLiteral("delete from study_review"));
+
+    RestoreResult r = restoreDatabase(data->dm, target);
+    ASSERT_EQ(r.outcome, RestoreResult::Restored) << r.reason;
+    ASSERT_EQ(records::chapterAnswers(data->dm, 101).size(), 1u);
+    EXPECT_EQ(records::chapterAnswers(data->dm, 101)[0].answer, QStringLiteral("B"));
+    EXPECT_TRUE(records::reviewState(data->dm, {1, 7}));
+
+    // A backup from before the study records: restored, and its tables are made on first use.
+    r = restoreDatabase(data->dm, older);
+    ASSERT_EQ(r.outcome, RestoreResult::Restored) << r.reason;
+    EXPECT_TRUE(records::chapterAnswers(data->dm, 101).empty());
+    EXPECT_EQ(records::dueCount(data->dm, QDate::currentDate().addDays(5)), 0);
 }
