@@ -15,9 +15,12 @@
 #include "pages/pageshell.h"
 #include "practice/builders.h"
 #include "practice/questionbank_panel.h"
+#include "practice/reviewpage.h"
 #include "practice/untproblem.h"
 #include "records/collection_builders.h"
+#include "records/study.h"
 #include "shell/untmain.h"
+#include "ui/treeview.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -318,6 +322,96 @@ void collectionFigure(int runs) {
     c.execute(QStringLiteral("delete from tbl_collect where TREE_ID=10000 and FUNCTION_TYPE=1"));
 }
 
+// Study records on chapter 10000: recording its 1,000 answers one by one (every third wrong, so
+// a third of the chapter enters the review queue), the chapter list with progress for the
+// largest section, and the review page of 500 due questions beside one plain query of the same
+// rows and options.
+void studyFigures(int runs) {
+    db::TDm_Sqlite &dm = gApp->dataModule();
+    db::Connection &c = dm.UniConnection_Vx;
+    db::Query rows(c, QStringLiteral("studyRows"));
+    rows.reopen(QStringLiteral("select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 "
+                               "order by config_id, LEVEL_CODE"));
+    std::vector<std::pair<qint64, qint64>> questions;
+    for (; !rows.eof(); rows.next())
+        questions.push_back(
+            {rows.asInteger(QStringLiteral("LEVEL_ID")), rows.asInteger(QStringLiteral("LEVEL_CODE"))});
+    rows.close();
+    records::StudySession session(records::AnswerSource::Practice);
+    std::vector<double> record;
+    for (size_t i = 0; i < questions.size(); ++i) {
+        const records::GradedAnswer a{
+            {1, questions[i].first}, 10000, questions[i].second, QStringLiteral("A"), i % 3 != 0};
+        record.push_back(bench::timeOnce([&] { session.record(dm, a); }));
+    }
+    add("record one practice answer (1,000 in turn)", bench::summarise(record));
+
+    // The section with the most chapters, listed with its progress as a click on it does.
+    db::Query largest(c, QStringLiteral("largest"));
+    const qint64 section = largest.scalar(QStringLiteral(
+        "select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE<>0 group by ICO_TREE_ID "
+        "order by count(*) desc limit 1"));
+    TQuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
+    QTreeWidgetItem *node = nullptr;
+    for (QTreeWidgetItemIterator it(panel->dxDBTreeView2); *it; ++it)
+        if ((*it)->data(0, kTreeKeyRole).toLongLong() == section)
+            node = *it;
+    if (node) {
+        const qint64 chapters = largest.scalar(
+            QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=%1")
+                .arg(section));
+        std::vector<double> list;
+        for (int i = 0; i < runs; ++i) {
+            panel->dxDBTreeView2->setCurrentItem(node);
+            list.push_back(bench::timeOnce([&] { panel->dxDBTreeView2Click(); }));
+        }
+        static QByteArray what;
+        what = QStringLiteral("chapter list with progress, largest section (%1)").arg(chapters).toUtf8();
+        add(what.constData(), bench::summarise(list));
+    }
+
+    // 500 of the queue due today.
+    c.execute(QStringLiteral("update study_review set DUE=? where rowid in (select rowid from study_review "
+                             "order by LEVEL_ID limit 500)"),
+              {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+    db::Query floor(c, QStringLiteral("floor"));
+    lines.push_back(
+        {"review page of 500 due questions",
+         bench::measure(
+             runs, [&] { practice::reviewPageBody(dm, records::dueQuestions(dm, QDate::currentDate())); }),
+         "one plain query, same rows and options", bench::measure(runs, [&] {
+             floor.close();
+             floor.setSql(QStringLiteral(
+                 "select a.*, b.* from study_review r join ICOM_RADIO_LEVEL_TABLE a on "
+                 "a.LEVEL_ID=r.LEVEL_ID join ICOM_RADIO_QUESTION_TABLE b on b.LEVEL_ID=a.LEVEL_ID "
+                 "where r.MASTERED=0 and r.DUE<=date('now','localtime') order by r.DUE, a.LEVEL_ID, "
+                 "b.QUESTION_CODE"));
+             floor.open();
+         })});
+}
+
+// Opening chapter 10000 with its 1,000 kept answers: to the page complete with the options
+// ticked (a script call after the restore returns the number ticked).
+void reopenedFigure(int runs) {
+    select(chapterRow(10000));
+    std::vector<double> ms;
+    qint64 ticked = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        TFrm_Problem *w = doubleClick();
+        waitUntil([w] { return complete(w); });
+        ticked = bench::questionPage(w)
+                     ->evaluate(QStringLiteral("document.querySelectorAll('input:checked').length"))
+                     .toLongLong();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        delete w;
+    }
+    static QByteArray what;
+    what = QStringLiteral("double-click → complete, %1 kept answers ticked").arg(ticked).toUtf8();
+    add(what.constData(), bench::summarise(ms));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -382,6 +476,8 @@ int main(int argc, char **argv) {
     openingFigures(bigTree, "double-click → page complete, 2,000 questions",
                    "double-click → first paint, 2,000 questions", runs);
     firstNavigationFigure(runs);
+    studyFigures(runs);
+    reopenedFigure(runs);
 
     printTable();
     std::printf("\n%-40s %9s %13s %13s %13s %13s\n", "memory (MB)", "processes", "total RSS", "total PSS",

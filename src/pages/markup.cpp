@@ -153,11 +153,14 @@ QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
                 QLatin1Char(',') + jsText(resultId(c.id)) + QLatin1Char(',') +
                 (c.right ? QStringLiteral("'right'") : QStringLiteral("'error'")) + QLatin1Char(']');
     }
-    return QStringLiteral(
-               "(function(a){for(var i=0;i<a.length;i++){var g=document.getElementsByName(a[i][0]),"
-               "k=a[i][1].split('');for(var j=0;j<g.length;j++){var t=g[j].type;"
-               "if(t==='radio'||t==='checkbox')g[j].checked=k.indexOf(g[j].value)>=0;}"
-               "var r=document.getElementById(a[i][2]);if(r)r.setAttribute('value',a[i][3]);}})([") +
+    // One pass over the page's inputs (a lookup by name per question would walk the page each
+    // time), then the result elements by id.
+    return QStringLiteral("(function(a){var m=Object.create(null),i,j;for(i=0;i<a.length;i++)"
+                          "m[a[i][0]]=a[i][1].split('');var g=document.getElementsByTagName('input');"
+                          "for(j=0;j<g.length;j++){var k=m[g[j].name],t=g[j].type;"
+                          "if(k&&(t==='radio'||t==='checkbox'))g[j].checked=k.indexOf(g[j].value)>=0;}"
+                          "for(i=0;i<a.length;i++){var r=document.getElementById(a[i][2]);"
+                          "if(r)r.setAttribute('value',a[i][3]);}})([") +
            data + QStringLiteral("]);");
 }
 
