@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 // The tests never reach another machine: a request to any address but the loopback one goes to
@@ -28,6 +29,9 @@ int main(int argc, char **argv) {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The engine's sandbox refuses to run as root (containers, CI).
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     quelvo::pages::TWebBrowser::registerSchemes();
     quelvo::TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
