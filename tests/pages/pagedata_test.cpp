@@ -1,11 +1,13 @@
-// However long a chapter, its pages are read in the same few statements: practice pages and the
-// collection pages of every mark kind, for every chapter type, on two synthetic banks whose
-// chapters differ fourfold in length and whose every question carries every kind of mark.
+// However long a chapter, its pages are read in the same few statements: practice pages, the
+// review page and the collection pages of every mark kind, for every chapter type, on two synthetic banks
+// whose chapters differ fourfold in length and whose every question carries every kind of mark.
 #include "database/dm_sqlite.h"
 #include "database/questiontype.h"
 #include "model.h"
 #include "practice/builders.h"
+#include "practice/reviewpage.h"
 #include "records/collection_builders.h"
+#include "records/study.h"
 #include "support/testbank.h"
 
 #include <QTemporaryDir>
@@ -58,6 +60,18 @@ std::map<QString, Reading> readPages(int perChapter) {
             out[QStringLiteral("%1/%2").arg(tree).arg(kind)] = {statements, body ? body->size() : 0};
         }
     }
+    // The review page of every choice question and sub-question of the bank, due together.
+    records::ensureStudyTables(dm);
+    for (qint64 type : {1, 2, 3, 4})
+        dm.UniConnection_Vx.execute(
+            QStringLiteral("insert into study_review (LEVEL_TYPE, LEVEL_ID, MASTERED, DUE) "
+                           "select %1, LEVEL_ID, 0, '2000-01-01' from %2%3")
+                .arg(type)
+                .arg(db::levelTable(type))
+                .arg(type >= 3 ? QStringLiteral(" where UPPER_LEVEL_ID <> -1") : QString()));
+    statements = 0;
+    const auto review = practice::reviewPageBody(dm, records::dueQuestions(dm, QDate(2000, 1, 1)));
+    out[QStringLiteral("review")] = {statements, review.body.size()};
     sqlite3_trace_v2(dm.UniConnection_Vx.handle(), 0, nullptr, nullptr);
     return out;
 }
@@ -71,7 +85,8 @@ TEST(PageStatements, APageIsReadInTheSameFewStatementsHoweverLongItsChapter) {
     for (const auto &[page, s] : shortPages) {
         const Reading &l = longPages.at(page);
         EXPECT_EQ(l.statements, s.statements) << page.toStdString();
-        EXPECT_LE(l.statements, 8) << page.toStdString();
+        // The review page reads per question table (four of them).
+        EXPECT_LE(l.statements, page == QStringLiteral("review") ? 4 * 8 + 1 : 8) << page.toStdString();
         // The long chapters' pages really are longer wherever the page shows questions.
         if (s.characters > 0) {
             EXPECT_GT(l.characters, 2 * s.characters) << page.toStdString();
