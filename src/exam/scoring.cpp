@@ -2,6 +2,7 @@
 
 #include "database/dm_sqlite.h"
 #include "database/questiontype.h"
+#include "exam/history.h"
 #include "records/marks.h"
 #include "records/study.h"
 
@@ -108,6 +109,7 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
         written.push_back(s);
     }
     rows.close();
+    recordAttempt(dm, level, written, QDateTime::currentDateTime());
     t.commit();
     return written;
 }

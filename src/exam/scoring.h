@@ -32,8 +32,9 @@ struct ScoreRow {
     qint64 accuracy = 0;              // percent
 };
 
-// Replaces the score table by the parts of the paper now in the scratch tables and adds the
-// wrongly answered questions to the error book, all in one transaction: a failing statement
+// Replaces the score table by the parts of the paper now in the scratch tables, adds the
+// wrongly answered questions to the error book and the answered ones to the study records, and
+// keeps the hand-in in the exam history, all in one transaction: a failing statement
 // rolls everything back and the error propagates. The walk stops at the first part without
 // question rows (it and the parts after it get no row). Returns the rows written.
 std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListRow> &parts, TitleLevel level);

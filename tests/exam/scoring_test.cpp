@@ -2,6 +2,7 @@
 // error book, and the one transaction that holds all of it.
 #include "database/dm_sqlite.h"
 #include "exam/answersheet.h"
+#include "exam/history.h"
 #include "exam/paper.h"
 #include "exam/scoring.h"
 #include "records/study.h"
@@ -36,6 +37,26 @@ TEST(ExamScoringRules, PointsPerQuestionInHundredths) {
     for (const Case &c : cases)
         EXPECT_EQ(exam::pointsHundredths(c.kind, c.questions, c.level, c.previous), c.hundredths)
             << c.kind << " " << c.questions;
+}
+
+TEST(ExamScoringRules, ThePassLineIsSixtyPercentOfThePapersPoints) {
+    // A paper scored by hand: 60 of 100 passes, 59.99 does not.
+    std::vector<exam::ScoreRow> rows(2);
+    rows[0].scoreTotal = 40;
+    rows[0].score = 30;
+    rows[1].scoreTotal = 60;
+    rows[1].score = 30;
+    const exam::Totals t = exam::totals(rows);
+    EXPECT_DOUBLE_EQ(t.possible, 100);
+    EXPECT_DOUBLE_EQ(exam::passLine(t.possible), 60);
+    exam::Attempt a;
+    a.possible = t.possible;
+    a.points = t.points;
+    EXPECT_TRUE(a.passed());
+    a.points = 59.99;
+    EXPECT_FALSE(a.passed());
+    // Parts worth 23.98 and 36.02 add up to 60 on the dot.
+    EXPECT_DOUBLE_EQ(exam::passLine(23.98 + 36.02 + 40), 60);
 }
 
 TEST(ExamScoringRules, AccuracyRoundsHalvesToEven) {
@@ -128,6 +149,15 @@ TEST_F(ExamScoring, AssociateSeniorPaperGivesOneRowPerPart) {
     // Handing the same answers in again writes the same rows and adds nothing to the book.
     exam::scorePaper(data->dm, parts(TitleLevel::AssociateSenior), TitleLevel::AssociateSenior);
     EXPECT_EQ(scores().size(), 4);
+    // Both hand-ins are in the history, each with its four parts and its total.
+    const auto history = exam::attempts(data->dm);
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[1].parts.size(), 4u);
+    EXPECT_EQ(history[1].parts[2].title, QS("共用题干单选题"));
+    EXPECT_DOUBLE_EQ(history[1].points, 17 + 8 + 11.99 + 4.5);
+    EXPECT_DOUBLE_EQ(history[1].possible, 20 + 20 + 23.98 + 36);
+    EXPECT_EQ(history[1].level, TitleLevel::AssociateSenior);
+    EXPECT_FALSE(history[1].passed());
     EXPECT_EQ(errorBook().size(), 4);
     EXPECT_EQ(errorTree().size(), 3);
 }
@@ -205,6 +235,7 @@ TEST_F(ExamScoring, AFailingStatementLeavesScoresAndErrorBookAsTheyWere) {
     EXPECT_FALSE(data->dm.UniConnection_Vx.inTransaction());
     EXPECT_EQ(scores(), QStringList({"1|旧的|1|1|1|1|100"}));
     EXPECT_TRUE(errorBook().isEmpty());
+    EXPECT_TRUE(exam::attempts(data->dm).empty());
     records::ensureStudyTables(data->dm);
     EXPECT_EQ(data->count("select count(*) from study_answer"), 0);
 }

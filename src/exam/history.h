@@ -1,0 +1,49 @@
+#pragma once
+// The exam history: every hand-in kept with its parts (user tables made on first use, so banks of
+// earlier versions open unchanged), and the pass line of a paper. TBL_KNOWLEDGE_SCORE keeps only
+// the latest exam; the history keeps them all.
+#include "exam/paper.h"
+#include "exam/scoring.h"
+
+#include <QDateTime>
+#include <vector>
+
+namespace quelvo::db {
+class TDm_Sqlite;
+}
+
+namespace quelvo::exam {
+
+// The pass line: 60% of the paper's points.
+double passLine(double paperPoints);
+
+struct Attempt {
+    qint64 id = 0;
+    QDateTime handedIn;
+    TitleLevel level = TitleLevel::AssociateSenior;
+    double points = 0;   // the total scored
+    double possible = 0; // the paper's points
+    std::vector<ScoreRow> parts;
+    double passLine() const { return exam::passLine(possible); }
+    // Points are kept to the hundredth; the comparison allows for their binary rounding.
+    bool passed() const { return points + 0.005 >= passLine(); }
+};
+
+// Creates the history tables when the bank has none yet.
+void ensureHistoryTables(db::TDm_Sqlite &dm);
+
+// Keeps a hand-in of `level` at `when` with the score rows it wrote; returns its id.
+qint64 recordAttempt(db::TDm_Sqlite &dm, TitleLevel level, const std::vector<ScoreRow> &rows,
+                     const QDateTime &when);
+
+// Every attempt kept, oldest first, each with its parts in paper order.
+std::vector<Attempt> attempts(db::TDm_Sqlite &dm);
+
+// The total and the pass line of score rows, as the score window shows them.
+struct Totals {
+    double points = 0;
+    double possible = 0;
+};
+Totals totals(const std::vector<ScoreRow> &rows);
+
+} // namespace quelvo::exam
