@@ -32,13 +32,17 @@ QString pageStatement(qint64 offset, qint64 count) {
 }
 
 QString examPageBody(db::TDm_Sqlite &dm, const QString &statement, bool handedIn) {
+    return examPage(dm, statement, handedIn).body;
+}
+
+ExamPage examPage(db::TDm_Sqlite &dm, const QString &statement, bool handedIn) {
     QuestionRow r;
     {
         Query &row = dm.Qry_Single_Edu;
         row.reopen(statement);
         if (row.eof()) {
             row.close();
-            return QString();
+            return {};
         }
         r.kind = row.asInteger(QStringLiteral("Level_Type"));
         r.levelId = row.asString(QStringLiteral("LEVEL_ID"));
@@ -54,7 +58,7 @@ QString examPageBody(db::TDm_Sqlite &dm, const QString &statement, bool handedIn
     const bool top = r.kind == 1 || r.kind == 2;
     const bool sub = (r.kind == 99 || r.kind == 88) && r.upper != QStringLiteral("-1");
     if (!top && !sub)
-        return QString();
+        return {};
 
     const QString &n = r.serial;
     QString body;
@@ -93,7 +97,7 @@ QString examPageBody(db::TDm_Sqlite &dm, const QString &statement, bool handedIn
             answerBlock = pages::examAnswerBlock(n, letters, r.explain, handedIn);
         }
     }
-    return body + answerBlock + QStringLiteral("<HR></div>");
+    return {body + answerBlock + QStringLiteral("<HR></div>"), r.serial, r.explain};
 }
 
 QString examPageBody(db::TDm_Sqlite &dm, qint64 serial, bool handedIn) {

@@ -22,6 +22,14 @@ QString pageStatement(qint64 offset, qint64 count);
 // sub-questions (99, 88, shown under their stem or case text) have pages; any other row, and a
 // statement that selects no row, give an empty body. Database errors propagate.
 QString examPageBody(db::TDm_Sqlite &dm, const QString &statement, bool handedIn);
+// The page of the first row `statement` selects, with what review adds to it: its serial number
+// and the explanation of its question.
+struct ExamPage {
+    QString body;
+    QString serial;
+    QString explain;
+};
+ExamPage examPage(db::TDm_Sqlite &dm, const QString &statement, bool handedIn);
 // The body of the page of serial number `serial`.
 QString examPageBody(db::TDm_Sqlite &dm, qint64 serial, bool handedIn);
 

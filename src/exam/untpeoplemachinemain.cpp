@@ -9,10 +9,12 @@
 #include "exam/untpeoplemachinetype.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
+#include "pages/markup.h"
 #include "pages/pagecommand.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +36,7 @@ constexpr int kBand = 34, kHeader = 64, kBottom = 84;
 constexpr int kCardContent =
     2 * exam::kCardLeft + (exam::kCardPerRow - 1) * exam::kCardPitch + exam::kCardButtonWidth;
 constexpr int kCardWidth = kCardContent + 5 + 1;
-constexpr int kLegendHeight = 40, kPartTitleHeight = 24, kPartGap = 10;
+constexpr int kLegendHeight = 40, kPartTitleHeight = 24, kPartGap = 10, kFilterHeight = 26;
 constexpr int kButtonWidth = 110, kButtonHeight = 38;
 
 const QString kText = QStringLiteral("color:#263238; font-size:15px; background:transparent;");
@@ -190,6 +192,14 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     legendBox(cardArea_, "pnlNone", "#f0f0f0", 146, 14);
     label3 = textLabel(cardArea_, "label3", QStringLiteral("未答"), legend);
     label3->setGeometry(164, 11, 40, 20);
+    // After the hand-in: the card may show only the wrong and unanswered questions.
+    onlyWrong_ = new QCheckBox(QStringLiteral("只看错题"), cardArea_);
+    onlyWrong_->setObjectName(QStringLiteral("chkOnlyWrong"));
+    onlyWrong_->setGeometry(14, kLegendHeight - 4, 120, 24);
+    onlyWrong_->setStyleSheet(QStringLiteral("font-size:13px; color:#37474f; background:transparent;"));
+    onlyWrong_->setFocusPolicy(Qt::NoFocus);
+    onlyWrong_->hide();
+    connect(onlyWrong_, &QCheckBox::toggled, this, guarded([this] { layoutCard(); }));
     cardArea_->resize(kCardContent, kLegendHeight);
     ScrollBox1->setWidget(cardArea_);
     cardView_ = new AnswerCardView(cardArea_);
@@ -299,29 +309,55 @@ void TFrm_PeopleMachineMain::FormShow() {
 }
 
 void TFrm_PeopleMachineMain::buildAnswerCard() {
-    const std::vector<exam::CardPart> card = exam::answerCard(dm_, parts_, paper_.level);
-    int y = kLegendHeight;
+    cardParts_ = exam::answerCard(dm_, parts_, paper_.level);
     int part = 0;
-    for (const exam::CardPart &p : card) {
+    for (const exam::CardPart &p : cardParts_) {
         QLabel *title =
             textLabel(cardArea_, "", p.title,
                       QStringLiteral("color:palette(window-text); font-size:14px; font-weight:bold;"
                                      " background:transparent;"));
         title->setObjectName(QStringLiteral("lblPart%1").arg(++part));
-        title->setGeometry(exam::kCardLeft, y, kCardContent - 2 * exam::kCardLeft, kPartTitleHeight);
         title->show();
-        y += kPartTitleHeight;
-        int k = 0;
+        partTitles_.push_back(title);
         for (const exam::CardButton &b : p.buttons) {
-            const QRect at(exam::kCardLeft + (k % exam::kCardPerRow) * exam::kCardPitch,
-                           y + (k / exam::kCardPerRow) * exam::kCardPitch, exam::kCardButtonWidth,
-                           exam::kCardButtonHeight);
-            cardView_->addButton(b.number, b.caption, at);
+            cardView_->addButton(b.number, b.caption, QRect());
             colours_[b.number] = AnswerCardView::Plain;
+        }
+    }
+    layoutCard();
+}
+
+void TFrm_PeopleMachineMain::layoutCard() {
+    // In review with 只看错题 ticked, the questions answered right leave the card.
+    const bool onlyWrong = JiaoJuan_Flag == 1 && onlyWrong_->isChecked();
+    int y = kLegendHeight + (JiaoJuan_Flag == 1 ? kFilterHeight : 0);
+    for (size_t i = 0; i < cardParts_.size(); ++i) {
+        int k = 0;
+        const int titleTop = y;
+        y += kPartTitleHeight;
+        for (const exam::CardButton &b : cardParts_[i].buttons) {
+            QPushButton *button = cardView_->button(b.number);
+            const bool shown = !onlyWrong || cardColour(b.number) != AnswerCardView::Green;
+            if (!button)
+                continue;
+            button->setVisible(shown);
+            if (!shown)
+                continue;
+            button->setGeometry(exam::kCardLeft + (k % exam::kCardPerRow) * exam::kCardPitch,
+                                y + (k / exam::kCardPerRow) * exam::kCardPitch, exam::kCardButtonWidth,
+                                exam::kCardButtonHeight);
             ++k;
         }
-        const int rows = (k + exam::kCardPerRow - 1) / exam::kCardPerRow;
-        y += rows * exam::kCardPitch + kPartGap;
+        QLabel *title = partTitles_[i];
+        title->setVisible(k > 0 || !onlyWrong);
+        if (title->isVisibleTo(cardArea_)) {
+            title->setGeometry(exam::kCardLeft, titleTop, kCardContent - 2 * exam::kCardLeft,
+                               kPartTitleHeight);
+            const int rows = (k + exam::kCardPerRow - 1) / exam::kCardPerRow;
+            y += rows * exam::kCardPitch + kPartGap;
+        } else {
+            y = titleTop;
+        }
     }
     cardArea_->resize(kCardContent, std::max(y, ScrollBox1->height()));
 }
@@ -352,8 +388,21 @@ qint64 TFrm_PeopleMachineMain::Pub_TotalPage() {
 bool TFrm_PeopleMachineMain::SingleProblem(const QString &statement) {
     // The exam's page loading fails silently: the page on screen and the page number stay.
     try {
-        const QString body = exam::examPageBody(dm_, statement, JiaoJuan_Flag == 1);
-        pages::WBLoadHTML_Answer(wb1, body);
+        const exam::ExamPage page = exam::examPage(dm_, statement, JiaoJuan_Flag == 1);
+        pages::WBLoadHTML_Answer(wb1, page.body);
+        // In review the answer block also shows the explanation, added once the page is there.
+        const QString explain =
+            JiaoJuan_Flag == 1 ? pages::examExplanationScript(page.serial, page.explain) : QString();
+        if (!explain.isEmpty()) {
+            QPointer<pages::TWebBrowser> browser = wb1;
+            connect(
+                wb1, &pages::TWebBrowser::DocumentComplete, this,
+                [browser, explain] {
+                    if (browser)
+                        browser->execScript(explain);
+                },
+                Qt::SingleShotConnection);
+        }
         return true;
     } catch (const std::exception &) {
         return false;
@@ -405,6 +454,8 @@ void TFrm_PeopleMachineMain::PageStatus() {
 // ---- moves --------------------------------------------------------------------------------
 
 bool TFrm_PeopleMachineMain::answerStatus(int current, int target) {
+    if (JiaoJuan_Flag == 1)
+        return false; // the review moves freely, without notices
     const exam::MoveVerdict v = exam::answerStatus(current, target, exam::readPartCounts(dm_), notices);
     notices = v.shown;
     for (exam::PartNotice n : v.notices)
@@ -491,10 +542,21 @@ void TFrm_PeopleMachineMain::btn3Click() {
 }
 
 void TFrm_PeopleMachineMain::btn5Click() {
+    const bool byClock = handInDue_;
     handInDue_ = false;
     if (JiaoJuan_Flag == 1) {
         InfoDlg(QStringLiteral("已交卷，不允许重复交卷！"));
         return;
+    }
+    // The candidate's own hand-in is confirmed; the countdown's at 0 asks nothing.
+    if (!byClock) {
+        qint64 open = 0;
+        for (const exam::QuestionState &q : exam::questionStates(dm_, false))
+            open += q.state == exam::Unanswered ? 1 : 0;
+        const QString ask = open > 0 ? QStringLiteral("还有 %1 题未作答，确定交卷吗？").arg(open)
+                                     : QStringLiteral("确定交卷吗？");
+        if (YesNoDlg(ask) != 6 || !isVisible() || handInDue_)
+            return; // 否, or the window went (or time ran out and its own hand-in follows)
     }
     exam::scorePaper(dm_, parts_, paper_.level);
 
@@ -512,8 +574,12 @@ void TFrm_PeopleMachineMain::btn5Click() {
     if (!self)
         return;
     JiaoJuan_Flag = 1;
-    // The question on screen shows its answer at once, as every page does from now on.
+    // The question on screen shows its answer at once, as every page does from now on; the whole
+    // card can be walked, and it may show only what went wrong.
     Pub_curragePage();
+    PageStatus();
+    onlyWrong_->show();
+    layoutCard();
 }
 
 void TFrm_PeopleMachineMain::reviewAnswers() {

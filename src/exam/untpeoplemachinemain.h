@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -69,6 +70,9 @@ private:
     void FormShow();
     void FormResize();
     void buildAnswerCard();
+    // Places the card's part titles and buttons; in review with 只看错题 ticked, only the
+    // questions not answered right.
+    void layoutCard();
     // Runs `handler` on the window when nothing else runs on it.
     void act(void (TFrm_PeopleMachineMain::*handler)());
 
@@ -126,6 +130,9 @@ private:
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     std::map<int, AnswerCardView::Colour> colours_;
+    std::vector<exam::CardPart> cardParts_;
+    std::vector<QLabel *> partTitles_;
+    QCheckBox *onlyWrong_;
     exam::Paper paper_;
     std::vector<exam::PartListRow> parts_;
     std::exception_ptr openError_;

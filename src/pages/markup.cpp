@@ -144,6 +144,17 @@ QString jsText(const QString &text) {
 }
 } // namespace
 
+QString examExplanationScript(const QString &serial, const QString &explain) {
+    if (explanationHidden(explain) || explain.trimmed().isEmpty())
+        return QString();
+    const QString html =
+        QStringLiteral("<p class=\"reviewExplain\">答案解析：") + explain + QStringLiteral("</p>");
+    return QStringLiteral("(function(){var e=document.getElementById(") +
+           jsText(QStringLiteral("answer_result_") + serial) +
+           QStringLiteral(");if(e&&!e.querySelector('.reviewExplain'))e.insertAdjacentHTML('beforeend',") +
+           jsText(html) + QStringLiteral(");})();");
+}
+
 QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
     QString data;
     for (const KeptChoice &c : choices) {

@@ -83,6 +83,10 @@ QString examHiddenElements(const QString &serial);
 // without it once the paper has been handed in.
 QString examAnswerBlock(const QString &serial, const QString &letters, const QString &explain, bool handedIn);
 
+// The script that adds the explanation under the shown answer block of exam question `serial`
+// (after the hand-in, in review); empty when the explanation is not shown ("略", "null").
+QString examExplanationScript(const QString &serial, const QString &explain);
+
 // The B-type choice list for `count` letters: "<option value="A">A " … (at most 15 letters).
 QString bTypeOptions(qint64 count);
 

@@ -195,6 +195,15 @@ int OKCancelDlg(const QString &text) {
     }
 }
 
+int YesNoDlg(const QString &text) {
+    try {
+        return runBox(4, text);
+    } catch (const std::exception &e) {
+        logFailure(e, "YesNoDlg");
+        return 7;
+    }
+}
+
 QString generalErrorText(const QString &message) {
     QString text = message;
     if (!text.isEmpty() && text.back() > QChar(u'.'))

@@ -16,6 +16,8 @@ void renewInstallationLock();
 // confirmed, 2 when cancelled or when the box cannot be shown; a failure is written to the log.
 void InfoDlg(const QString &text);
 int OKCancelDlg(const QString &text);
+// Question box with 是/否 (kind 4): 6 for yes, 7 for no (also when it cannot be shown).
+int YesNoDlg(const QString &text);
 // Closes every box of InfoDlg and OKCancelDlg still open, as if cancelled (information boxes as
 // if confirmed); their calls return once the event loop gets back to them.
 void closeOpenMessageBoxes();

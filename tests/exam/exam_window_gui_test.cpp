@@ -17,6 +17,7 @@
 #include "ui/windowkit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QPointer>
 #include <QProgressBar>
@@ -306,6 +307,18 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     ASSERT_TRUE(onPage(21));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
 
+    // 交卷 asks first; 否 goes back to the question.
+    const qint64 open =
+        count("select count(*) from ICOM_Person_Machine where level_type not in (3,7) and IF_TRUE=0");
+    hooks->dialogs.clear();
+    hooks->answer = 7;
+    click(button("btn5"));
+    EXPECT_EQ(hooks->dialogs, QStringList{QStringLiteral("4:还有 %1 题未作答，确定交卷吗？").arg(open)});
+    EXPECT_FALSE(exam->handedIn());
+    EXPECT_EQ(exam->questionOnScreen(), 21);
+    EXPECT_TRUE(scoreRows().isEmpty());
+    hooks->answer = 6;
+
     // Hand-in: score rows, the score window, the review.
     const qint64 wrongMultiple =
         count("select count(*) from ICOM_Person_Machine where level_type=2 and IF_TRUE=2");
@@ -380,6 +393,36 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(row(2, "IF_TRUE"), QStringLiteral("2"));
     EXPECT_EQ(row(2, "USER_ANSWER"), wrong);
 
+    // The review walks the whole paper: across parts, both ways, without a notice; each page
+    // shows its explanation under the right answer.
+    hooks->dialogs.clear();
+    run->exec("update ICOM_Person_Machine set EXPLAIN_VALUE='解析<b>二</b>' where lsid=2 and level_type not "
+              "in (3,7)");
+    click(cardButton(40));
+    ASSERT_TRUE(onPage(40));
+    click(cardButton(1));
+    ASSERT_TRUE(onPage(1));
+    click(button("btn_Next"));
+    ASSERT_TRUE(onPage(2));
+    EXPECT_TRUE(hooks->dialogs.isEmpty()) << hooks->dialogs.join('\n').toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return js("var e = document.getElementById('answer_result_2'); e ? e.textContent : ''")
+            .contains(QStringLiteral("答案解析：解析二"));
+    }));
+
+    // 只看错题: the questions answered right leave the card, the others stay; unticked, all return.
+    QCheckBox *onlyWrong = find<QCheckBox>(exam, "chkOnlyWrong");
+    ASSERT_TRUE(onlyWrong && onlyWrong->isVisible());
+    onlyWrong->setChecked(true);
+    EXPECT_FALSE(cardButton(1)->isVisible());
+    EXPECT_TRUE(cardButton(2)->isVisible());
+    EXPECT_TRUE(cardButton(40)->isVisible());
+    EXPECT_LT(cardButton(2)->y(), cardButton(40)->y());
+    click(cardButton(40));
+    ASSERT_TRUE(onPage(40));
+    onlyWrong->setChecked(false);
+    EXPECT_TRUE(cardButton(1)->isVisible());
+
     // A second hand-in is refused and changes nothing; so is the countdown's at 0, which then
     // stops.
     hooks->dialogs.clear();
@@ -432,7 +475,8 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     click(cardButton(5));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
 
-    // The countdown reaching 0 hands in whatever has been answered, then stops.
+    // The countdown reaching 0 hands in whatever has been answered, asking nothing, then stops.
+    hooks->dialogs.clear();
     exam->clock().advance(119);
     EXPECT_EQ(text("Label9"), QStringLiteral("1"));
     QTimer::singleShot(0, exam, [&] { exam->clock().advance(); });
@@ -444,6 +488,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     ASSERT_EQ(scores.size(), 2);
     EXPECT_EQ(scores[0], QStringLiteral("2|多选题|21|21|42|42|100"));
     EXPECT_TRUE(scores[1].startsWith(QStringLiteral("7|案例分析题|%1|").arg(cases)));
+    EXPECT_FALSE(hooks->dialogs.join('\n').contains(QStringLiteral("确定交卷")));
     // The close image ran the review as well.
     EXPECT_EQ(text("Lbl_right"), QStringLiteral("正确"));
     EXPECT_EQ(colour(1), AnswerCardView::Green);
@@ -526,6 +571,7 @@ TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
     // A wrong answer whose chapter path cannot be written.
     run->exec("update ICOM_Person_Machine set IF_TRUE=2, USER_ANSWER='A' where level_type=1 and lsid=1");
     run->exec("alter table COLLECT_TREE rename to COLLECT_TREE_GONE");
+    hooks->answer = 6; // 是 to the confirmation
     click(button("btn5"));
     EXPECT_EQ(hooks->systemBoxes, QStringList{"Quelvo|no such table: COLLECT_TREE."});
     EXPECT_FALSE(score().isVisible());

@@ -315,7 +315,8 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     // The toolbar brings the running exam to the front, not the login.
     click(control("ImgPeopleMachine"));
     EXPECT_FALSE(entry.login().isVisible());
-    // 交卷: the score window; the review colours the card right and wrong.
+    // 交卷 asks, 是 hands in: the score window; the review colours the card right and wrong.
+    hooks().answer = 6;
     const bool scored = whileShown<TFrm_Knowledge>(
         [&] { click(find<TPictureButton>(exam, "btn5")); },
         [&](TFrm_Knowledge *k) {
