@@ -15,6 +15,7 @@
 #include "exam/untpeoplemachinemain.h"
 #include "model.h"
 #include "pages/browser.h"
+#include "ui/publicunit.h"
 #include "ui/pictures.h"
 
 #include <QApplication>
@@ -165,7 +166,9 @@ int main(int argc, char **argv) {
     print("page move, click to page complete", summary(moves));
     print("recorded answer, option click to counter updated", summary(answers));
 
-    // Hand-in with half the paper right and a quarter wrong (error book written anew each time).
+    // Hand-in with half the paper right and a quarter wrong (error book written anew each time);
+    // the confirmation is answered 是 at once.
+    setDialogHook([](int kind, const QString &) { return kind == 4 ? 6 : 1; });
     std::vector<double> toScoreWindow, whole;
     for (int run = 0; run < 5; ++run) {
         if (run > 0) {
@@ -191,6 +194,7 @@ int main(int argc, char **argv) {
     }
     print("hand-in, click to score window shown", summary(toScoreWindow));
     print("hand-in with the review, click to the window closed", summary(whole));
+    setDialogHook({});
     db::Query count(dm.UniConnection_Vx, QStringLiteral("count"));
     std::printf("  error book: %lld questions, %lld tree nodes\n",
                 count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")),
@@ -204,7 +208,7 @@ int main(int argc, char **argv) {
         exam::scorePaper(dm, parts, exam->paper().level);
         scoring.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    print("scoring and the error book in one transaction (core)", summary(scoring));
+    print("scoring, error book, study records and history in one transaction (core)", summary(scoring));
 
     delete exam;
     return 0;

@@ -2,6 +2,7 @@
 #include "ui_untknowledge.h"
 
 #include "database/dm_sqlite.h"
+#include "exam/history.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +54,7 @@ TFrm_Knowledge::TFrm_Knowledge(db::TDm_Sqlite &dm, QWidget *parent)
         header->setSectionResizeMode(c, QHeaderView::Stretch);
     grid->setColumnWidth(1, 60);
     connect(ui_->SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(ui_->btnHistory, &QPushButton::clicked, this, [this] { emit historyRequested(); });
 }
 
 TFrm_Knowledge::~TFrm_Knowledge() = default;
@@ -78,7 +81,12 @@ void TFrm_Knowledge::FormShow() {
     db::Query &q = dm_.Qry_Knowledge_Score;
     q.close();
     q.open();
+    std::vector<exam::ScoreRow> rows;
     for (q.first(); !q.eof(); q.next()) {
+        exam::ScoreRow row;
+        row.scoreTotal = q.asFloat(QStringLiteral("SCORE_TOTAL"));
+        row.score = q.asFloat(QStringLiteral("SCORE"));
+        rows.push_back(row);
         const int r = ui_->RzDBGrid1->rowCount();
         ui_->RzDBGrid1->insertRow(r);
         for (int c = 0; c < int(std::size(kColumns)); ++c) {
@@ -92,6 +100,15 @@ void TFrm_Knowledge::FormShow() {
     }
     // The window holds its copy; the shared query is not kept open across the modal wait.
     q.close();
+    const exam::Totals sum = exam::totals(rows);
+    const double line = exam::passLine(sum.possible);
+    const bool passed = sum.points + 0.005 >= line;
+    auto number = [](double v) { return QString::number(v, 'f', 2).remove(QRegularExpression("\\.?0+$")); };
+    ui_->lblTotal->setText(
+        QStringLiteral("<b>总分：%1</b> / %2　　及格线：%3　　<b style=\"color:%4\">%5</b>")
+            .arg(number(sum.points), number(sum.possible), number(line),
+                 passed ? QStringLiteral("#2e7d32") : QStringLiteral("#c62828"),
+                 passed ? QStringLiteral("及格") : QStringLiteral("未及格")));
     ui_->RzDBGrid1->resizeColumnToContents(1);
     ui_->RzDBGrid1->setColumnWidth(1, std::max(60, ui_->RzDBGrid1->columnWidth(1)));
 }

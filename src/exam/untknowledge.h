@@ -15,8 +15,9 @@ class TDm_Sqlite;
 // The score window "考试成绩": the score table of the last hand-in, one row per part, and the
 // way on to reviewing the paper. Borderless, shown modally by the hand-in; made once and kept.
 // Leaving it, by "查看试卷答题情况", by the close image or by Escape, asks for the review first.
-// Its widgets are those of its form (untknowledge.ui): "lblTitle", "imgClose", "RzDBGrid1",
-// "SpeedButton1".
+// Under the part rows it shows the total and the pass line (60% of the paper's points); "考试记录"
+// opens the exam history. Its widgets are those of its form (untknowledge.ui): "lblTitle",
+// "imgClose", "RzDBGrid1", "lblTotal", "btnHistory", "SpeedButton1".
 class TFrm_Knowledge : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
 signals:
     // The exam window colours its answer card right/wrong.
     void reviewRequested();
+    // "考试记录": the exam history, over this window.
+    void historyRequested();
 
 protected:
     void showEvent(QShowEvent *e) override;

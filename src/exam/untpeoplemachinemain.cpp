@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "database/dm_sqlite.h"
+#include "exam/examhistory.h"
 #include "exam/exampage.h"
 #include "exam/scoring.h"
 #include "exam/untknowledge.h"
@@ -563,12 +564,16 @@ void TFrm_PeopleMachineMain::btn5Click() {
     TFrm_Knowledge *score = &score_;
     const QMetaObject::Connection review =
         connect(score, &TFrm_Knowledge::reviewRequested, this, [this] { reviewAnswers(); });
+    const QMetaObject::Connection history =
+        connect(score, &TFrm_Knowledge::historyRequested, this,
+                guarded([this, score] { TFrm_ExamHistory::openOver(dm_, score); }));
     QPointer<TFrm_PeopleMachineMain> self(this);
     score->winId();
     if (QWindow *w = score->windowHandle())
         w->setTransientParent(windowHandle());
     score->exec();
     disconnect(review);
+    disconnect(history);
     if (score->windowHandle())
         score->windowHandle()->setTransientParent(nullptr);
     if (!self)

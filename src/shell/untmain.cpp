@@ -5,6 +5,7 @@
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
 #include "exam/examentry.h"
+#include "exam/examhistory.h"
 #include "maintenance/countdown.h"
 #include "maintenance/examdate.h"
 #include "maintenance/softupdate.h"
@@ -218,9 +219,17 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     btnReview_ = new QPushButton(QStringLiteral("今日复习"), study);
     btnReview_->setObjectName(QStringLiteral("btnReview"));
     styleActionButton(btnReview_);
-    btnReview_->setGeometry(270, 34, 96, 48);
+    btnReview_->setGeometry(270, 10, 96, 42);
     btnReview_->setCursor(Qt::PointingHandCursor);
     connect(btnReview_, &QPushButton::clicked, this, guarded([this] { btnReviewClick(); }));
+    auto *history = new QPushButton(QStringLiteral("考试记录"), study);
+    history->setObjectName(QStringLiteral("btnExamHistory"));
+    history->setGeometry(270, 58, 96, 28);
+    history->setCursor(Qt::PointingHandCursor);
+    history->setStyleSheet(QStringLiteral("QPushButton{background:white; color:#1565c0; font-size:14px;"
+                                          " border:1px solid #21aff3; border-radius:4px;}"
+                                          " QPushButton:hover{background:#e3f2fd;}"));
+    connect(history, &QPushButton::clicked, this, guarded([this] { TFrm_ExamHistory::openOver(dm_, this); }));
 
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);

@@ -3,6 +3,8 @@
 // window, the error book and the review; the countdown, the calculator and closing.
 #include "database/dm_sqlite.h"
 #include "exam/examentry.h"
+#include "exam/examhistory.h"
+#include "exam/history.h"
 #include "exam/partrules.h"
 #include "exam/untknowledge.h"
 #include "exam/untpeoplemachinelogin.h"
@@ -17,8 +19,11 @@
 #include "ui/windowkit.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLineSeries>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -584,4 +589,66 @@ TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
            [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
     EXPECT_TRUE(exam->handedIn());
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1);
+}
+
+TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
+    // A paper scored by hand: the 20 single-choice questions right, nothing else answered.
+    startExam(1);
+    answerInTable(1, 20);
+    hooks->answer = 6;
+    handIn(button("btn5"), [&](TFrm_Knowledge *k) {
+        const QString total = testsupport::find<QLabel>(k, "lblTotal")->text();
+        const double possible = count("select 100*sum(SCORE_TOTAL) from TBL_KNOWLEDGE_SCORE") / 100.0;
+        EXPECT_TRUE(total.contains(QStringLiteral("总分：20</b>"))) << total.toStdString();
+        EXPECT_TRUE(total.contains(QStringLiteral("及格线：%1").arg(exam::passLine(possible))))
+            << total.toStdString();
+        EXPECT_TRUE(total.contains(QStringLiteral("未及格")));
+        // 考试记录 over the score window: this hand-in.
+        click(testsupport::find<QPushButton>(k, "btnHistory"));
+        auto *history = testsupport::shownWindow<TFrm_ExamHistory>();
+        ASSERT_TRUE(history);
+        EXPECT_EQ(QApplication::activeModalWidget(), history);
+        QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("20"));
+        EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("未及格"));
+        QPointer<TFrm_ExamHistory> gone(history);
+        click(testsupport::find<TPictureButton>(history, "imgClose"));
+        ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+        click(testsupport::find<QPushButton>(k, "SpeedButton1"));
+    });
+    ASSERT_TRUE(exam->handedIn());
+    click(button("img2"));
+    ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
+
+    // A second exam, of the other level, every question answered right: passed.
+    startExam(0);
+    run->exec("update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in (3,7)");
+    handIn(button("btn5"), [&](TFrm_Knowledge *k) {
+        EXPECT_TRUE(testsupport::find<QLabel>(k, "lblTotal")->text().contains(QStringLiteral(">及格<")));
+        click(testsupport::find<QPushButton>(k, "SpeedButton1"));
+    });
+    click(button("img2"));
+    ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
+
+    // From the home panel: both, newest first, and the chart of the total, the pass line and
+    // each part's accuracy.
+    click(find<QPushButton>(run->main(), "btnExamHistory"));
+    auto *history = testsupport::shownWindow<TFrm_ExamHistory>();
+    ASSERT_TRUE(history);
+    QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 1)->text(), exam::titleLevelName(exam::TitleLevel::FullSenior));
+    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("及格"));
+    EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("未及格"));
+    EXPECT_FALSE(testsupport::find<QLabel>(history, "lblEmpty")->isVisible());
+    QChart *chart = testsupport::find<QChartView>(history, "chartHistory")->chart();
+    QStringList series;
+    for (QAbstractSeries *s : chart->series())
+        series << s->name();
+    // Four parts in the first paper, two in the second (their titles shared where they match).
+    EXPECT_EQ(series.mid(0, 2), QStringList({QStringLiteral("总分"), QStringLiteral("及格线")}));
+    EXPECT_GE(series.size(), 2 + 4);
+    EXPECT_EQ(static_cast<QLineSeries *>(chart->series()[0])->count(), 2);
+    history->close();
 }

@@ -1,0 +1,183 @@
+#include "exam/examhistory.h"
+#include "ui_examhistory.h"
+
+#include "exam/history.h"
+#include "ui/chrome.h"
+#include "ui/pictures.h"
+#include "ui/windowkit.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <map>
+
+namespace quelvo {
+
+namespace {
+QString number(double v) {
+    QString s = QString::number(v, 'f', 2);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+// One colour per part line, after the total's blue.
+const char *const kPartColours[] = {"#43a047", "#fb8c00", "#8e24aa", "#00897b", "#6d4c41", "#546e7a"};
+} // namespace
+
+TFrm_ExamHistory::TFrm_ExamHistory(db::TDm_Sqlite &dm, QWidget *over)
+    : QWidget(over, Qt::Window | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::TFrm_ExamHistory>()) {
+    ui_->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowModality(Qt::ApplicationModal);
+    ui_->rzpnlTop->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
+    wireCloseImage(ui_->imgClose);
+    connect(ui_->imgClose, &TPictureButton::clicked, this, &QWidget::close);
+    new WindowDrag(this, {ui_->rzpnlTop});
+
+    QTableWidget *grid = ui_->gridAttempts;
+    grid->setColumnCount(5);
+    grid->setHorizontalHeaderLabels({QStringLiteral("交卷时间"), QStringLiteral("级别"),
+                                     QStringLiteral("总分"), QStringLiteral("及格线"),
+                                     QStringLiteral("结果")});
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(26);
+    QHeaderView *header = grid->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    chart_ = new QChartView(ui_->pnlChart);
+    chart_->setObjectName(QStringLiteral("chartHistory"));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    auto *layout = new QVBoxLayout(ui_->pnlChart);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chart_);
+    fill(dm);
+}
+
+TFrm_ExamHistory::~TFrm_ExamHistory() = default;
+
+TFrm_ExamHistory *TFrm_ExamHistory::openOver(db::TDm_Sqlite &dm, QWidget *over) {
+    auto *w = new TFrm_ExamHistory(dm, over);
+    QWidget *anchor = over ? over->window() : nullptr;
+    if (anchor && anchor->isVisible())
+        w->move(anchor->geometry().center() - w->rect().center());
+    else
+        centreOnScreen(w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void TFrm_ExamHistory::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
+    const std::vector<exam::Attempt> all = exam::attempts(dm);
+    QTableWidget *grid = ui_->gridAttempts;
+    grid->setRowCount(int(all.size()));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const exam::Attempt &a = all[all.size() - 1 - i]; // newest first
+        const QString cells[] = {a.handedIn.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                                 exam::titleLevelName(a.level), number(a.points), number(a.passLine()),
+                                 a.passed() ? QStringLiteral("及格") : QStringLiteral("未及格")};
+        for (int c = 0; c < 5; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignCenter);
+            if (c == 4)
+                item->setForeground(QColor(a.passed() ? "#2e7d32" : "#c62828"));
+            grid->setItem(int(i), c, item);
+        }
+    }
+    ui_->lblEmpty->setVisible(all.empty());
+    ui_->lblEmpty->raise();
+
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("成绩走势"));
+    chart->setTitleFont(QFont(chart->titleFont().family(), 12, QFont::Bold));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    auto *attempt = new QValueAxis;
+    attempt->setTitleText(QStringLiteral("第几次考试"));
+    attempt->setLabelFormat(QStringLiteral("%d"));
+    attempt->setRange(0.5, std::max<double>(1, double(all.size())) + 0.5);
+    attempt->setTickType(QValueAxis::TicksDynamic);
+    attempt->setTickAnchor(1);
+    attempt->setTickInterval(std::max(1.0, std::ceil(double(all.size()) / 10.0)));
+    auto *points = new QValueAxis;
+    points->setTitleText(QStringLiteral("分数"));
+    auto *percent = new QValueAxis;
+    percent->setTitleText(QStringLiteral("正确率 %"));
+    percent->setRange(0, 100);
+    percent->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(attempt, Qt::AlignBottom);
+    chart->addAxis(points, Qt::AlignLeft);
+    chart->addAxis(percent, Qt::AlignRight);
+
+    auto *total = new QLineSeries;
+    total->setName(QStringLiteral("总分"));
+    total->setPen(QPen(QColor("#1565c0"), 3));
+    total->setPointsVisible(true);
+    auto *pass = new QLineSeries;
+    pass->setName(QStringLiteral("及格线"));
+    pass->setPen(QPen(QColor("#c62828"), 2, Qt::DashLine));
+    std::map<QString, QLineSeries *> parts;
+    std::vector<QString> partOrder;
+    double top = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const double x = double(i + 1);
+        total->append(x, all[i].points);
+        pass->append(x, all[i].passLine());
+        top = std::max({top, all[i].possible, all[i].points});
+        for (const exam::ScoreRow &r : all[i].parts) {
+            QLineSeries *&line = parts[r.title];
+            if (!line) {
+                line = new QLineSeries;
+                line->setName(r.title + QStringLiteral("正确率"));
+                partOrder.push_back(r.title);
+            }
+            line->append(x, double(r.accuracy));
+        }
+    }
+    if (all.size() == 1) {
+        // A single attempt still draws its pass line across the plot.
+        pass->clear();
+        pass->append(0.5, all[0].passLine());
+        pass->append(1.5, all[0].passLine());
+    }
+    points->setRange(0, top > 0 ? std::ceil(top / 10.0) * 10.0 : 100);
+    points->setLabelFormat(QStringLiteral("%d"));
+    for (QLineSeries *s : {total, pass}) {
+        chart->addSeries(s);
+        s->attachAxis(attempt);
+        s->attachAxis(points);
+    }
+    int colour = 0;
+    for (const QString &title : partOrder) {
+        QLineSeries *s = parts[title];
+        s->setPen(QPen(QColor(kPartColours[colour++ % std::size(kPartColours)]), 1.5));
+        s->setPointsVisible(true);
+        chart->addSeries(s);
+        s->attachAxis(attempt);
+        s->attachAxis(percent);
+    }
+    QChart *old = chart_->chart();
+    chart_->setChart(chart);
+    delete old;
+}
+
+} // namespace quelvo
