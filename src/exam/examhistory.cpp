@@ -159,7 +159,10 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
         pass->append(0.5, all[0].passLine());
         pass->append(1.5, all[0].passLine());
     }
-    points->setRange(0, top > 0 ? std::ceil(top / 10.0) * 10.0 : 100);
+    // Points in steps of 25 and accuracy in steps of 20 share the same six grid lines.
+    points->setRange(0, top > 0 ? std::ceil(top / 25.0) * 25.0 : 100);
+    points->setTickCount(6);
+    percent->setTickCount(6);
     points->setLabelFormat(QStringLiteral("%d"));
     for (QLineSeries *s : {total, pass}) {
         chart->addSeries(s);

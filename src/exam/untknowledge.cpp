@@ -105,7 +105,8 @@ void TFrm_Knowledge::FormShow() {
     const bool passed = sum.points + 0.005 >= line;
     auto number = [](double v) { return QString::number(v, 'f', 2).remove(QRegularExpression("\\.?0+$")); };
     ui_->lblTotal->setText(
-        QStringLiteral("<b>总分：%1</b> / %2　　及格线：%3　　<b style=\"color:%4\">%5</b>")
+        QStringLiteral("<b>总分：%1</b> / %2&nbsp;&nbsp;&nbsp;&nbsp;及格线：%3&nbsp;&nbsp;&nbsp;&nbsp;<b "
+                       "style=\"color:%4\">%5</b>")
             .arg(number(sum.points), number(sum.possible), number(line),
                  passed ? QStringLiteral("#2e7d32") : QStringLiteral("#c62828"),
                  passed ? QStringLiteral("及格") : QStringLiteral("未及格")));

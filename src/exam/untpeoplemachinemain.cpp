@@ -197,7 +197,10 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     onlyWrong_ = new QCheckBox(QStringLiteral("只看错题"), cardArea_);
     onlyWrong_->setObjectName(QStringLiteral("chkOnlyWrong"));
     onlyWrong_->setGeometry(14, kLegendHeight - 4, 120, 24);
-    onlyWrong_->setStyleSheet(QStringLiteral("font-size:13px; color:#37474f; background:transparent;"));
+    onlyWrong_->setStyleSheet(QStringLiteral(
+        "QCheckBox{font-size:13px; color:#37474f; background:transparent; spacing:6px;}"
+        " QCheckBox::indicator{width:13px; height:13px; border:1px solid #8a9bb0; background:white;}"
+        " QCheckBox::indicator:checked{background:#1565c0; border-color:#0d47a1;}"));
     onlyWrong_->setFocusPolicy(Qt::NoFocus);
     onlyWrong_->hide();
     connect(onlyWrong_, &QCheckBox::toggled, this, guarded([this] { layoutCard(); }));
@@ -588,9 +591,11 @@ void TFrm_PeopleMachineMain::btn5Click() {
 }
 
 void TFrm_PeopleMachineMain::reviewAnswers() {
+    // The question that was on screen loses its "在答" red: in review red means wrong.
     for (const exam::QuestionState &q : exam::questionStates(dm_, true))
-        if (q.state != exam::Unanswered)
-            setCardColour(q.serial, q.state == exam::Right ? AnswerCardView::Green : AnswerCardView::Red);
+        setCardColour(q.serial, q.state == exam::Right   ? AnswerCardView::Green
+                                : q.state == exam::Wrong ? AnswerCardView::Red
+                                                         : AnswerCardView::Plain);
     Lbl_right->setText(QStringLiteral("正确"));
     Lbl_Error->setText(QStringLiteral("错误"));
 }

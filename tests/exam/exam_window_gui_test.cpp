@@ -497,6 +497,9 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     // The close image ran the review as well.
     EXPECT_EQ(text("Lbl_right"), QStringLiteral("正确"));
     EXPECT_EQ(colour(1), AnswerCardView::Green);
+    // The question on screen at the hand-in was open: in review it is no longer red.
+    EXPECT_EQ(row(23, "IF_TRUE"), QStringLiteral("0"));
+    EXPECT_EQ(colour(23), AnswerCardView::Plain);
 }
 
 TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsIn) {
