@@ -110,6 +110,9 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
     chart->setTitle(QStringLiteral("成绩走势"));
     chart->setTitleFont(QFont(chart->titleFont().family(), 12, QFont::Bold));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(9);
+    chart->legend()->setFont(legendFont);
     chart->setMargins(QMargins(4, 4, 4, 4));
     auto *attempt = new QValueAxis;
     attempt->setTitleText(QStringLiteral("第几次考试"));
@@ -121,7 +124,7 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
     auto *points = new QValueAxis;
     points->setTitleText(QStringLiteral("分数"));
     auto *percent = new QValueAxis;
-    percent->setTitleText(QStringLiteral("正确率 %"));
+    percent->setTitleText(QStringLiteral("各题型正确率 %"));
     percent->setRange(0, 100);
     percent->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(attempt, Qt::AlignBottom);
@@ -147,7 +150,7 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
             QLineSeries *&line = parts[r.title];
             if (!line) {
                 line = new QLineSeries;
-                line->setName(r.title + QStringLiteral("正确率"));
+                line->setName(r.title); // its accuracy, on the right-hand axis
                 partOrder.push_back(r.title);
             }
             line->append(x, double(r.accuracy));
