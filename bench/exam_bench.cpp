@@ -8,15 +8,17 @@
 #include "enginebench.h"
 #include "exam/answersheet.h"
 #include "exam/examentry.h"
+#include "exam/examhistory.h"
 #include "exam/exampage.h"
+#include "exam/history.h"
 #include "exam/partrules.h"
 #include "exam/scoring.h"
 #include "exam/untknowledge.h"
 #include "exam/untpeoplemachinemain.h"
 #include "model.h"
 #include "pages/browser.h"
-#include "ui/publicunit.h"
 #include "ui/pictures.h"
+#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -209,6 +211,21 @@ int main(int argc, char **argv) {
         scoring.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     print("scoring, error book, study records and history in one transaction (core)", summary(scoring));
+
+    // The history view with 200 attempts: made, filled, shown and painted once.
+    const std::vector<exam::ScoreRow> lastRows = exam::attempts(dm).back().parts;
+    for (int i = int(exam::attempts(dm).size()); i < 200; ++i)
+        exam::recordAttempt(dm, exam->paper().level, lastRows, QDateTime::currentDateTime().addDays(i - 200));
+    std::vector<double> history;
+    for (int run = 0; run < 9; ++run) {
+        QElapsedTimer t;
+        t.start();
+        TFrm_ExamHistory *w = TFrm_ExamHistory::openOver(dm, &gApp->mainWindow());
+        w->repaint();
+        history.push_back(double(t.nsecsElapsed()) / 1e6);
+        delete w;
+    }
+    print("history view with 200 attempts, open to painted", summary(history));
 
     delete exam;
     return 0;

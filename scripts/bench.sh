@@ -2,7 +2,7 @@
 # Installs what is missing, builds, makes the synthetic bank (100,000 questions; one chapter of
 # 1,000 single-choice questions and one of 2,000) and prints the table of opening a chapter:
 # each figure beside its floor, medians and ranges of several runs, then memory step by step.
-# Runs offscreen; takes about a minute after the build.
+# Then the simulated exam's figures. Runs offscreen; takes about two minutes after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 QUELVO_CMAKE_ARGS="-DQUELVO_BUILD_BENCH=ON" ./scripts/build.sh
@@ -13,3 +13,6 @@ export QT_QPA_PLATFORM=offscreen
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # The engine's start-up chatter goes to a log; the table goes to the terminal.
 ./build/bench/chapter_bench build/bench-data/synth.db3 2>build/bench-data/chapter_bench.log
+# The simulated exam: pages, answers, the hand-in with its records, the history view.
+echo
+./build/bench/exam_bench 2>build/bench-data/exam_bench.log
