@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-cjk fontconfig
-  xvfb xauth imagemagick x11-apps xdotool qt6-websockets-dev qt6-charts-dev
+  xvfb xauth imagemagick x11-apps xdotool qt6-websockets-dev qt6-charts-dev qt6-translations-l10n
   postgresql odbc-postgresql unixodbc libqt6sql6-odbc tdsodbc
 )
 

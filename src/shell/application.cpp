@@ -10,6 +10,8 @@ namespace quelvo {
 
 std::unique_ptr<Application> Application::start() {
     std::unique_ptr<Application> app(new Application);
+    // Qt's own dialogs and buttons speak the application's language, from the first message on.
+    installChineseTranslations();
     // The bank first: nothing is shown, and no timer runs, before it is known to be usable.
     if (!startDataModule(app->dm_))
         return nullptr;

@@ -5,8 +5,12 @@
 #include "maintenance/databackup.h"
 #include "ui/publicunit.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <unistd.h>
 
 namespace quelvo {
@@ -35,6 +39,25 @@ bool startDataModule(db::TDm_Sqlite &dm) {
                 .arg(bank),
             SystemIcon::Warning);
     return true;
+}
+
+bool installChineseTranslations() {
+    static bool installed = false;
+    if (installed)
+        return true;
+    const QStringList folders{AppPath() + QStringLiteral("translations"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders) {
+        auto *qt = new QTranslator(qApp);
+        if (qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                     folder)) {
+            QCoreApplication::installTranslator(qt);
+            installed = true;
+            return true;
+        }
+        delete qt;
+    }
+    return false;
 }
 
 } // namespace quelvo

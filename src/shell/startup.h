@@ -14,6 +14,11 @@ namespace quelvo {
 // written (a read-only file or folder) is reported plainly, and the run goes on.
 bool startDataModule(db::TDm_Sqlite &dm);
 
+// Loads Qt's own Chinese translations (file dialogs, standard buttons), from the installation
+// folder's translations/ when it has them, else from Qt's; once per process. False when none was
+// found (the dialogs then stay in English).
+bool installChineseTranslations();
+
 // True when the bank file and its folder can be written (SQLite also writes its journal
 // beside the file).
 bool bankWritable(const QString &bankFile);

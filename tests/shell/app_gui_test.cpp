@@ -334,6 +334,13 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     EXPECT_EQ(entry.examWindow(), nullptr);
 }
 
+TEST_F(App, QtsOwnDialogsAndButtonsSpeakChinese) {
+    start();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QString("保存"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
+}
+
 TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
     start();
     const QString backup = run->install.root() + "mybackup";
