@@ -39,7 +39,10 @@ constexpr const char *kScheme = "quelvo";
 const char *kReadValues =
     "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
     "if(ids[i].charAt(0)==='@'){var g=document.getElementsByName(ids[i].substring(1)),c='';"
-    "for(var j=0;j<g.length;j++){if(g[j].checked)c+=g[j].value;}out.push([g.length>0,c]);continue;}"
+    "for(var j=0;j<g.length;j++){if(g[j].checked)c+=g[j].value;}"
+    "if(!g.length){var l=document.getElementById('problem_'+ids[i].substring(ids[i].indexOf('_')+1));"
+    "if(l&&l.tagName==='SELECT'){out.push([true,l.value==='daan'?'':l.value]);continue;}}"
+    "out.push([g.length>0,c]);continue;}"
     "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
     "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
     "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])";
@@ -171,6 +174,22 @@ const char *kPolicyScript = R"JS(
 })(%1);
 )JS";
 
+// A graded choice list (the B-type items: `<select … onchange="B_radio_select(this)"
+// id="problem_<id>">` followed by the item's "<number>、" text) sends no command of its own. Once
+// the page's handler has graded the choice, this sends the "stat" command a graded option sends,
+// so the window's card and records follow a B-type answer like any other.
+const char *kChoiceListScript = R"JS(
+document.addEventListener('change', function (ev) {
+  var s = ev.target;
+  if (!s || s.tagName !== 'SELECT' || !/^problem_[0-9]+$/.test(s.id) || !s.getAttribute('onchange')) return;
+  var text = s.nextElementSibling ? s.nextElementSibling.textContent : '';
+  var m = /^\s*([0-9]+)、/.exec(text);
+  if (!m) return;
+  var id = s.id.substring(8);
+  setTimeout(function () { window.location.href = 'http://stat' + m[1] + '_' + id; }, 0);
+}, true);
+)JS";
+
 // Returns the heap's free memory to the system. A page of a long chapter is built in strings of
 // several megabytes that are freed once the page is served; without this the process would keep
 // their pages for good.
@@ -255,6 +274,8 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     const QString policy = QString::fromUtf8(kPolicyScript).arg(jsString(QString::fromLatin1(kPolicy)));
     for (const auto &[name, source, world] :
          {std::tuple{"quelvo-policy", policy, QWebEngineScript::ApplicationWorld},
+          std::tuple{"quelvo-choice-lists", QString::fromUtf8(kChoiceListScript),
+                     QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-compat", QString::fromUtf8(kCompatScript), QWebEngineScript::MainWorld},
           std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld}}) {
         QWebEngineScript script;

@@ -162,7 +162,8 @@ QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
             data += QLatin1Char(',');
         data += QLatin1Char('[') + jsText(optionsName(c.id)) + QLatin1Char(',') + jsText(c.letters) +
                 QLatin1Char(',') + jsText(resultId(c.id)) + QLatin1Char(',') +
-                (c.right ? QStringLiteral("'right'") : QStringLiteral("'error'")) + QLatin1Char(']');
+                (c.right ? QStringLiteral("'right'") : QStringLiteral("'error'")) + QLatin1Char(',') +
+                jsText(QStringLiteral("problem_") + c.id) + QLatin1Char(']');
     }
     // One pass over the page's inputs (a lookup by name per question would walk the page each
     // time), then the result elements by id.
@@ -171,7 +172,8 @@ QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
                           "for(j=0;j<g.length;j++){var k=m[g[j].name],t=g[j].type;"
                           "if(k&&(t==='radio'||t==='checkbox'))g[j].checked=k.indexOf(g[j].value)>=0;}"
                           "for(i=0;i<a.length;i++){var r=document.getElementById(a[i][2]);"
-                          "if(r)r.setAttribute('value',a[i][3]);}})([") +
+                          "if(r)r.setAttribute('value',a[i][3]);var l=document.getElementById(a[i][4]);"
+                          "if(l&&l.tagName==='SELECT')l.value=a[i][1];}})([") +
            data + QStringLiteral("]);");
 }
 

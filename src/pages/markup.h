@@ -96,8 +96,9 @@ struct KeptChoice {
     QString letters; // the option letters chosen
     bool right = false;
 };
-// The script that ticks the kept letters of each question's options (nothing else) and sets its
-// hidden result as the grading scripts would have, so the page looks as when it was left. It
+// The script that ticks the kept letters of each question's options (or sets its choice list,
+// for a B-type item) and sets its hidden result as the grading scripts would have, so the page
+// looks as when it was left. It
 // sends no command: the card is restored by the window itself.
 QString restoreChoicesScript(const std::vector<KeptChoice> &choices);
 

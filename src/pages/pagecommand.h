@@ -46,7 +46,8 @@ struct PageCommand {
 // The ids of the page elements whose values command `cmd` needs, read when it is queued:
 //  - "ctfk": the collect button's caption, "scbt_" + id;
 //  - "stat": the grading result of its question, "result_" + id, then the letters chosen (the
-//    values of its checked option inputs, in page order), "@answer_" + id;
+//    values of its checked option inputs, in page order; for a question answered with a choice
+//    list, "problem_" + id, the list's value), "@answer_" + id;
 //  - "scbt_" (exam answer): the user's answer "useranswer_" + serial, then its result
 //    "result_" + serial;
 //  - "ctsc", "note", and any malformed command: none.

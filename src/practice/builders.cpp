@@ -167,6 +167,33 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
     return w.body;
 }
 
+std::map<int, QString> unboxedItems(db::TDm_Sqlite &dm, const PracticeContext &ctx) {
+    const QString tree = ctx.treeIdText();
+    QString sql;
+    switch (ctx.levelType) {
+    case 6:
+        sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where TREE_ID=%2");
+        break;
+    case 8:
+        sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where UPPER_LEVEL_ID in (select LEVEL_ID "
+                             "from %1 where UPPER_LEVEL_ID=-1 and TREE_ID=%2)");
+        break;
+    case 4:
+        sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where UPPER_LEVEL_ID in (select LEVEL_ID "
+                             "from %1 where UPPER_LEVEL_ID=-1 and TREE_ID=%2 and level_type in (6, 8))");
+        break;
+    default:
+        return {};
+    }
+    Query q(dm.UniConnection_Vx, QStringLiteral("UnboxedItems"));
+    q.reopen(sql.arg(db::levelTable(ctx.levelType), tree));
+    std::map<int, QString> out;
+    for (int i = 0; i < q.recordCount(); ++i)
+        out.emplace(int(Query::toInteger(q.valueAt(i, 0), QString())),
+                    QStringLiteral("problem_") + Query::toText(q.valueAt(i, 1)));
+    return out;
+}
+
 bool hasBuilder(qint64 levelType) {
     return db::hasPracticePage(levelType);
 }

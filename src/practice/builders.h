@@ -5,6 +5,7 @@
 #include "practice/context.h"
 
 #include <QString>
+#include <map>
 
 namespace quelvo::db {
 class TDm_Sqlite;
@@ -23,6 +24,11 @@ QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &
 QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
 // Exercise chapters mixing every kind ("4").
 QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+
+// The items of the chapter's page written without a numbered box (subjective and B-type items,
+// also inside exercise chapters): card number → the id of the item's element ("problem_" + id),
+// so a card button can still bring its item into view.
+std::map<int, QString> unboxedItems(db::TDm_Sqlite &dm, const PracticeContext &ctx);
 
 // True when the chapter type has a page builder (1, 2, 3, 4, 6, 8).
 bool hasBuilder(qint64 levelType);

@@ -202,8 +202,10 @@ void TFrm_Problem::FormShow() {
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, Lbl_Result->text());
-    if (build && !review_)
+    if (build && !review_) {
+        unboxed_ = practice::unboxedItems(dm_, ctx_);
         restoreKeptAnswers();
+    }
 }
 
 void TFrm_Problem::restoreKeptAnswers() {
@@ -267,8 +269,20 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
-    wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
-                    pages::cardAnchor(AnswerCardView::numberOf(button)) + QStringLiteral("';}showpoint();"));
+    const int n = AnswerCardView::numberOf(button);
+    const auto unboxed = unboxed_.find(n);
+    if (unboxed == unboxed_.end()) {
+        wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
+                        pages::cardAnchor(n) + QStringLiteral("';}showpoint();"));
+        return;
+    }
+    // An item without a numbered box is brought into view by its own element (a numbered box of
+    // the same number, in an exercise chapter, still comes first).
+    const QString anchor = pages::cardAnchor(n);
+    wb1->execScript(
+        QStringLiteral("(function(){if(document.getElementById('%1')){document.location.href='#%1';"
+                       "return;}var t=document.getElementById(%2);if(t)t.scrollIntoView();})();")
+            .arg(anchor, pages::TWebBrowser::jsString(unboxed->second)));
 }
 
 void TFrm_Problem::wb1BeforeNavigate2(const pages::PageCommand &cmd) {

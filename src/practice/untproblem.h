@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,8 @@ private:
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     QPushButton *btnRestart_ = nullptr;
+    // Card number → element of the items written without a numbered box.
+    std::map<int, QString> unboxed_;
     // The review page, when this is the review window.
     std::optional<practice::ReviewPage> review_;
     records::MarkHooks hooks_;

@@ -1,6 +1,7 @@
 #include "records/study.h"
 
 #include "database/dm_sqlite.h"
+#include "database/questiontype.h"
 #include "maintenance/examdate.h"
 
 #include <QRandomGenerator>
@@ -133,6 +134,12 @@ void StudySession::record(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDate
             QStringLiteral("insert or replace into study_latest (TREE_ID, LEVEL_TYPE, LEVEL_ID, PROBLEM_NO, "
                            "USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?)"),
             {a.treeId, a.question.levelType, a.question.levelId, a.number, a.answer, a.right ? 1 : 0, at});
+    // Only questions with options come back on the review page; a B-type answer is kept but
+    // not scheduled.
+    if (db::optionTable(a.question.levelType).isEmpty()) {
+        t.commit();
+        return;
+    }
     std::optional<ReviewState> next =
         scheduleAnswer(fsrs::Parameters{}, seen->second, a.right, now.date(), examDay(dm));
     if (next && a.treeId != 0)

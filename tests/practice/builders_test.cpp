@@ -293,3 +293,21 @@ TEST_F(Builders, ReviewPageNumbersItsQuestionsUnderTheirStems) {
     EXPECT_TRUE(b.contains("正确答案：B"));
     EXPECT_TRUE(practice::reviewPageBody(dm(), {}).body.isEmpty());
 }
+
+TEST_F(Builders, ItemsWithoutANumberedBoxAreFoundByTheirOwnElement) {
+    // Subjective and B-type chapters, and the subjective and B-type items of an exercise chapter.
+    for (qint64 tree : {202, 203, 201}) {
+        const practice::PracticeContext ctx = practice::contextForChapter(dm(), tree);
+        const QString body = practice::practicePageBody(dm(), ctx);
+        const auto items = practice::unboxedItems(dm(), ctx);
+        if (tree != 201) {
+            EXPECT_FALSE(items.empty()) << tree;
+        }
+        for (const auto &[number, element] : items) {
+            EXPECT_TRUE(body.contains("id=" + element + ">") || body.contains("id=\"" + element + "\""))
+                << tree << " " << number << " " << element.toStdString();
+            EXPECT_FALSE(body.contains(QStringLiteral("id = point_%1>").arg(number)) && tree != 201) << tree;
+        }
+    }
+    EXPECT_TRUE(practice::unboxedItems(dm(), practice::contextForChapter(dm(), 101)).empty());
+}

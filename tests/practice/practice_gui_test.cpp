@@ -260,6 +260,61 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
     EXPECT_EQ(text(Frm_Main, "lblStudyDue"), QString("今日待复习：0题    已掌握：0题"));
 }
 
+TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1)->text().contains(QString("B1型题")))
+            row = r;
+    ASSERT_GE(row, 0);
+    const QRect r = grid->visualItemRect(grid->item(row, 1));
+    TFrm_Problem *w = openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([w] {
+        return page(w)->ReadyState() == 4 &&
+               page(w)->evaluate("document.querySelector('select') != null").toBool();
+    }));
+    // A card button brings its item into view, although B-type items have no numbered box.
+    const int last = w->card().count();
+    ASSERT_GT(last, 10);
+    click(w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(last)));
+    ASSERT_TRUE(waitFor([&] { return page(w)->evaluate("window.scrollY").toDouble() > 100; }));
+
+    // Choosing in the first item's list: the page grades it and the card follows, right or wrong.
+    const QString first = js(w, "document.querySelector('select').id.substring(8)");
+    const QString right = page(w)->getValue("answer_result_" + first);
+    const QString wrongLetter = right == "A" ? "B" : "A";
+    const QString number =
+        js(w, "document.querySelector('select').nextElementSibling.textContent.split('、')[0].trim()");
+    auto choose = [&](const QString &letter) {
+        page(w)->execScript(QStringLiteral("var s=document.getElementById('problem_%1');s.value='%2';"
+                                           "s.dispatchEvent(new Event('change'));")
+                                .arg(first, letter));
+    };
+    choose(wrongLetter);
+    ASSERT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Wrong; }));
+    choose(right);
+    ASSERT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Right; }));
+    ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest where IS_RIGHT=1") == 1; }));
+    EXPECT_EQ(count("select count(*) from study_latest where USER_ANSWER='" + right + "'"), 1);
+    // Kept, not scheduled: the review page shows choice questions only.
+    EXPECT_EQ(count("select count(*) from study_review"), 0);
+
+    // Reopened, the list shows the kept choice.
+    QPointer<TFrm_Problem> gone(w);
+    w->close();
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    w = openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Right; }));
+    ASSERT_TRUE(waitFor([&] {
+        return page(w)->ReadyState() == 4 &&
+               js(w, QStringLiteral("var s=document.getElementById('problem_%1'); s ? s.value : ''")
+                         .arg(first)) == right;
+    }));
+}
+
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     click(find<TPictureButton>(Frm_Main, "Img_Mnks"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
