@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QMutex>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
@@ -190,6 +191,69 @@ document.addEventListener('change', function (ev) {
 }, true);
 )JS";
 
+// The page themes: rules over the page's own (every one !important, since the question markup
+// colours its boxes and answer blocks in style attributes). The right and wrong colours are the
+// answer card's, outside the page; the answer blocks stay apart from the question boxes.
+const char *kEyeCareCss = "html,body{background:#f3ead3 !important;color:#3e3a30 !important;}"
+                          ".wk{background:#f8f1df !important;border-color:#cbbd95 !important;}"
+                          ".wk:hover{background:#efe3c3 !important;}"
+                          ".Answer{background:#e6f0dc !important;color:#2f3a28 !important;}";
+const char *kNightCss =
+    "html,body{background:#1d1f23 !important;color:#d5d7db !important;}"
+    ".wk{background:#25282d !important;border-color:#3d434d !important;color:#d5d7db !important;}"
+    ".wk:hover{background:#2c3036 !important;}"
+    ".Answer{background:#17303f !important;color:#cde3f0 !important;}"
+    "select,textarea{background:#2c3036 !important;color:#d5d7db !important;border-color:#4a515c !important;}"
+    "a{color:#8ab4f8 !important;}";
+// Puts the theme's rules in a style element of the document as soon as it has a head (replacing
+// an earlier one), from the application's own script world.
+const char *kThemeScript = R"JS(
+(function (css) {
+  function put() {
+    var old = document.getElementById('quelvo-theme');
+    if (old) old.remove();
+    if (!css) return;
+    var st = document.createElement('style');
+    st.id = 'quelvo-theme';
+    st.textContent = css;
+    document.head.appendChild(st);
+  }
+  if (document.head) { put(); return; }
+  var seen = new MutationObserver(function () {
+    if (!document.head) return;
+    seen.disconnect();
+    put();
+  });
+  seen.observe(document, { childList: true, subtree: true });
+})(%1);
+)JS";
+
+// Tells every browser that the look changed; keeps the current look read once.
+class LookNotifier : public QObject {
+    Q_OBJECT
+public:
+    static LookNotifier &instance() {
+        static LookNotifier *n = new LookNotifier;
+        return *n;
+    }
+    double zoom = prefs::pageZoom();
+    prefs::PageTheme theme = prefs::pageTheme();
+signals:
+    void changed();
+};
+
+QString themeCss(prefs::PageTheme t) {
+    switch (t) {
+    case prefs::PageTheme::EyeCare:
+        return QString::fromLatin1(kEyeCareCss);
+    case prefs::PageTheme::Night:
+        return QString::fromLatin1(kNightCss);
+    case prefs::PageTheme::Standard:
+        break;
+    }
+    return QString();
+}
+
 // Returns the heap's free memory to the system. A page of a long chapter is built in strings of
 // several megabytes that are freed once the page is served; without this the process would keep
 // their pages for good.
@@ -302,6 +366,59 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     view_->setPage(page_);
     layout->addWidget(view_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &TWebBrowser::loadingChanged);
+
+    applyLook();
+    connect(&LookNotifier::instance(), &LookNotifier::changed, this, &TWebBrowser::applyLook);
+    // The text size keys work in every page.
+    const std::pair<QKeySequence, int> keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_Plus), 1},
+                                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal), 1},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_Minus), -1},
+                                                 {QKeySequence(Qt::CTRL | Qt::Key_0), 0}};
+    for (const auto &[key, steps] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [steps = steps] { stepPageZoom(steps); });
+    }
+}
+
+void TWebBrowser::applyLook() {
+    const LookNotifier &look = LookNotifier::instance();
+    view_->setZoomFactor(look.zoom);
+    const QString script = QString::fromUtf8(kThemeScript).arg(jsString(themeCss(look.theme)));
+    for (const QWebEngineScript &old : page_->scripts().find(QStringLiteral("quelvo-theme")))
+        page_->scripts().remove(old);
+    QWebEngineScript theme;
+    theme.setName(QStringLiteral("quelvo-theme"));
+    theme.setSourceCode(script);
+    theme.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    theme.setWorldId(QWebEngineScript::ApplicationWorld);
+    theme.setRunsOnSubFrames(false);
+    page_->scripts().insert(theme);
+    if (hasDocument_)
+        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+double TWebBrowser::zoom() const {
+    return view_->zoomFactor();
+}
+
+void TWebBrowser::setPageZoom(double zoom) {
+    LookNotifier &look = LookNotifier::instance();
+    prefs::setPageZoom(zoom);
+    look.zoom = prefs::pageZoom();
+    emit look.changed();
+}
+
+void TWebBrowser::stepPageZoom(int steps) {
+    setPageZoom(steps == 0 ? 1.0 : prefs::zoomStep(LookNotifier::instance().zoom, steps));
+}
+
+void TWebBrowser::setPageTheme(prefs::PageTheme theme) {
+    LookNotifier &look = LookNotifier::instance();
+    prefs::setPageTheme(theme);
+    look.theme = prefs::pageTheme();
+    emit look.changed();
 }
 
 TWebBrowser::~TWebBrowser() {
@@ -536,3 +653,5 @@ void TWebBrowser::execScript(const QString &code) {
 }
 
 } // namespace quelvo::pages
+
+#include "browser.moc"

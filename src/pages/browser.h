@@ -1,4 +1,5 @@
 #pragma once
+#include "base/preferences.h"
 #include "pages/pageaccess.h"
 #include "pages/pagecommand.h"
 
@@ -74,6 +75,14 @@ public:
     // Escapes `text` as a JavaScript string literal.
     static QString jsString(const QString &text);
 
+    // How every question page looks: the user's text size (zoom) and page theme, kept in the
+    // preferences. A change reaches every open page at once and every page loaded later. Ctrl+=
+    // (or Ctrl++), Ctrl+- and Ctrl+0 in any page change the size.
+    static void setPageZoom(double zoom);
+    static void stepPageZoom(int steps); // ±1: one 10% step; 0: back to 100%
+    static void setPageTheme(prefs::PageTheme theme);
+    double zoom() const;
+
 signals:
     // A page command with the values its word needs. The next one waits until the handler of
     // this one has returned (a handler may show a modal box meanwhile). The navigation itself
@@ -90,6 +99,8 @@ private:
     void valuesRead(quint64 seq, const QVariant &result);
     void deliverCommands();
     void startLoad(const QUrl &url);
+    // Puts the current zoom and theme on this browser's page and on the pages it will load.
+    void applyLook();
 
     QWebEngineView *view_ = nullptr;
     BrowserPage *page_ = nullptr;

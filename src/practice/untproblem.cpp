@@ -1,6 +1,7 @@
 #include "practice/untproblem.h"
 
 #include "base/apppath.h"
+#include "base/preferences.h"
 #include "database/counts.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
@@ -15,9 +16,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace quelvo {
 
@@ -88,6 +91,29 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
     connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
     connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
+    // Reading comfort for every question page: text size and page theme.
+    const std::pair<const char *, int> sizes[] = {{"btnTextSmaller", -1}, {"btnTextLarger", 1}};
+    for (const auto &[name, steps] : sizes) {
+        auto *b = new QPushButton(steps < 0 ? QStringLiteral("A−") : QStringLiteral("A+"), titleBar_);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(steps < 0 ? QStringLiteral("缩小文字（Ctrl+-）")
+                                : QStringLiteral("放大文字（Ctrl+=）"));
+        styleActionButton(b);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [steps = steps] { pages::TWebBrowser::stepPageZoom(steps); });
+        (steps < 0 ? btnSmaller_ : btnLarger_) = b;
+    }
+    themeBox_ = new QComboBox(titleBar_);
+    themeBox_->setObjectName(QStringLiteral("cmbTheme"));
+    themeBox_->setToolTip(QStringLiteral("页面配色"));
+    themeBox_->setFocusPolicy(Qt::NoFocus);
+    for (prefs::PageTheme t :
+         {prefs::PageTheme::Standard, prefs::PageTheme::EyeCare, prefs::PageTheme::Night})
+        themeBox_->addItem(prefs::themeName(t), int(t));
+    themeBox_->setCurrentIndex(themeBox_->findData(int(prefs::pageTheme())));
+    connect(themeBox_, &QComboBox::activated, this, [this](int index) {
+        pages::TWebBrowser::setPageTheme(prefs::PageTheme(themeBox_->itemData(index).toInt()));
+    });
     if (!review) {
         btnRestart_ = new QPushButton(QStringLiteral("重新练习"), titleBar_);
         btnRestart_->setObjectName(QStringLiteral("btnRestart"));
@@ -163,8 +189,15 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
 void TFrm_Problem::layoutFrame() {
     const int w = width(), h = height();
     titleBar_->layoutTo(w);
-    if (btnRestart_)
-        btnRestart_->setGeometry(imgMin->x() - 96, 5, 86, 24);
+    int right = imgMin->x() - 10;
+    if (btnRestart_) {
+        btnRestart_->setGeometry(right - 86, 5, 86, 24);
+        right -= 86 + 10;
+    }
+    themeBox_->setGeometry(right - 72, 5, 72, 24);
+    right -= 72 + 10;
+    btnLarger_->setGeometry(right - 34, 5, 34, 24);
+    btnSmaller_->setGeometry(right - 34 - 4 - 34, 5, 34, 24);
     pnl6->setGeometry(0, 34, w - kCardWidth, h - 34 - 33);
     ScrollBox1->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
     cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), ScrollBox1->height()));
@@ -180,6 +213,15 @@ void TFrm_Problem::resizeEvent(QResizeEvent *e) {
 void TFrm_Problem::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     fillOnFirstShow(this, shown_, [this] { FormShow(); });
+}
+
+void TFrm_Problem::changeEvent(QEvent *e) {
+    QWidget::changeEvent(e);
+    // Another window may have changed the theme meanwhile.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QSignalBlocker quiet(themeBox_);
+        themeBox_->setCurrentIndex(themeBox_->findData(int(prefs::pageTheme())));
+    }
 }
 
 void TFrm_Problem::closeEvent(QCloseEvent *e) {

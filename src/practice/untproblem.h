@@ -16,6 +16,8 @@
 
 #include "ui/windowkit.h"
 
+class QComboBox;
+
 namespace quelvo {
 
 class TPictureButton;
@@ -45,6 +47,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
@@ -81,6 +84,8 @@ private:
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     QPushButton *btnRestart_ = nullptr;
+    QPushButton *btnSmaller_ = nullptr, *btnLarger_ = nullptr;
+    QComboBox *themeBox_ = nullptr;
     // Card number → element of the items written without a numbered box.
     std::map<int, QString> unboxed_;
     // The review page, when this is the review window.

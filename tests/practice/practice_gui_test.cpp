@@ -1,6 +1,7 @@
 // The practice road end to end on a copy of the shipped bank, in the real browser engine:
 // question bank -> chapter -> answers on the answer card, favourites, card jumps.
 #include "base/apppath.h"
+#include "base/preferences.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
 #include "practice/questionbank_panel.h"
@@ -9,11 +10,14 @@
 #include "support/apprun.h"
 #include "ui/pictures.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 using namespace quelvo;
@@ -313,6 +317,56 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
                js(w, QStringLiteral("var s=document.getElementById('problem_%1'); s ? s.value : ''")
                          .arg(first)) == right;
     }));
+}
+
+TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    EXPECT_DOUBLE_EQ(page(w)->zoom(), 1.0);
+    // Ctrl+= in the page, then A+: two steps up, kept in the preferences.
+    w->activateWindow();
+    QWidget *view = page(w)->view()->focusProxy() ? page(w)->view()->focusProxy() : page(w)->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(page(w)->zoom(), 1.1);
+    click(find<QPushButton>(w, "btnTextLarger"));
+    EXPECT_DOUBLE_EQ(page(w)->zoom(), 1.2);
+    EXPECT_DOUBLE_EQ(prefs::pageZoom(), 1.2);
+    // 夜间: the open page turns dark, and so does a page opened later, at the same size.
+    QComboBox *theme = find<QComboBox>(w, "cmbTheme");
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(theme->currentText(), QString("标准"));
+    const QString background = "getComputedStyle(document.body).backgroundColor";
+    const QString standard = js(w, background);
+    theme->setCurrentIndex(2);
+    emit theme->activated(2);
+    EXPECT_EQ(prefs::pageTheme(), prefs::PageTheme::Night);
+    ASSERT_TRUE(waitFor([&] { return js(w, background) == QString("rgb(29, 31, 35)"); }));
+    TFrm_Problem *second = openChapter(1);
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(page(second)->zoom(), 1.2);
+    EXPECT_EQ(js(second, background), QString("rgb(29, 31, 35)"));
+    EXPECT_EQ(find<QComboBox>(second, "cmbTheme")->currentText(), QString("夜间"));
+    // 护眼 is warm; the answer blocks keep their own colour apart from the question boxes.
+    theme->setCurrentIndex(1);
+    emit theme->activated(1);
+    ASSERT_TRUE(waitFor([&] { return js(second, background) == QString("rgb(243, 234, 211)"); }));
+    EXPECT_NE(js(second, "getComputedStyle(document.querySelector('.Answer')).backgroundColor"),
+              js(second, "getComputedStyle(document.querySelector('.wk')).backgroundColor"));
+    // Ctrl+0 (in the window now in front) and 标准 bring every page back.
+    second->activateWindow();
+    QWidget *view2 =
+        page(second)->view()->focusProxy() ? page(second)->view()->focusProxy() : page(second)->view();
+    view2->setFocus();
+    QTest::keyClick(view2, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(page(w)->zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(page(second)->zoom(), 1.0);
+    theme->setCurrentIndex(0);
+    emit theme->activated(0);
+    ASSERT_TRUE(waitFor([&] { return js(second, background) == standard; }));
+    EXPECT_EQ(prefs::pageTheme(), prefs::PageTheme::Standard);
+    EXPECT_DOUBLE_EQ(prefs::pageZoom(), 1.0);
 }
 
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {

@@ -3,8 +3,10 @@
 #include "ui/tapplication.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -32,9 +34,12 @@ int main(int argc, char **argv) {
     // The engine's sandbox refuses to run as root (containers, CI).
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The user's preferences go to Qt's test folder, starting from the defaults each run.
+    QStandardPaths::setTestModeEnabled(true);
     quelvo::pages::TWebBrowser::registerSchemes();
     quelvo::TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    QFile::remove(quelvo::prefs::fileName());
     QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnly);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,24 @@
+#pragma once
+// The user's own choices (how question pages look), kept across runs in the user's settings
+// folder, apart from the installation's configuration.
+#include <QString>
+
+namespace quelvo::prefs {
+
+// The colours of question pages: 标准 (as built), 护眼 (warm, low contrast), 夜间 (dark).
+enum class PageTheme { Standard = 0, EyeCare = 1, Night = 2 };
+QString themeName(PageTheme t); // "标准", "护眼", "夜间"
+
+// The zoom of every question page, 0.5–3.0 (1 when never set or out of range).
+double pageZoom();
+void setPageZoom(double zoom);
+// One step up or down from `zoom` (10% steps, within the range).
+double zoomStep(double zoom, int steps);
+
+PageTheme pageTheme();
+void setPageTheme(PageTheme theme);
+
+// The file the choices are kept in.
+QString fileName();
+
+} // namespace quelvo::prefs
