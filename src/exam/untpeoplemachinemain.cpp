@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -109,6 +110,20 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     wb1->setCommandParser(
         [](const QString &url) { return pages::parsePageCommand(url, {pages::CommandWord::Answer}); });
     connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_PeopleMachineMain::wb1BeforeNavigate2);
+    // The keyboard: A–E choose (in the page), ←/→ move as 上一题/下一题 do, F1 lists the keys.
+    wb1->setKeyAnswering(pages::TWebBrowser::KeyAnswering::Exam);
+    for (const bool next : {false, true}) {
+        auto *shortcut = new QShortcut(QKeySequence(next ? Qt::Key_Right : Qt::Key_Left), this);
+        connect(shortcut, &QShortcut::activated, this, [this, next] {
+            // As the button would: nothing past the first or the last question.
+            if ((next ? btn_Next : btn_Prev)->isEnabled())
+                act(next ? &TFrm_PeopleMachineMain::btn_NextClick : &TFrm_PeopleMachineMain::btn_PrevClick);
+        });
+    }
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        keepAlive_.run([] { InfoDlg(QStringLiteral("A–E 或 1–5：选择选项\r←：上一题；→：下一题")); });
+    });
 
     // Bottom bar: time line, count line, the four buttons.
     pnlBottom = new QWidget(this);

@@ -228,6 +228,87 @@ const char *kThemeScript = R"JS(
 })(%1);
 )JS";
 
+// Answering from the keyboard (see setKeyAnswering), from the application's own script world:
+// the page's markup stays as built. The question box (".wk") nearest the top of the view is the
+// current one, outlined; the keys act on it as the mouse would, by clicking its own controls.
+const char *kKeyScript = R"JS(
+(function (exam) {
+  function boxes() { return Array.prototype.slice.call(document.querySelectorAll('.wk')); }
+  var current = null;
+  function mark(b) {
+    if (current === b) return;
+    if (current) current.classList.remove('quelvo-current');
+    current = b;
+    if (b && !exam) b.classList.add('quelvo-current');
+  }
+  function nearestTop() {
+    var bs = boxes(), best = null, bestDistance = 1e9;
+    for (var i = 0; i < bs.length; i++) {
+      var r = bs[i].getBoundingClientRect();
+      if (r.bottom <= 8) continue;
+      if (r.top > window.innerHeight) break;
+      var d = Math.abs(r.top);
+      if (d < bestDistance) { bestDistance = d; best = bs[i]; }
+    }
+    return best;
+  }
+  function ready() {
+    if (!exam && document.head && !document.getElementById('quelvo-keys')) {
+      var st = document.createElement('style');
+      st.id = 'quelvo-keys';
+      st.textContent = '.quelvo-current{outline:2px solid #64b5f6 !important;outline-offset:-1px;}';
+      document.head.appendChild(st);
+    }
+    mark(nearestTop());
+  }
+  document.addEventListener('DOMContentLoaded', ready);
+  var pending = false;
+  window.addEventListener('scroll', function () {
+    if (pending) return;
+    pending = true;
+    requestAnimationFrame(function () { pending = false; mark(nearestTop()); });
+  }, { passive: true });
+  function go(step) {
+    var bs = boxes();
+    if (!bs.length) return;
+    var i = bs.indexOf(current || nearestTop());
+    var j = Math.max(0, Math.min(bs.length - 1, i + step));
+    bs[j].scrollIntoView({ block: 'start' });
+    mark(bs[j]);
+  }
+  function clickIn(box, selector) { var e = box.querySelector(selector); if (e) e.click(); }
+  document.addEventListener('keydown', function (ev) {
+    if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
+    var t = ev.target, tag = t && t.tagName;
+    if (tag === 'TEXTAREA' || tag === 'SELECT' || (tag === 'INPUT' && t.type === 'text')) return;
+    var b = current || nearestTop();
+    if (!b) return;
+    var k = ev.key, handled = true;
+    var option = /^[a-eA-E]$/.test(k) ? k.toUpperCase().charCodeAt(0) - 65
+               : /^[1-5]$/.test(k) ? k.charCodeAt(0) - 49 : -1;
+    if (option >= 0) {
+      var inputs = b.querySelectorAll('input[type=radio],input[type=checkbox]');
+      if (inputs[option]) inputs[option].click();
+    } else if (exam) {
+      handled = false;
+    } else if (k === 'ArrowDown' || k === 'j' || k === 'J') {
+      go(1);
+    } else if (k === 'ArrowUp' || k === 'k' || k === 'K') {
+      go(-1);
+    } else if (k === ' ') {
+      clickIn(b, 'input[id^=display_answer_]');
+    } else if (k === 'f' || k === 'F') {
+      clickIn(b, 'input[id^=scbt_]');
+    } else if (k === 'n' || k === 'N') {
+      clickIn(b, 'input[id^=notes_]');
+    } else {
+      handled = false;
+    }
+    if (handled) { ev.preventDefault(); ev.stopPropagation(); }
+  }, true);
+})(%1);
+)JS";
+
 // Tells every browser that the look changed; keeps the current look read once.
 class LookNotifier : public QObject {
     Q_OBJECT
@@ -397,6 +478,22 @@ void TWebBrowser::applyLook() {
     page_->scripts().insert(theme);
     if (hasDocument_)
         page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+void TWebBrowser::setKeyAnswering(KeyAnswering mode) {
+    for (const QWebEngineScript &old : page_->scripts().find(QStringLiteral("quelvo-keys")))
+        page_->scripts().remove(old);
+    if (mode == KeyAnswering::None)
+        return;
+    QWebEngineScript keys;
+    keys.setName(QStringLiteral("quelvo-keys"));
+    keys.setSourceCode(
+        QString::fromUtf8(kKeyScript)
+            .arg(mode == KeyAnswering::Exam ? QStringLiteral("true") : QStringLiteral("false")));
+    keys.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    keys.setWorldId(QWebEngineScript::ApplicationWorld);
+    keys.setRunsOnSubFrames(false);
+    page_->scripts().insert(keys);
 }
 
 double TWebBrowser::zoom() const {

@@ -83,6 +83,15 @@ public:
     static void setPageTheme(prefs::PageTheme theme);
     double zoom() const;
 
+    // Answering from the keyboard in the pages this browser loads from now on. Practice: the
+    // question box nearest the top of the view is current (outlined); A–E or 1–5 choose its
+    // option (a check box toggles), ↓/J and ↑/K move to the next or previous question, Space shows
+    // or hides its answer, F collects it, N opens its note. Exam: A–E or 1–5 choose an option of
+    // the question on the page; other keys are the window's. Typing in a text field is never
+    // taken.
+    enum class KeyAnswering { None, Practice, Exam };
+    void setKeyAnswering(KeyAnswering mode);
+
 signals:
     // A page command with the values its word needs. The next one waits until the handler of
     // this one has returned (a handler may show a modal box meanwhile). The navigation itself

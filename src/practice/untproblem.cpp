@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 namespace quelvo {
@@ -132,6 +133,13 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(wb1);
     wb1->setCommandParser(practice::parsePracticeCommand);
+    wb1->setKeyAnswering(pages::TWebBrowser::KeyAnswering::Practice);
+    auto *keys = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(keys, &QShortcut::activated, this, [] {
+        InfoDlg(
+            QStringLiteral("A–E 或 1–5：选择当前题的选项\r↓ 或 J：下一题；↑ 或 K：上一题\r"
+                           "空格：显示或隐藏答案\rF：收藏本题；N：笔记\rCtrl+= / Ctrl+- / Ctrl+0：文字大小"));
+    });
     connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_Problem::wb1BeforeNavigate2);
 
     // Answer card: counters, legend, then the buttons.

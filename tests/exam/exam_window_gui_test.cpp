@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -654,4 +655,28 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     EXPECT_GE(series.size(), 2 + 4);
     EXPECT_EQ(static_cast<QLineSeries *>(chart->series()[0])->count(), 2);
     history->close();
+}
+
+TEST_F(ExamWindow, TheKeyboardAnswersAndMovesByThePartRules) {
+    startExam(1);
+    exam->activateWindow();
+    QWidget *view = page()->view()->focusProxy() ? page()->view()->focusProxy() : page()->view();
+    view->setFocus();
+    // A letter chooses an option of the question on the page.
+    const QString right = rightLetters(1);
+    QTest::keyClick(view, Qt::Key(Qt::Key_A + (right.at(0).unicode() - 'A')));
+    ASSERT_TRUE(recorded(1, "1"));
+    // → and ← move as 下一题 and 上一题; ← on question 1 does nothing; Enter hands nothing in.
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_TRUE(onPage(2));
+    QTest::keyClick(view, Qt::Key_Left);
+    ASSERT_TRUE(onPage(1));
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(exam->questionOnScreen(), 1);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(exam->handedIn());
+    EXPECT_TRUE(hooks->dialogs.isEmpty()) << hooks->dialogs.join('\n').toStdString();
+    QTest::keyClick(exam, Qt::Key_F1);
+    ASSERT_EQ(hooks->dialogs.size(), 1);
+    EXPECT_TRUE(hooks->dialogs[0].startsWith(QStringLiteral("0:A–E 或 1–5：选择选项")));
 }

@@ -369,6 +369,50 @@ TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
     EXPECT_DOUBLE_EQ(prefs::pageZoom(), 1.0);
 }
 
+TEST_F(Practice, TheKeyboardAnswersTheQuestionNearestTheTop) {
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    w->activateWindow();
+    QWidget *view = page(w)->view()->focusProxy() ? page(w)->view()->focusProxy() : page(w)->view();
+    view->setFocus();
+    auto key = [&](Qt::Key k, const QString &text = QString()) {
+        QTest::keyClick(view, k, Qt::NoModifier);
+        (void)text;
+    };
+    // The first question is current and outlined.
+    ASSERT_TRUE(waitFor([&] {
+        return js(w, "document.querySelector('.quelvo-current') ? "
+                     "document.querySelector('.quelvo-current').id : ''") == QString("point_1");
+    }));
+    // A letter answers it; J moves on; its right letter answers the second.
+    const QString right1 = rightLetters(w, 1);
+    key(Qt::Key(Qt::Key_A + (right1.at(0).unicode() - 'A')));
+    ASSERT_TRUE(waitFor([&] { return w->card().state(1) == practice::AnswerCard::Right; }));
+    key(Qt::Key_J);
+    ASSERT_TRUE(
+        waitFor([&] { return js(w, "document.querySelector('.quelvo-current').id") == QString("point_2"); }));
+    const QString right2 = rightLetters(w, 2);
+    key(Qt::Key(Qt::Key_1 + (right2.at(0).unicode() - 'A')));
+    ASSERT_TRUE(waitFor([&] { return w->card().state(2) == practice::AnswerCard::Right; }));
+    // Space shows its answer, F collects it, K goes back to the first.
+    const QString id2 = questionId(w, 2);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] {
+        return js(w, "document.getElementById('answer_result_" + id2 + "').style.display") == QString();
+    }));
+    key(Qt::Key_F);
+    ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID=" + id2), 1);
+    key(Qt::Key_K);
+    ASSERT_TRUE(
+        waitFor([&] { return js(w, "document.querySelector('.quelvo-current').id") == QString("point_1"); }));
+    // F1 lists the keys.
+    QTest::keyClick(w, Qt::Key_F1);
+    ASSERT_FALSE(hooks->dialogs.isEmpty());
+    EXPECT_TRUE(hooks->dialogs.last().startsWith(QString("0:A–E 或 1–5：选择当前题的选项")));
+}
+
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     click(find<TPictureButton>(Frm_Main, "Img_Mnks"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
