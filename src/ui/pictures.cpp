@@ -3,20 +3,43 @@
 #include "base/apppath.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 namespace quelvo {
 
+QPixmap pictureFor(const QString &path, qreal ratio) {
+    if (ratio > 1.0) {
+        const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+        const QString dense =
+            dot < 0 ? path + QStringLiteral("@2x") : path.left(dot) + QStringLiteral("@2x") + path.mid(dot);
+        QPixmap p;
+        if (QFileInfo(dense).isFile() && p.load(dense)) {
+            p.setDevicePixelRatio(2.0);
+            return p;
+        }
+    }
+    QPixmap p;
+    p.load(path);
+    return p;
+}
+
+namespace {
+qreal screenRatio() {
+    return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+} // namespace
+
 QPixmap embeddedPicture(const QString &name) {
-    return QPixmap(QStringLiteral(":/embedded/") + name);
+    return pictureFor(QStringLiteral(":/embedded/") + name, screenRatio());
 }
 
 bool loadPictureFile(const QString &relativePath, QPixmap &out) {
     const QString path = resolvePath(relativePath);
     if (!QFileInfo(path).isFile())
         return false;
-    QPixmap p;
-    if (!p.load(path))
+    QPixmap p = pictureFor(path, screenRatio());
+    if (p.isNull())
         return false;
     out = p;
     return true;

@@ -5,6 +5,10 @@
 
 namespace quelvo {
 
+// The picture at `path` for a screen of `ratio` device pixels per pixel: on a dense screen its
+// "@2x" drawing beside it ("name@2x.png"), when there is one, at twice the pixels; else the
+// picture itself (null when it cannot be read).
+QPixmap pictureFor(const QString &path, qreal ratio);
 // The picture the window was built with (embedded in the executable).
 QPixmap embeddedPicture(const QString &name);
 // Loads a picture file of the installation folder (name matched without regard to case).

@@ -341,6 +341,21 @@ TEST_F(App, QtsOwnDialogsAndButtonsSpeakChinese) {
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
 }
 
+TEST(Pictures, DenseScreensGetTheTwiceDrawnPictures) {
+    // Every picture of the skin has its "@2x" drawing, at twice the pixels and the same size on
+    // screen; a normal screen keeps the plain one.
+    for (const char *name : {"Img_KaoSTK_1.jpg", "Img_Mnks.png", "HomeBg.jpg", "MsgYes.png"}) {
+        const QString path = QStringLiteral(":/embedded/") + QLatin1String(name);
+        const QPixmap plain = pictureFor(path, 1.0);
+        const QPixmap dense = pictureFor(path, 2.0);
+        ASSERT_FALSE(plain.isNull()) << name;
+        EXPECT_EQ(dense.devicePixelRatio(), 2.0) << name;
+        EXPECT_EQ(dense.size(), plain.size() * 2) << name;
+        EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(plain.size())) << name;
+    }
+    EXPECT_EQ(pictureFor(QStringLiteral(":/embedded/Img_Mnks.png"), 1.0).devicePixelRatio(), 1.0);
+}
+
 TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
     start();
     const QString backup = run->install.root() + "mybackup";

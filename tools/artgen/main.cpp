@@ -32,8 +32,13 @@ QFont font(int px, bool bold = false) {
     return f;
 }
 
+// Pictures are drawn in the application's pixels; at scale 2 every canvas has twice the pixels
+// each way and the painter draws on it in the same coordinates (the "@2x" set for dense screens).
+int gScale = 1;
+
 QImage canvas(int w, int h, QColor fill = Qt::transparent) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img(w * gScale, h * gScale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(gScale);
     img.fill(fill);
     return img;
 }
@@ -431,7 +436,7 @@ QImage dataFileBackground(QColor accent) {
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: artgen <output folder> [name...]\n");
+        std::fprintf(stderr, "usage: artgen <output folder> [--scale N] [name...]\n");
         return 2;
     }
     for (const QString &f : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
@@ -446,6 +451,11 @@ int main(int argc, char **argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
+    int first = 2;
+    if (argc > 3 && QByteArray(argv[2]) == "--scale") {
+        gScale = std::max(1, QByteArray(argv[3]).toInt());
+        first = 4;
+    }
 
     std::map<QString, std::function<QImage()>> art;
     art["Splash.jpg"] = splash;
@@ -564,7 +574,7 @@ int main(int argc, char **argv) {
     art["ExamHandIn.png"] = [] { return captionButton(110, 38, QStringLiteral("交卷"), 1, kAccent); };
 
     QStringList wanted;
-    for (int i = 2; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         wanted << QString::fromLocal8Bit(argv[i]);
     int written = 0;
     for (const auto &[name, draw] : art) {
@@ -573,11 +583,16 @@ int main(int argc, char **argv) {
         QImage img = draw();
         if (name.endsWith(".jpg")) {
             QImage flat(img.size(), QImage::Format_RGB32);
+            flat.setDevicePixelRatio(img.devicePixelRatio());
             flat.fill(Qt::white);
             QPainter(&flat).drawImage(0, 0, img);
             img = flat;
         }
-        const QString path = out + '/' + name;
+        // "name@2x.png" beside "name.png": Qt's naming for the drawing of a dense screen.
+        const int dot = name.lastIndexOf('.');
+        const QString path =
+            out + '/' +
+            (gScale == 1 ? name : name.left(dot) + QStringLiteral("@%1x").arg(gScale) + name.mid(dot));
         if (!img.save(path, nullptr, name.endsWith(".jpg") ? 92 : -1)) {
             std::fprintf(stderr, "artgen: cannot write %s\n", qPrintable(path));
             return 1;
