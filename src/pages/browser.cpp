@@ -199,7 +199,7 @@ const char *kEyeCareCss = "html,body{background:#f3ead3 !important;color:#3e3a30
                           ".wk:hover{background:#efe3c3 !important;}"
                           ".Answer{background:#e6f0dc !important;color:#2f3a28 !important;}";
 const char *kNightCss =
-    "html,body{background:#1d1f23 !important;color:#d5d7db !important;}"
+    ":root{color-scheme:dark;}html,body{background:#1d1f23 !important;color:#d5d7db !important;}"
     ".wk{background:#25282d !important;border-color:#3d434d !important;color:#d5d7db !important;}"
     ".wk:hover{background:#2c3036 !important;}"
     ".Answer{background:#17303f !important;color:#cde3f0 !important;}"
