@@ -1,9 +1,12 @@
 #include "base/apppath.h"
+#include "base/preferences.h"
 #include "base/settings.h"
 #include "support/guards.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,4 +72,28 @@ TEST(Settings, ValuesAreReadAsWrittenAndTheSplashIntervalIsBounded) {
     EXPECT_EQ(Settings::splashIntervalMs(), 60000);
     // Keys that are not in the file keep their defaults.
     EXPECT_EQ(Settings::webOpener(), QStringLiteral("xdg-open"));
+}
+
+TEST(Preferences, TextSizeAndThemeAreKeptAndOutOfRangeValuesFallBack) {
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(quelvo::prefs::fileName());
+    EXPECT_DOUBLE_EQ(quelvo::prefs::pageZoom(), 1.0);
+    EXPECT_EQ(quelvo::prefs::pageTheme(), quelvo::prefs::PageTheme::Standard);
+    quelvo::prefs::setPageZoom(1.3);
+    quelvo::prefs::setPageTheme(quelvo::prefs::PageTheme::Night);
+    EXPECT_DOUBLE_EQ(quelvo::prefs::pageZoom(), 1.3);
+    EXPECT_EQ(quelvo::prefs::pageTheme(), quelvo::prefs::PageTheme::Night);
+    // Steps of 10% within 50%–300%.
+    EXPECT_DOUBLE_EQ(quelvo::prefs::zoomStep(1.3, 1), 1.4);
+    EXPECT_DOUBLE_EQ(quelvo::prefs::zoomStep(0.5, -1), 0.5);
+    EXPECT_DOUBLE_EQ(quelvo::prefs::zoomStep(3.0, 1), 3.0);
+    // A hand-edited file with nonsense reads as the defaults.
+    {
+        QSettings s(quelvo::prefs::fileName(), QSettings::IniFormat);
+        s.setValue("Pages/Zoom", "huge");
+        s.setValue("Pages/Theme", 9);
+    }
+    EXPECT_DOUBLE_EQ(quelvo::prefs::pageZoom(), 1.0);
+    EXPECT_EQ(quelvo::prefs::pageTheme(), quelvo::prefs::PageTheme::Standard);
+    QFile::remove(quelvo::prefs::fileName());
 }
