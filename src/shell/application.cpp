@@ -4,6 +4,7 @@
 #include "shell/splash.h"
 #include "shell/startup.h"
 #include "shell/untmain.h"
+#include "ui/publicunit.h"
 #include "ui/windowkit.h"
 
 namespace quelvo {
@@ -21,6 +22,16 @@ std::unique_ptr<Application> Application::start() {
     TFrm_Main *main = app->main_.get();
     QObject::connect(app->splash_.get(), &TfrmSplash::finished, main, [main] { main->show(); });
     app->splash_->show();
+    // A later start of the application brings this one to the front.
+    TfrmSplash *splash = app->splash_.get();
+    listenForLaterStarts(main, [main, splash] {
+        if (splash->isVisible())
+            return; // the main window follows in a moment
+        if (main->isMinimized() || !main->isVisible())
+            main->showNormal();
+        main->raise();
+        main->activateWindow();
+    });
     return app;
 }
 

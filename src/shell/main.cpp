@@ -4,12 +4,17 @@
 #include "ui/publicunit.h"
 #include "ui/tapplication.h"
 
+#include <QCoreApplication>
+
 using namespace quelvo;
 
 int main(int argc, char **argv) {
-    // A second start ends at once: nothing shown, nothing logged.
-    if (!IsOneInstance())
+    // A second start shows the running instance and ends: nothing else shown, nothing logged.
+    if (!IsOneInstance()) {
+        QCoreApplication ask(argc, argv);
+        showRunningInstance();
         return 0;
+    }
     pages::TWebBrowser::registerSchemes();
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

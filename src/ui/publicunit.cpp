@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
 #include <cerrno>
@@ -152,6 +154,47 @@ QString privateLockFolder() {
     return owned(cache) ? cache : QString();
 }
 } // namespace
+
+QString instanceSocketPath() {
+    const QString folder = privateLockFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/quelvo-%1.sock").arg(::getuid());
+}
+
+bool showRunningInstance() {
+    const QString path = instanceSocketPath();
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.write("show\n");
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+void listenForLaterStarts(QObject *parent, std::function<void()> show) {
+    const QString path = instanceSocketPath();
+    if (path.isEmpty())
+        return;
+    auto *server = new QLocalServer(parent);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(path); // this process holds the instance lock: any socket is stale
+    if (!server->listen(path)) {
+        delete server;
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, show = std::move(show)] {
+        while (QLocalSocket *c = server->nextPendingConnection()) {
+            QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+            QObject::connect(c, &QLocalSocket::readyRead, c, [c, show] {
+                if (c->readAll().startsWith("show"))
+                    show();
+            });
+        }
+    });
+}
 
 bool IsOneInstance() {
     // One instance per user…

@@ -3,12 +3,22 @@
 #include <exception>
 #include <functional>
 
+class QObject;
+
 namespace quelvo {
 
 // True when no other instance runs, neither of this user nor on this installation. The first
 // instance takes two locks that the system releases when the process ends, however it ends: the
 // marker file "VX_MUTEX" in a folder only the user can write, and the installation's bank.
 bool IsOneInstance();
+// The local socket the running instance listens on for later starts (in the user's private
+// folder, so only the same user reaches it).
+QString instanceSocketPath();
+// A later start: asks the running instance to show itself; false when none answered.
+bool showRunningInstance();
+// The running instance: listens for later starts and calls `show` for each (the listener lives
+// as long as `parent`). A socket left by a crashed run is replaced.
+void listenForLaterStarts(QObject *parent, std::function<void()> show);
 // After the bank file was replaced (a restore), moves the installation's lock to the new file.
 void renewInstallationLock();
 

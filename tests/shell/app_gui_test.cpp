@@ -23,6 +23,7 @@
 #include "support/apprun.h"
 #include "support/listener.h"
 #include "ui/pictures.h"
+#include "ui/publicunit.h"
 #include "ui/umessagebox.h"
 
 #include <QCheckBox>
@@ -354,6 +355,14 @@ TEST(Pictures, DenseScreensGetTheTwiceDrawnPictures) {
         EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(plain.size())) << name;
     }
     EXPECT_EQ(pictureFor(QStringLiteral(":/embedded/Img_Mnks.png"), 1.0).devicePixelRatio(), 1.0);
+}
+
+TEST_F(App, ALaterStartBringsTheRunningOneToTheFront) {
+    start();
+    main->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return main->isMinimized(); }));
+    EXPECT_TRUE(showRunningInstance());
+    EXPECT_TRUE(waitFor([&] { return !main->isMinimized() && main->isVisible(); }));
 }
 
 TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
