@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
 
 namespace quelvo {
 
@@ -64,6 +67,59 @@ QString resolvePath(const QString &relative, const QString &base) {
             current += '/';
     }
     return current;
+}
+
+namespace {
+bool writableFolder(const QString &folder) {
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+QString userDataFolder() {
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+} // namespace
+
+QString shippedBankFile() {
+    return resolvePath(QStringLiteral("data/Vx_Data.db3"));
+}
+
+bool usesUserBank() {
+    if (!overrideFolder().isEmpty() || !qgetenv(kHomeEnv).isEmpty())
+        return false;
+    return !writableFolder(QFileInfo(shippedBankFile()).absolutePath());
+}
+
+QString bankFile() {
+    return usesUserBank() ? userDataFolder() + QStringLiteral("data/Vx_Data.db3") : shippedBankFile();
+}
+
+bool prepareUserBank(QString *error) {
+    if (!usesUserBank())
+        return true;
+    const QString target = bankFile();
+    if (QFileInfo(target).isFile())
+        return true;
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString part = target + QStringLiteral(".copying");
+    QFile::remove(part);
+    if (!QDir().mkpath(folder) || !QFile::copy(shippedBankFile(), part) ||
+        !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner) || !QFile::rename(part, target)) {
+        QFile::remove(part);
+        if (error)
+            *error = QStringLiteral("无法在“%1”中建立您的题库副本。").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+QString logFolder() {
+    const QString installed = resolvePath(QStringLiteral("log"));
+    if (!usesUserBank() || writableFolder(installed))
+        return withSlash(installed);
+    // The user's cache folder (~/.cache/Quelvo): Qt 6.4 has no state location of its own.
+    const QString state =
+        withSlash(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)) + QStringLiteral("log/");
+    QDir().mkpath(state);
+    return state;
 }
 
 } // namespace quelvo

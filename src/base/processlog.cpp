@@ -24,8 +24,8 @@ void ProcessLog(const QString &text) {
     const QString line = now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral("  ") + text;
     // The file's date is read separately from the line's, so a line written at midnight may
     // carry the previous day's time in the next day's file.
-    const QString path = resolvePath(QStringLiteral("log/") + now().toString(QStringLiteral("yyyy-MM-dd")) +
-                                     QStringLiteral("Log.txt"));
+    const QString path =
+        logFolder() + now().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("Log.txt");
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         throw std::runtime_error(QStringLiteral("I/O error: cannot write the log file %1 (%2)")

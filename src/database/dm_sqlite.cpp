@@ -64,7 +64,7 @@ TDm_Sqlite::~TDm_Sqlite() {
 }
 
 void TDm_Sqlite::DataModuleCreate() {
-    openBank(UniConnection_Vx, resolvePath(QStringLiteral("data/Vx_Data.db3")));
+    openBank(UniConnection_Vx, bankFile());
     try {
         checkTables();
     } catch (...) {

@@ -16,7 +16,7 @@ public:
     TDm_Sqlite();
     ~TDm_Sqlite(); // DataModuleDestroy
 
-    // Sets the database path (installation folder + data/Vx_Data.db3) and the key from the
+    // Sets the database path (the bank in use, see bankFile()) and the key from the
     // settings, opens the connection and the outline tree, its detail and the subject tree.
     void DataModuleCreate();
     void DataModuleDestroy();

@@ -74,7 +74,7 @@ bool keepPrevious(const QString &bank, const QString &keep) {
 }
 
 QString bankPath(db::Connection &c) {
-    return c.database().isEmpty() ? resolvePath(QStringLiteral("data/Vx_Data.db3")) : c.database();
+    return c.database().isEmpty() ? bankFile() : c.database();
 }
 
 // Why `file` cannot be restored, or an empty text when it is a usable bank: it opens under the

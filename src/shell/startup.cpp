@@ -23,7 +23,13 @@ bool bankWritable(const QString &bankFile) {
 
 bool startDataModule(db::TDm_Sqlite &dm) {
     // What an interrupted restore left beside the bank goes first.
-    maintenance::removeRestoreLeftovers(resolvePath(QStringLiteral("data/Vx_Data.db3")));
+    // A system-wide installation that users cannot write: the user's own copy of the bank.
+    QString copyError;
+    if (!prepareUserBank(&copyError)) {
+        SystemMessageBox(QStringLiteral("Quelvo"), copyError, SystemIcon::Error);
+        return false;
+    }
+    maintenance::removeRestoreLeftovers(bankFile());
     try {
         dm.DataModuleCreate();
     } catch (const std::exception &e) {

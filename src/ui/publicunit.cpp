@@ -205,7 +205,7 @@ bool IsOneInstance() {
     // …and one per installation, whoever started it and whatever their folders: the lock is
     // taken on the bank itself (read-only, so a read-only bank works too). SQLite's own locks
     // are of another kind and do not meet this one.
-    const QString bank = resolvePath(QStringLiteral("data/Vx_Data.db3"));
+    const QString bank = bankFile();
     if (QFileInfo(bank).isFile() && lockFile(bank, O_RDONLY, &bankLock) == 0)
         return false;
     return true;
@@ -215,7 +215,7 @@ void renewInstallationLock() {
     if (bankLock < 0)
         return;
     int fd = -1;
-    if (lockFile(resolvePath(QStringLiteral("data/Vx_Data.db3")), O_RDONLY, &fd) == 1) {
+    if (lockFile(bankFile(), O_RDONLY, &fd) == 1) {
         ::close(bankLock);
         bankLock = fd;
     }

@@ -1,6 +1,9 @@
 // Single instance, with two real processes of the application.
+#include "database/connection.h"
+#include "database/query.h"
 #include "support/testbank.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -94,4 +97,64 @@ TEST(SingleInstance, OneInstancePerInstallationWhateverTheLockFoldersAndNoneFrom
     first.kill();
     first.waitForFinished(5000);
     ::close(held);
+}
+
+TEST(UserFolder, AnInstallationUsersCannotWriteKeepsTheirRecordsInTheirOwnFolder) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "starting the application as another user needs root";
+    // The built installation copied under a root-owned folder, as a system-wide installation.
+    QTemporaryDir root;
+    ASSERT_TRUE(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                       QFile::ExeOther));
+    const QString opt = root.path() + "/opt/quelvo/";
+    const QString app = QStringLiteral(QUELVO_APP_DIR) + "/";
+    for (const QString &folder : {QString(), QStringLiteral("data"), QStringLiteral("Images")})
+        ASSERT_TRUE(QDir().mkpath(opt + folder));
+    for (const QString &file : QDir(app + "Images").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(app + "Images/" + file, opt + "Images/" + file));
+    for (const QString &file :
+         {QStringLiteral("Vx_Pc"), QStringLiteral("Quelvo.ini"), QStringLiteral("data/Vx_Data.db3")})
+        ASSERT_TRUE(QFile::copy(app + file, opt + file)) << file.toStdString();
+    const QByteArray shipped = testsupport::fileBytes(opt + "data/Vx_Data.db3");
+    // A fresh home of an unprivileged user.
+    const QString home = root.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
+
+    QProcess p;
+    QProcessEnvironment env;
+    env.insert("HOME", home);
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    p.setProcessEnvironment(env);
+    p.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", opt + "Vx_Pc"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The first start copies the shipped bank to the user's data folder and works there: its
+    // home panel makes the study tables in that copy.
+    const QString copy = home + "/.local/share/Quelvo/data/Vx_Data.db3";
+    auto hasStudyTables = [&] {
+        if (!QFile::exists(copy))
+            return false;
+        quelvo::db::Connection c(QStringLiteral("check"));
+        try {
+            quelvo::db::openBank(c, copy, testsupport::kKey);
+            quelvo::db::Query q(c, QStringLiteral("t"));
+            return q.scalar("select count(*) from sqlite_master where name='study_latest'") == 1;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    bool written = false;
+    for (int i = 0; i < 100 && !written && p.state() == QProcess::Running; ++i) {
+        QThread::msleep(200);
+        written = hasStudyTables();
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    EXPECT_TRUE(written) << p.readAllStandardError().toStdString();
+    // The installation's bank is untouched, and the installation holds no log of the user's.
+    EXPECT_EQ(testsupport::fileBytes(opt + "data/Vx_Data.db3"), shipped);
+    EXPECT_FALSE(QDir(opt + "log").exists() && !QDir(opt + "log").entryList(QDir::Files).isEmpty());
 }
