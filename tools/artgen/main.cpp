@@ -284,6 +284,24 @@ QImage emblem(int size) {
     return img;
 }
 
+// The application's icon for desktops: the emblem's cross in white on a blue rounded square.
+QImage appIcon(int size) {
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QLinearGradient g(0, 0, 0, s);
+    g.setColorAt(0, kSky);
+    g.setColorAt(1, kBlue);
+    p.setBrush(g);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(s * 0.06, s * 0.06, s * 0.88, s * 0.88), s * 0.2, s * 0.2);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(s * 0.41, s * 0.22, s * 0.18, s * 0.56), s * 0.04, s * 0.04);
+    p.drawRoundedRect(QRectF(s * 0.22, s * 0.41, s * 0.56, s * 0.18), s * 0.04, s * 0.04);
+    return img;
+}
+
 QImage gradientStrip(int w, int h, QColor a, QColor b) {
     QImage img = canvas(w, h);
     QPainter p(&img);
@@ -492,6 +510,9 @@ int main(int argc, char **argv) {
     art["MsgLogo.png"] = [] { return emblem(33); };
     art["TitleBar.jpg"] = [] { return gradientStrip(1033, 34, kDeep, kDeep.darker(110)); };
     art["Logo.png"] = [] { return emblem(34); };
+    // The desktop icon in the usual sizes (for the package; not a window picture).
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        art[QStringLiteral("quelvo-%1.png").arg(size)] = [size] { return appIcon(size); };
     for (const char *k : {"Min", "Max", "Close"}) {
         const QString kind = QString::fromLatin1(k).toLower();
         art[QStringLiteral("img%1_1.png").arg(QLatin1String(k))] = [=] { return titleImage(kind, 1); };

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Debian package: built by CPack, its contents listed, its desktop entry and metainfo
+# validated, and the installed tree (unpacked into a temporary root) started offscreen by an
+# unprivileged user with a fresh home, whose records then live in that user's folder.
+#   package_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+cmake --build "$build" --target package >/dev/null
+deb=$(ls "$build"/quelvo_*_amd64.deb)
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in ./opt/quelvo/Vx_Pc ./opt/quelvo/Quelvo.ini ./opt/quelvo/data/Vx_Data.db3 \
+         ./opt/quelvo/Images/Toolbar.jpg ./opt/quelvo/Images/Toolbar@2x.jpg \
+         ./usr/share/applications/io.quelvo.Quelvo.desktop \
+         ./usr/share/metainfo/io.quelvo.Quelvo.metainfo.xml \
+         ./usr/share/icons/hicolor/48x48/apps/io.quelvo.Quelvo.png \
+         ./usr/share/icons/hicolor/256x256/apps/io.quelvo.Quelvo.png; do
+  grep -qxF "$f" <<<"$contents" || { echo "missing from the package: $f"; exit 1; }
+done
+dpkg-deb -f "$deb" Depends | grep -q libqt6webenginecore6 || { echo "no engine dependency"; exit 1; }
+
+root=$(mktemp -d)
+trap 'pkill -u 65534 -f "$root/opt/quelvo/Vx_Pc" 2>/dev/null || true; rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+desktop-file-validate "$root/usr/share/applications/io.quelvo.Quelvo.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.quelvo.Quelvo.metainfo.xml"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "not root: the start as another user is skipped"
+  exit 0
+fi
+chmod 755 "$root"
+home=$root/home
+mkdir -p "$home"
+chown 65534:65534 "$home"
+setpriv --reuid=65534 --regid=65534 --clear-groups -- env -i HOME="$home" PATH=/usr/bin:/bin \
+  QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$root/opt/quelvo/Vx_Pc" >/dev/null 2>&1 &
+copy=$home/.local/share/Quelvo/data/Vx_Data.db3
+key=$(sed -n 's/^Key=//p' "$root/opt/quelvo/Quelvo.ini" | head -1)
+key=${key:-pavonemKELT@8361^RbQ}
+for _ in $(seq 1 100); do
+  if [ -f "$copy" ] && [ "$(printf "PRAGMA key='%s';\nselect count(*) from sqlite_master where name='study_latest';\n" "$key" \
+        | sqlcipher "$copy" 2>/dev/null | tail -1)" = "1" ]; then
+    echo "records written to $copy"
+    cmp -s "$root/opt/quelvo/data/Vx_Data.db3" <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./opt/quelvo/data/Vx_Data.db3) \
+      || { echo "the installed bank was changed"; exit 1; }
+    exit 0
+  fi
+  sleep 0.2
+done
+echo "no records in the user's folder"
+exit 1
