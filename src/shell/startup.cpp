@@ -1,7 +1,9 @@
 #include "shell/startup.h"
 
 #include "base/apppath.h"
+#include "base/processlog.h"
 #include "database/dm_sqlite.h"
+#include "maintenance/bankupdate.h"
 #include "maintenance/databackup.h"
 #include "ui/publicunit.h"
 
@@ -30,6 +32,23 @@ bool startDataModule(db::TDm_Sqlite &dm) {
         return false;
     }
     maintenance::removeRestoreLeftovers(bankFile());
+    // A newer shipped bank: the user's records move to a fresh copy of it.
+    if (usesUserBank()) {
+        const maintenance::BankUpdate update = maintenance::updateUserBank(shippedBankFile(), bankFile());
+        if (update.outcome == maintenance::BankUpdate::Failed) {
+            ProcessLog(QStringLiteral("bank update failed: ") + update.reason);
+            SystemMessageBox(QStringLiteral("Quelvo"),
+                             QStringLiteral("题库更新没有完成，仍使用原来的题库和您的全部记录。"),
+                             SystemIcon::Warning);
+        } else if (update.outcome == maintenance::BankUpdate::Updated && update.orphaned() > 0) {
+            SystemMessageBox(
+                QStringLiteral("Quelvo"),
+                QStringLiteral("题库已更新，您的记录已转入新题库。其中 %1 条记录对应的试题已不在新题库中，"
+                               "已另行保存在题库文件里。")
+                    .arg(update.orphaned()),
+                SystemIcon::Information);
+        }
+    }
     try {
         dm.DataModuleCreate();
     } catch (const std::exception &e) {

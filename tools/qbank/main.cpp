@@ -20,7 +20,7 @@ namespace {
 
 int usage(QTextStream &err) {
     err << "usage:\n"
-           "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY]\n"
+           "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY] [--content-version N]\n"
            "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
            "  qbank paper <bank.db3> --level associate|senior [--key KEY]\n"
@@ -106,6 +106,7 @@ int main(int argc, char **argv) {
         return usage(err);
     const QString cmd = args.takeFirst();
     QString outPath, key = quelvo::Settings::databaseKey();
+    int contentVersion = 0;
     int questions = 100000, chapters = 2000, firstChapter = 0, secondChapter = 0, collection = 0;
     qint64 tree = 0, examSerial = 0;
     bool handedIn = false;
@@ -129,7 +130,9 @@ int main(int argc, char **argv) {
             key = next();
             if (key.isEmpty())
                 refused = QStringLiteral("--key needs a key; an empty key would leave the bank unencrypted");
-        } else if (a == "--questions")
+        } else if (a == "--content-version")
+            whole(contentVersion, 1);
+        else if (a == "--questions")
             whole(questions, 1);
         else if (a == "--chapters")
             whole(chapters, 1);
@@ -232,7 +235,8 @@ int main(int argc, char **argv) {
         }
         if (!outPath.isEmpty())
             qbank::checkTarget(outPath); // refused before any work
-        const qbank::Bank bank = load(rest[0], key);
+        qbank::Bank bank = load(rest[0], key);
+        bank.contentVersion = contentVersion;
         if (cmd == "stats") {
             out << qbank::statistics(bank);
             return 0;

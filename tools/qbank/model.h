@@ -104,6 +104,10 @@ struct Bank {
     std::vector<Config> configs;
     std::vector<ExamPart> parts;
     std::map<int, std::vector<Item>> items; // by table code
+    // The content version written into the bank (SQLite's user_version): a newer shipped bank
+    // than a user's copy is carried over to it at start. 0: the minutes since 2020-01-01 UTC
+    // at the time of writing.
+    qint64 contentVersion = 0;
 };
 
 struct Problem {

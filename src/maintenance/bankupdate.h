@@ -1,0 +1,36 @@
+#pragma once
+// A newer shipped bank for a user who keeps their own copy: the user's records are carried over
+// to a fresh copy of the new bank, question by question.
+#include <QString>
+#include <vector>
+
+namespace quelvo::maintenance {
+
+// The content version `qbank build` writes into a bank (SQLite's user_version); throws when the
+// file cannot be opened as a bank.
+qint64 contentVersion(const QString &bank, const QString &key = QString());
+
+struct CarriedTable {
+    QString table;
+    qint64 carried = 0;  // rows now in the new copy
+    qint64 orphaned = 0; // rows whose question or chapter the new bank no longer has
+};
+
+struct BankUpdate {
+    enum Outcome { NotNeeded, Updated, Failed } outcome = NotNeeded;
+    std::vector<CarriedTable> tables;
+    QString kept;   // the user's previous copy, kept beside the new one
+    QString reason; // why it failed
+    qint64 carried() const;
+    qint64 orphaned() const;
+};
+
+// When `shipped` has a newer content version than `userCopy`: makes a fresh copy of `shipped`,
+// carries over every user table of `userCopy` into it (the bank's own user tables and every table
+// the application added), keeps the previous copy as "Vx_Data-before-update-<time>.db3" beside it
+// and puts the new one in its place. A row that names a question (LEVEL_ID) or a chapter (TREE_ID)
+// the new bank no longer has is kept in "orphaned_<table>" of the new copy and counted, never
+// dropped. Content tables are never written. Any failure leaves `userCopy` as it was.
+BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const QString &key = QString());
+
+} // namespace quelvo::maintenance
