@@ -264,6 +264,26 @@ void Transaction::commit() {
     open_ = false;
 }
 
+Statement::Statement(Connection &c, const QString &sql) : c_(c) {
+    c_.open();
+    stmt_ = c_.prepare(sql);
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::run(const std::vector<QVariant> &params) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    for (size_t i = 0; i < params.size(); ++i)
+        Connection::bind(stmt_, int(i) + 1, params[i]);
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        c_.fail(QStringLiteral("run"));
+    sqlite3_reset(stmt_);
+}
+
 void openBank(Connection &c, const QString &path, const QString &key) {
     c.setDatabase(path);
     c.setKey(key.isEmpty() ? Settings::databaseKey() : key);

@@ -61,6 +61,21 @@ private:
     int savepoints_ = 0; // Transaction objects nested inside the outermost one
 };
 
+// One statement prepared once and run many times with new values, for writes of many rows.
+class Statement {
+public:
+    Statement(Connection &c, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    // Runs the statement with `params` bound in order; throws DbError when it fails.
+    void run(const std::vector<QVariant> &params);
+
+private:
+    Connection &c_;
+    sqlite3_stmt *stmt_;
+};
+
 // One transaction for the scope: begun on construction, rolled back at the end unless committed.
 // Nested inside another (of this type or one begun by hand), it is a savepoint: its commit keeps
 // its work for the enclosing transaction to commit or roll back, and its end without a commit

@@ -67,6 +67,13 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
         };
         const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
         Query &found = dm.Qry_Problem_Search;
+        // The hits in the order found, each question once per chapter; then written in that
+        // order through one prepared statement, and each chapter's tree path walked once (a
+        // walk for a chapter already walked finds its nodes and writes nothing).
+        struct Hit {
+            qint64 level, type, tree;
+        };
+        std::vector<Hit> hits;
         for (int s = 0; s < 3; ++s) {
             if (!ticked[s])
                 continue;
@@ -75,6 +82,7 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
             found.setParam(QStringLiteral("P"), containsPattern(p));
             found.open();
             QSet<QPair<qint64, qint64>> recorded;
+            const qint64 type = QString::fromLatin1(all[s].code).toLongLong();
             for (found.first(); !found.eof(); found.next()) {
                 const qint64 tree = found.asInteger(QStringLiteral("tree_id"));
                 qint64 level = found.asInteger(QStringLiteral("level_id"));
@@ -86,10 +94,20 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
                 if (recorded.contains({level, tree}))
                     continue; // several matching sub-questions of one case: the case once
                 recorded.insert({level, tree});
-                addMark(dm, kind, level, QString::fromLatin1(all[s].code).toLongLong(), tree);
-                addTreeNodes(dm, kind, tree);
+                hits.push_back({level, type, tree});
             }
             found.close();
+        }
+        db::Statement mark(dm.UniConnection_Vx,
+                           QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, "
+                                          "TREE_ID, FUNCTION_TYPE) values (?,?,?,?)"));
+        QSet<qint64> walked;
+        for (const Hit &h : hits) {
+            mark.run({h.level, h.type, h.tree, int(kind)});
+            if (!walked.contains(h.tree)) {
+                walked.insert(h.tree);
+                addTreeNodes(dm, kind, h.tree);
+            }
         }
         t.commit();
     } catch (const std::exception &) {

@@ -1,0 +1,115 @@
+// The search writes exactly the rows its first, row-by-row form wrote (rowids and storage classes
+// included), over a table of phrases and scope sets on the shipped bank. The reference below is
+// that first form, kept here to compare against.
+#include "database/dm_sqlite.h"
+#include "records/marks.h"
+#include "records/search.h"
+#include "support/testbank.h"
+
+#include <QFile>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace quelvo;
+
+namespace {
+
+void referenceSearch(db::TDm_Sqlite &dm, const QString &phrase, const records::SearchScopes &scopes) {
+    QString pattern;
+    for (const QChar c : records::searchPhrase(phrase)) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            pattern += u'\\';
+        pattern += c;
+    }
+    pattern = "%" + pattern + "%";
+    db::Transaction t(dm.UniConnection_Vx);
+    records::removeAllOfKind(dm, records::MarkKind::SearchResult);
+    const char *heads[] = {
+        "select distinct(a.level_id),a.tree_id from ICOM_RADIO_LEVEL_TABLE a,ICOM_RADIO_QUESTION_TABLE b "
+        "where a.LEVEL_ID= b.LEVEL_ID and ",
+        "select distinct(a.level_id),a.tree_id from ICOM_CHECK_LEVEL_TABLE a,ICOM_CHECK_QUESTION_TABLE b "
+        "where a.LEVEL_ID= b.LEVEL_ID and ",
+        "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_ALL_LEVEL_TABLE "
+        "a,ICOM_ALL_QUESTION_TABLE b where a.LEVEL_ID= b.LEVEL_ID and "};
+    const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
+    for (int s = 0; s < 3; ++s) {
+        if (!ticked[s])
+            continue;
+        db::Query found(dm.UniConnection_Vx, "reference");
+        found.setSql(QString::fromUtf8(heads[s]) +
+                     "((a.LEVEL_VALUE like :P escape '\\') or (b.QUESTION_VALUE like :P escape '\\'))");
+        found.setParam("P", pattern);
+        found.open();
+        QSet<QPair<qint64, qint64>> recorded;
+        for (found.first(); !found.eof(); found.next()) {
+            const qint64 tree = found.asInteger("tree_id");
+            qint64 level = found.asInteger("level_id");
+            if (s == 2) {
+                const QString upper = found.asString("upper_level_id");
+                if (upper != "-1" && !upper.isEmpty())
+                    level = upper.toLongLong();
+            }
+            if (recorded.contains({level, tree}))
+                continue;
+            recorded.insert({level, tree});
+            records::addMark(dm, records::MarkKind::SearchResult, level, s + 1, tree);
+            records::addTreeNodes(dm, records::MarkKind::SearchResult, tree);
+        }
+    }
+    t.commit();
+}
+
+QStringList dump(testsupport::DataModule &data) {
+    QStringList out;
+    for (const char *sql :
+         {"select rowid, typeof(LEVEL_ID), LEVEL_ID, typeof(LEVEL_TYPE), LEVEL_TYPE, typeof(TREE_ID), "
+          "TREE_ID, "
+          "typeof(FUNCTION_TYPE), FUNCTION_TYPE, typeof(notes) from tbl_collect order by rowid",
+          "select rowid, TREE_ID, typeof(ICO_TREE_ID), ICO_TREE_ID, typeof(SUBJECT_ID), SUBJECT_ID, "
+          "TREE_TITLE, "
+          "typeof(LEVEL_TYPE), LEVEL_TYPE, FUNCTION_TYPE from COLLECT_TREE order by rowid"}) {
+        db::Query q(data.dm.UniConnection_Vx, "dump");
+        q.reopen(QString::fromLatin1(sql));
+        for (int r = 0; r < q.recordCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                cells << db::Query::toText(q.valueAt(r, c));
+            out << cells.join('|');
+        }
+        out << "--";
+    }
+    return out;
+}
+
+TEST(SearchCompare, TheSearchWritesTheRowsItsRowByRowFormWrote) {
+    testsupport::Install reference, current;
+    for (testsupport::Install *i : {&reference, &current})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR) + "/data/Vx_Data.db3", i->bankFile()));
+    testsupport::DataModule a(reference), b(current);
+    // A favourite and a search result from before: the search replaces only its own kind.
+    for (testsupport::DataModule *d : {&a, &b})
+        d->exec(
+            "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (5, 1, 1010, 1)");
+    const QStringList phrases = {
+        "高血压",           "患者",   "mmHg", "% ", "_", "\\", "HBA", "hba", "'", "\"a\"",
+        "不存在的词语组合", "诊断是", "的"};
+    const records::SearchScopes scopes[] = {{true, false, false}, {false, true, false}, {false, false, true},
+                                            {true, true, false},  {true, false, true},  {true, true, true}};
+    int compared = 0;
+    for (const QString &phrase : phrases)
+        for (const records::SearchScopes &s : scopes) {
+            referenceSearch(a.dm, phrase, s);
+            const records::SearchOutcome outcome = records::searchQuestions(b.dm, phrase, s);
+            if (records::searchPhrase(phrase).size() < 3) {
+                EXPECT_EQ(outcome, records::SearchOutcome::TooShort) << phrase.toStdString();
+                continue; // the reference has no length rule: compare searched phrases only
+            }
+            ASSERT_EQ(outcome, records::SearchOutcome::Done);
+            ASSERT_EQ(dump(b), dump(a)) << phrase.toStdString() << " " << s.single << s.multiple << s.cases;
+            ++compared;
+        }
+    EXPECT_GT(compared, 30);
+    EXPECT_GT(b.count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
+}
+
+} // namespace
