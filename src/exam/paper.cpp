@@ -22,8 +22,10 @@ const QString kRandomOrder = QStringLiteral(" order by RANDOM()");
 // was found large enough. The condition goes in front of the random order, and the bank check
 // counts the very same pool (poolSize), so a bank that passes the check always fills the paper.
 QString drawPrefix(int kind) {
+    // Looked up per group through the sub-questions' index, not by listing every sub-question.
     const QString withSubQuestions =
-        QStringLiteral(" and level_id in (select upper_level_id from ICOM_ALL_LEVEL_TABLE)");
+        QStringLiteral(" and exists (select 1 from ICOM_ALL_LEVEL_TABLE s where s.UPPER_LEVEL_ID = "
+                       "ICOM_ALL_LEVEL_TABLE.level_id)");
     auto groupsWithSubQuestions = [&](const QString &draw) {
         const qsizetype at = draw.indexOf(kRandomOrder);
         return draw.left(at) + withSubQuestions + draw.mid(at);
@@ -221,7 +223,28 @@ QString paperShortfall(db::TDm_Sqlite &dm, TitleLevel level) {
 }
 
 void extractProblem(db::TDm_Sqlite &dm, int kind, const QString &count, int start) {
-    GeneralClassData(dm, drawPrefix(kind) + count, kind, start);
+    // The draw orders only the row numbers (read from an index, not the whole rows) by the
+    // engine's randomness, from the same pool under the same conditions; the drawn rows are then
+    // read in the drawn order.
+    QString draw = drawPrefix(kind) + count;
+    const qsizetype from = draw.indexOf(QStringLiteral(" from "));
+    const QString table = draw.mid(from + 6).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    draw.replace(0, from, QStringLiteral("select rowid"));
+    Query drawn(dm.UniConnection_Vx, QStringLiteral("PaperDrawIds"));
+    drawn.reopen(draw);
+    QStringList ids, order;
+    for (int i = 0; i < drawn.recordCount(); ++i) {
+        const QString id = QString::number(Query::toInteger(drawn.valueAt(i, 0), QStringLiteral("rowid")));
+        ids << id;
+        order << QStringLiteral("when %1 then %2").arg(id).arg(i);
+    }
+    drawn.close();
+    if (ids.isEmpty())
+        return;
+    GeneralClassData(dm,
+                     QStringLiteral("select * from %1 where rowid in (%2) order by case rowid %3 end")
+                         .arg(table, ids.join(QLatin1Char(',')), order.join(QLatin1Char(' '))),
+                     kind, start);
 }
 
 void GeneralClassData(db::TDm_Sqlite &dm, const QString &statement, int kind, int start) {
