@@ -41,5 +41,16 @@ int main(int argc, char **argv) {
                 count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=4")));
     measure("search all three families, no hit", 5,
             [&] { records::searchQuestions(dm, QStringLiteral("不存在的说法"), all); });
+    // The floor: one plain scan of the same columns of the three families, nothing matched.
+    measure("floor: one plain scan of the searched columns", 5, [&] {
+        for (const char *family : {"RADIO", "CHECK", "ALL"}) {
+            db::Query scan(dm.UniConnection_Vx, QStringLiteral("floor"));
+            scan.reopen(
+                QStringLiteral(
+                    "select count(a.LEVEL_VALUE), count(b.QUESTION_VALUE) from ICOM_%1_LEVEL_TABLE a, "
+                    "ICOM_%1_QUESTION_TABLE b where a.LEVEL_ID = b.LEVEL_ID")
+                    .arg(QLatin1String(family)));
+        }
+    });
     return 0;
 }

@@ -16,3 +16,7 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 # The simulated exam: pages, answers, the hand-in with its records, the history view.
 echo
 ./build/bench/exam_bench 2>build/bench-data/exam_bench.log
+# The search (beside a plain scan of its columns) and the exam paper.
+echo
+./build/bench/search_bench 2>build/bench-data/search_bench.log
+./build/bench/paper_bench --benchmark_filter=BuildPaper 2>build/bench-data/paper_bench.log
