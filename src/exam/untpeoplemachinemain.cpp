@@ -412,16 +412,8 @@ bool TFrm_PeopleMachineMain::SingleProblem(const QString &statement) {
         // In review the answer block also shows the explanation, added once the page is there.
         const QString explain =
             JiaoJuan_Flag == 1 ? pages::examExplanationScript(page.serial, page.explain) : QString();
-        if (!explain.isEmpty()) {
-            QPointer<pages::TWebBrowser> browser = wb1;
-            connect(
-                wb1, &pages::TWebBrowser::DocumentComplete, this,
-                [browser, explain] {
-                    if (browser)
-                        browser->execScript(explain);
-                },
-                Qt::SingleShotConnection);
-        }
+        if (!explain.isEmpty())
+            wb1->execScriptWhenLoaded(explain);
         return true;
     } catch (const std::exception &) {
         return false;

@@ -26,6 +26,7 @@
 #include <QWebEngineView>
 #include <memory>
 #include <tuple>
+#include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -536,7 +537,15 @@ TWebBrowser::~TWebBrowser() {
 void TWebBrowser::startLoad(const QUrl &url) {
     readyState_ = 1;
     loading_ = url;
+    onLoaded_.clear(); // scripts meant for the page being replaced
     page_->load(url);
+}
+
+void TWebBrowser::execScriptWhenLoaded(const QString &code) {
+    if (readyState_ == 4)
+        execScript(code);
+    else
+        onLoaded_ << code;
 }
 
 void TWebBrowser::Navigate(const QString &address) {
@@ -574,6 +583,9 @@ void TWebBrowser::loadingChanged(const QWebEngineLoadingInfo &info) {
         pageKey_.clear();
         releaseFreedHeap();
     }
+    // Scripts waiting for this page run on it now, before anything else is sent to it.
+    for (const QString &code : std::exchange(onLoaded_, {}))
+        execScript(code);
     // Announced from the event loop, not from inside the engine's own task.
     const QString url = info.url().toString();
     QMetaObject::invokeMethod(

@@ -61,6 +61,9 @@ public:
     // PageAccess: writes and scripts run in order, after earlier ones; nothing waits.
     void setValue(const QString &id, const QString &value) override;
     void execScript(const QString &code) override;
+    // Runs `code` on the page being loaded once it is complete (at once when it is); a later
+    // load drops it, so it never runs on another page.
+    void execScriptWhenLoaded(const QString &code);
 
     // Inspection for tests and tools, never for a command handler: these wait for the page's
     // answer in a nested event loop. The element's value ("" when there is none), and the value
@@ -116,6 +119,7 @@ private:
     int readyState_ = 0;
     bool hasDocument_ = false;
     QUrl loading_;
+    QStringList onLoaded_;
     QString pageKey_;
     CommandParser parser_;
     CommandTargets targets_;

@@ -268,15 +268,7 @@ void TFrm_Problem::restoreKeptAnswers() {
     if (choices.empty())
         return;
     // The options are ticked once the page is there; the card and counters already are.
-    const QString script = pages::restoreChoicesScript(choices);
-    QPointer<pages::TWebBrowser> browser = wb1;
-    connect(
-        wb1, &pages::TWebBrowser::DocumentComplete, this,
-        [browser, script] {
-            if (browser)
-                browser->execScript(script);
-        },
-        Qt::SingleShotConnection);
+    wb1->execScriptWhenLoaded(pages::restoreChoicesScript(choices));
 }
 
 void TFrm_Problem::btnRestartClick() {
