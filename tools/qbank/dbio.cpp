@@ -251,7 +251,8 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
         const qint64 version =
             bank.contentVersion > 0
                 ? bank.contentVersion
-                : QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc()) / 60;
+                : QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc()) /
+                      60;
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(std::min<qint64>(version, 0x7fffffff)));
     } catch (...) {
         QFile::remove(tmp);
