@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "database/connection.h"
+#include "database/dm_sqlite.h"
 #include "database/query.h"
 #include "database/questiontype.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <cstdio>
 
 namespace quelvo::maintenance {
 
@@ -78,6 +80,7 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
         {
             db::Connection c(QStringLiteral("BankUpdate"));
             db::openBank(c, part, key);
+            db::checkBankTables(c); // a new bank the application cannot use is never put in place
             c.execute(QStringLiteral("attach database ? as old key ?"),
                       {userCopy, key.isEmpty() ? Settings::databaseKey() : key});
             Query q(c, QStringLiteral("BankUpdateRead"));
@@ -100,10 +103,14 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                     for (const QString &ddl :
                          column(q, QStringLiteral(
                                        "select sql from old.sqlite_master where tbl_name='%1' and sql is "
-                                       "not null order by type desc")
+                                       "not null order by case type when 'table' then 0 else 1 end")
                                        .arg(name)))
-                        c.execute(ddl); // the table first ("table" sorts after "index" descending)
-                    carry << name;
+                        c.execute(ddl); // the table first, then its indexes
+                    // Rows set aside by an earlier update go first: this update's are added to them.
+                    if (name.startsWith(kOrphanPrefix))
+                        carry.prepend(name);
+                    else
+                        carry << name;
                 }
             // A question the new bank still has, in any of its level tables.
             QStringList levelIds;
@@ -142,24 +149,31 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                         QStringLiteral(
                             "create table if not exists main.\"%1\" as select * from old.\"%2\" where 0")
                             .arg(side, table));
+                    QStringList sideColumns;
+                    for (const QString &col : columns(q, QStringLiteral("main"), side))
+                        if (containsName(oldColumns, col))
+                            sideColumns << QLatin1Char('"') + col + QLatin1Char('"');
                     c.execute(QStringLiteral(
-                                  "insert into main.\"%1\" select * from old.\"%2\" where not (%3) or (%3) "
-                                  "is null")
-                                  .arg(side, table, kept));
+                                  "insert into main.\"%1\" (%2) select %2 from old.\"%3\" where not (%4) or "
+                                  "(%4) is null")
+                                  .arg(side, sideColumns.join(QLatin1Char(',')), table, kept));
                 }
                 result.tables.push_back(counted);
             }
             t.commit();
             c.execute(QStringLiteral("detach database old"));
         }
-        // The previous copy is kept; the new one takes its place in one step.
-        const QString kept = QFileInfo(userCopy).absolutePath() + QStringLiteral("/Vx_Data-before-update-") +
-                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
-                             QStringLiteral(".db3");
-        if (!QFile::rename(userCopy, kept))
+        const QString stem = QFileInfo(userCopy).absolutePath() + QStringLiteral("/Vx_Data-before-update-") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString kept = stem + QStringLiteral(".db3");
+        for (int n = 2; QFileInfo::exists(kept); ++n) // two updates within a second
+            kept = stem + QStringLiteral("-%1.db3").arg(n);
+        // The previous copy is copied aside first; the new one then replaces it in one step, so
+        // the bank's name always names a whole bank, whenever the run may stop.
+        if (!QFile::copy(userCopy, kept))
             throw db::DbError(QStringLiteral("无法保留原来的题库“%1”").arg(userCopy));
-        if (!QFile::rename(part, userCopy)) {
-            QFile::rename(kept, userCopy);
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(userCopy).constData()) != 0) {
+            QFile::remove(kept);
             throw db::DbError(QStringLiteral("无法换上新题库“%1”").arg(userCopy));
         }
         result.outcome = BankUpdate::Updated;

@@ -116,9 +116,11 @@ void StudySession::record(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDate
     db::Connection &c = dm.UniConnection_Vx;
     db::Transaction t(c);
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    auto seen = before_.find(a.question);
-    if (seen == before_.end()) {
-        seen = before_.emplace(a.question, reviewState(dm, a.question)).first;
+    // The question's state before this visit; remembered only once its first answer is stored.
+    const auto seen = before_.find(a.question);
+    const bool first = seen == before_.end();
+    const std::optional<ReviewState> before = first ? reviewState(dm, a.question) : seen->second;
+    if (first) {
         c.execute(
             QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, TREE_ID, "
                            "PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?,?,?)"),
@@ -138,14 +140,18 @@ void StudySession::record(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDate
     // not scheduled.
     if (db::optionTable(a.question.levelType).isEmpty()) {
         t.commit();
+        if (first)
+            before_.emplace(a.question, before);
         return;
     }
     std::optional<ReviewState> next =
-        scheduleAnswer(fsrs::Parameters{}, seen->second, a.right, now.date(), examDay(dm));
+        scheduleAnswer(fsrs::Parameters{}, before, a.right, now.date(), examDay(dm));
     if (next && a.treeId != 0)
         next->treeId = a.treeId;
     writeReview(dm, a.question, next);
     t.commit();
+    if (first)
+        before_.emplace(a.question, before);
 }
 
 std::vector<GradedAnswer> chapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {

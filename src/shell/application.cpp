@@ -7,6 +7,8 @@
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
 
+#include <QPointer>
+
 namespace quelvo {
 
 std::unique_ptr<Application> Application::start() {
@@ -23,9 +25,9 @@ std::unique_ptr<Application> Application::start() {
     QObject::connect(app->splash_.get(), &TfrmSplash::finished, main, [main] { main->show(); });
     app->splash_->show();
     // A later start of the application brings this one to the front.
-    TfrmSplash *splash = app->splash_.get();
+    const QPointer<TfrmSplash> splash = app->splash_.get();
     listenForLaterStarts(main, [main, splash] {
-        if (splash->isVisible())
+        if (splash && splash->isVisible())
             return; // the main window follows in a moment
         if (main->isMinimized() || !main->isVisible())
             main->showNormal();

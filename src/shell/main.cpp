@@ -9,6 +9,8 @@
 using namespace quelvo;
 
 int main(int argc, char **argv) {
+    // The name the user's folders are made of, before the lock looks for the bank in use.
+    QCoreApplication::setApplicationName(QStringLiteral("Quelvo"));
     // A second start shows the running instance and ends: nothing else shown, nothing logged.
     if (!IsOneInstance()) {
         QCoreApplication ask(argc, argv);

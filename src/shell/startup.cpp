@@ -40,7 +40,10 @@ bool startDataModule(db::TDm_Sqlite &dm) {
             SystemMessageBox(QStringLiteral("Quelvo"),
                              QStringLiteral("题库更新没有完成，仍使用原来的题库和您的全部记录。"),
                              SystemIcon::Warning);
-        } else if (update.outcome == maintenance::BankUpdate::Updated && update.orphaned() > 0) {
+        }
+        if (update.outcome == maintenance::BankUpdate::Updated)
+            renewInstallationLock(); // the lock follows the new file
+        if (update.outcome == maintenance::BankUpdate::Updated && update.orphaned() > 0) {
             SystemMessageBox(
                 QStringLiteral("Quelvo"),
                 QStringLiteral("题库已更新，您的记录已转入新题库。其中 %1 条记录对应的试题已不在新题库中，"

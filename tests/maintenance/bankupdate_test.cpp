@@ -117,17 +117,31 @@ TEST(BankUpdate, ANewerBankGetsEveryRecordAndQuestionsThatAreGoneAreKeptAside) {
     EXPECT_EQ(maintenance::contentVersion(user, testsupport::kKey), 200);
 
     // The new copy works as the user's bank: records in place, the lost ones kept aside.
-    testsupport::DataModule data(install);
-    EXPECT_EQ(data.count("select count(*) from ICOM_RADIO_LEVEL_TABLE"), 2);
-    EXPECT_EQ(records::markCount(data.dm, records::MarkKind::Favourite, 11), 1);
-    EXPECT_EQ(data.count("select count(*) from orphaned_tbl_collect where LEVEL_ID=13"), 2);
-    EXPECT_EQ(examDateToShow(data.dm), QDate(2027, 5, 20));
-    EXPECT_EQ(exam::attempts(data.dm).size(), 1u);
-    EXPECT_TRUE(records::reviewState(data.dm, {1, 11}));
-    EXPECT_EQ(records::chapterAnswers(data.dm, 101).size(), 1u);
+    {
+        testsupport::DataModule data(install);
+        EXPECT_EQ(data.count("select count(*) from ICOM_RADIO_LEVEL_TABLE"), 2);
+        EXPECT_EQ(records::markCount(data.dm, records::MarkKind::Favourite, 11), 1);
+        EXPECT_EQ(data.count("select count(*) from orphaned_tbl_collect where LEVEL_ID=13"), 2);
+        EXPECT_EQ(examDateToShow(data.dm), QDate(2027, 5, 20));
+        EXPECT_EQ(exam::attempts(data.dm).size(), 1u);
+        EXPECT_TRUE(records::reviewState(data.dm, {1, 11}));
+        EXPECT_EQ(records::chapterAnswers(data.dm, 101).size(), 1u);
+    }
     // Updating again from the same bank does nothing.
     EXPECT_EQ(maintenance::updateUserBank(shipped, user, testsupport::kKey).outcome,
               maintenance::BankUpdate::NotNeeded);
+
+    // A later bank drops question 12 too: its error report joins what was set aside before.
+    QString later = newer;
+    later.replace(QStringLiteral("q id=12 单选二\n- A 甲\n+ B 丙\n"), QString());
+    const QString third = bankOf(later, 300, shippedDir.path() + "/later.db3");
+    const maintenance::BankUpdate u2 = maintenance::updateUserBank(third, user, testsupport::kKey);
+    ASSERT_EQ(u2.outcome, maintenance::BankUpdate::Updated) << u2.reason.toStdString();
+    EXPECT_EQ(u2.orphaned(), 1);
+    testsupport::DataModule after(install);
+    EXPECT_EQ(after.count("select count(*) from orphaned_tbl_collect where LEVEL_ID=13"), 2);
+    EXPECT_EQ(after.count("select count(*) from orphaned_TBL_ERROR_FEEDBACK where LEVEL_ID=12"), 1);
+    EXPECT_EQ(after.count("select count(*) from orphaned_study_latest"), 1);
 }
 
 } // namespace

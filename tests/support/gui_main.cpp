@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ int main(int argc, char **argv) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The user's preferences go to Qt's test folder, starting from the defaults each run.
     QStandardPaths::setTestModeEnabled(true);
+    // The tests' own lock and socket folder: never the one of a Quelvo the developer has open.
+    static QTemporaryDir instanceDir;
+    if (qEnvironmentVariableIsEmpty("QUELVO_INSTANCE_DIR"))
+        qputenv("QUELVO_INSTANCE_DIR", QFile::encodeName(instanceDir.path()));
     quelvo::pages::TWebBrowser::registerSchemes();
     quelvo::TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
