@@ -6,9 +6,11 @@
 #include "database/dm_sqlite.h"
 #include "model.h"
 #include "records/search.h"
+#include "records/searchtext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +43,28 @@ int main(int argc, char **argv) {
                 count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=4")));
     measure("search all three families, no hit", 5,
             [&] { records::searchQuestions(dm, QStringLiteral("不存在的说法"), all); });
+    // The same searches from the bank's text held in memory (as the search window holds it).
+    std::shared_ptr<const records::SearchText> text;
+    measure("load the searched text into memory (once, off the window)", 1,
+            [&] { text = records::SearchText::load(bank); });
+    std::printf("  memory held: %.1f MB\n", double(text->bytes()) / 1e6);
+    const auto rowsOf = [&] {
+        db::Query q(dm.UniConnection_Vx, QStringLiteral("rows"));
+        q.reopen(QStringLiteral(
+            "select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where FUNCTION_TYPE=4 order by rowid"));
+        QStringList out;
+        for (int i = 0; i < q.recordCount(); ++i)
+            out << db::Query::toText(q.valueAt(i, 0)) + '|' + db::Query::toText(q.valueAt(i, 1)) + '|' +
+                       db::Query::toText(q.valueAt(i, 2));
+        return out;
+    };
+    records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all);
+    const QStringList fromTables = rowsOf();
+    measure("search all three families, every question a hit (text in memory)", 3,
+            [&] { records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all, text.get()); });
+    std::printf("  the same rows as from the tables: %s\n", rowsOf() == fromTables ? "yes" : "NO");
+    measure("search all three families, no hit (text in memory)", 5,
+            [&] { records::searchQuestions(dm, QStringLiteral("不存在的说法"), all, text.get()); });
     // The floor: one plain scan of the same columns of the three families, nothing matched.
     measure("floor: one plain scan of the searched columns", 5, [&] {
         for (const char *family : {"RADIO", "CHECK", "ALL"}) {

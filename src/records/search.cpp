@@ -2,6 +2,7 @@
 
 #include "database/dm_sqlite.h"
 #include "records/marks.h"
+#include "records/searchtext.h"
 
 #include <QSet>
 
@@ -32,18 +33,28 @@ QString containsPattern(const QString &phrase) {
     return QStringLiteral("%") + p + QStringLiteral("%");
 }
 
-struct Scope {
-    const char *code;
-    const char *head;
-};
-
 // The search statements; the phrase is a bound parameter, never part of the text.
 const QString kCondition =
     QStringLiteral("((a.LEVEL_VALUE like :P escape '\\') or (b.QUESTION_VALUE like :P escape '\\'))");
 
 } // namespace
 
-SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const SearchScopes &scopes) {
+QString searchStatement(int family) {
+    static const char *const heads[] = {
+        "select distinct(a.level_id),a.tree_id from ICOM_RADIO_LEVEL_TABLE "
+        "a,ICOM_RADIO_QUESTION_TABLE b "
+        "where a.LEVEL_ID= b.LEVEL_ID and ",
+        "select distinct(a.level_id),a.tree_id from ICOM_CHECK_LEVEL_TABLE "
+        "a,ICOM_CHECK_QUESTION_TABLE b "
+        "where a.LEVEL_ID= b.LEVEL_ID and ",
+        "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_ALL_LEVEL_TABLE "
+        "a,ICOM_ALL_QUESTION_TABLE b where a.LEVEL_ID= b.LEVEL_ID and ",
+    };
+    return QString::fromUtf8(heads[family]) + kCondition;
+}
+
+SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const SearchScopes &scopes,
+                              const SearchText *text) {
     if (!scopes.single && !scopes.multiple && !scopes.cases)
         return SearchOutcome::NoScope;
     const QString p = searchPhrase(phrase);
@@ -55,16 +66,7 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
     try {
         db::Transaction t(dm.UniConnection_Vx);
         removeAllOfKind(dm, kind);
-        const Scope all[] = {
-            {"1", "select distinct(a.level_id),a.tree_id from ICOM_RADIO_LEVEL_TABLE "
-                  "a,ICOM_RADIO_QUESTION_TABLE b "
-                  "where a.LEVEL_ID= b.LEVEL_ID and "},
-            {"2", "select distinct(a.level_id),a.tree_id from ICOM_CHECK_LEVEL_TABLE "
-                  "a,ICOM_CHECK_QUESTION_TABLE b "
-                  "where a.LEVEL_ID= b.LEVEL_ID and "},
-            {"3", "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_ALL_LEVEL_TABLE "
-                  "a,ICOM_ALL_QUESTION_TABLE b where a.LEVEL_ID= b.LEVEL_ID and "},
-        };
+        const char *const codes[] = {"1", "2", "3"};
         const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
         Query &found = dm.Qry_Problem_Search;
         // The hits in the order found, each question once per chapter; then written in that
@@ -74,29 +76,36 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
             qint64 level, type, tree;
         };
         std::vector<Hit> hits;
+        const bool fromCopy = text && SearchText::canMatch(p);
         for (int s = 0; s < 3; ++s) {
             if (!ticked[s])
                 continue;
-            found.close();
-            found.setSql(QString::fromUtf8(all[s].head) + kCondition);
-            found.setParam(QStringLiteral("P"), containsPattern(p));
-            found.open();
-            QSet<QPair<qint64, qint64>> recorded;
-            const qint64 type = QString::fromLatin1(all[s].code).toLongLong();
-            for (found.first(); !found.eof(); found.next()) {
-                const qint64 tree = found.asInteger(QStringLiteral("tree_id"));
-                qint64 level = found.asInteger(QStringLiteral("level_id"));
-                if (s == 2) {
-                    const QString upper = found.asString(QStringLiteral("upper_level_id"));
-                    if (upper != QStringLiteral("-1") && !upper.isEmpty())
-                        level = upper.toLongLong(); // a case is found through its sub-questions
-                }
-                if (recorded.contains({level, tree}))
-                    continue; // several matching sub-questions of one case: the case once
-                recorded.insert({level, tree});
-                hits.push_back({level, type, tree});
+            // The statement's rows, from the table or from the copy in memory.
+            std::vector<SearchText::Hit> rows;
+            if (fromCopy) {
+                rows = text->hits(s, p);
+            } else {
+                found.close();
+                found.setSql(searchStatement(s));
+                found.setParam(QStringLiteral("P"), containsPattern(p));
+                found.open();
+                for (found.first(); !found.eof(); found.next())
+                    rows.push_back({found.asInteger(QStringLiteral("level_id")),
+                                    found.asInteger(QStringLiteral("tree_id")),
+                                    s == 2 ? found.asString(QStringLiteral("upper_level_id")) : QString()});
+                found.close();
             }
-            found.close();
+            QSet<QPair<qint64, qint64>> recorded;
+            const qint64 type = QString::fromLatin1(codes[s]).toLongLong();
+            for (const SearchText::Hit &row : rows) {
+                qint64 level = row.level;
+                if (s == 2 && row.upper != QStringLiteral("-1") && !row.upper.isEmpty())
+                    level = row.upper.toLongLong(); // a case is found through its sub-questions
+                if (recorded.contains({level, row.tree}))
+                    continue; // several matching sub-questions of one case: the case once
+                recorded.insert({level, row.tree});
+                hits.push_back({level, type, row.tree});
+            }
         }
         db::Statement mark(dm.UniConnection_Vx,
                            QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, "

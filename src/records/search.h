@@ -9,6 +9,8 @@ class TDm_Sqlite;
 
 namespace quelvo::records {
 
+class SearchText;
+
 // The longest phrase searched, in characters.
 inline constexpr int kMaxPhraseLength = 1000;
 
@@ -31,7 +33,14 @@ enum class SearchOutcome {
 // than three characters once trimmed) changes nothing; a search replaces the previous results
 // in one transaction, so a failure leaves them whole. Each found question (a case by its stem)
 // is recorded once, with its chapter path in the kind's tree.
-SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const SearchScopes &scopes);
+// With `text` (the bank's searched text in memory), no table is scanned: the same rows come from
+// the copy.
+SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const SearchScopes &scopes,
+                              const SearchText *text = nullptr);
+
+// The search statement of a family (0 single, 1 multiple, 2 case): the distinct question ids
+// and chapters (and stems) whose text or an option's text is like the bound pattern :P.
+QString searchStatement(int family);
 
 // The phrase as it is searched: leading and trailing blanks and control characters removed.
 QString searchPhrase(const QString &text);

@@ -3,15 +3,18 @@
 
 #include "database/dm_sqlite.h"
 #include "records/search.h"
+#include "records/searchtext.h"
 #include "ui/chrome.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtConcurrent>
 
 namespace quelvo {
 
@@ -43,12 +46,37 @@ void TFrm_Problem_Search::showEvent(QShowEvent *e) {
     centreOnScreen(this);
     ui_->Edit1->clear();
     ui_->Edit1->setFocus();
+    // The searched text is read while the user types; the bank's file is the one in use now.
+    if (!loading_) {
+        loading_ = new QFutureWatcher<std::shared_ptr<const records::SearchText>>(this);
+        connect(loading_, &QFutureWatcherBase::finished, this, [this] {
+            try {
+                if (isVisible())
+                    text_ = loading_->result();
+            } catch (const std::exception &) {
+                text_.reset(); // the search scans the tables instead
+            }
+            loading_->deleteLater();
+            loading_ = nullptr;
+        });
+        const QString bank = dm_.UniConnection_Vx.database();
+        loading_->setFuture(QtConcurrent::run([bank] { return records::SearchText::load(bank); }));
+    }
+}
+
+void TFrm_Problem_Search::hideEvent(QHideEvent *e) {
+    QDialog::hideEvent(e);
+    text_.reset(); // its memory goes back while the window is closed
 }
 
 void TFrm_Problem_Search::Button1Click() {
-    switch (records::searchQuestions(
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const records::SearchOutcome outcome = records::searchQuestions(
         dm_, ui_->Edit1->text(),
-        {ui_->RadioProblem->isChecked(), ui_->MultiProblem->isChecked(), ui_->ReadProblem->isChecked()})) {
+        {ui_->RadioProblem->isChecked(), ui_->MultiProblem->isChecked(), ui_->ReadProblem->isChecked()},
+        text_.get());
+    QApplication::restoreOverrideCursor();
+    switch (outcome) {
     case records::SearchOutcome::NoScope:
         SystemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("请选择查询范围！"),
                          SystemIcon::Information);

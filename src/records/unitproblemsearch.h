@@ -4,6 +4,7 @@
 // (unitproblemsearch.ui): "Edit1", "RadioProblem", "MultiProblem", "ReadProblem", "Button1"
 // 查找试题 (also Enter), "Button3" 关闭查找.
 #include <QDialog>
+#include <QFutureWatcher>
 #include <memory>
 
 namespace Ui {
@@ -16,6 +17,9 @@ namespace db {
 class TDm_Sqlite;
 }
 class TitleBar;
+namespace records {
+class SearchText;
+}
 
 class TFrm_Problem_Search : public QDialog {
     Q_OBJECT
@@ -25,6 +29,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void Button1Click(); // 查找试题
@@ -32,6 +37,11 @@ private:
     TitleBar *titleBar_;
     db::TDm_Sqlite &dm_;
     std::unique_ptr<Ui::TFrm_Problem_Search> ui_;
+    // The bank's searched text, read into memory on a worker thread while the window is open (a
+    // search before it is ready scans the tables); released when the window closes, and read
+    // afresh at the next opening, so a restored bank is searched as it is.
+    QFutureWatcher<std::shared_ptr<const records::SearchText>> *loading_ = nullptr;
+    std::shared_ptr<const records::SearchText> text_;
 };
 
 } // namespace quelvo

@@ -1,9 +1,11 @@
 // The search writes exactly the rows its first, row-by-row form wrote (rowids and storage classes
-// included), over a table of phrases and scope sets on the shipped bank. The reference below is
-// that first form, kept here to compare against.
+// included), over a table of phrases and scope sets on the shipped bank, whether it scans the
+// tables or the bank's text held in memory. The reference below is that first form, kept here
+// to compare against.
 #include "database/dm_sqlite.h"
 #include "records/marks.h"
 #include "records/search.h"
+#include "records/searchtext.h"
 #include "support/testbank.h"
 
 #include <QFile>
@@ -82,12 +84,14 @@ QStringList dump(testsupport::DataModule &data) {
 }
 
 TEST(SearchCompare, TheSearchWritesTheRowsItsRowByRowFormWrote) {
-    testsupport::Install reference, current;
-    for (testsupport::Install *i : {&reference, &current})
+    testsupport::Install reference, current, inMemory;
+    for (testsupport::Install *i : {&reference, &current, &inMemory})
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR) + "/data/Vx_Data.db3", i->bankFile()));
-    testsupport::DataModule a(reference), b(current);
+    // The third searches the bank's text held in memory.
+    const auto text = records::SearchText::load(inMemory.bankFile(), testsupport::kKey);
+    testsupport::DataModule a(reference), b(current), m(inMemory);
     // A favourite and a search result from before: the search replaces only its own kind.
-    for (testsupport::DataModule *d : {&a, &b})
+    for (testsupport::DataModule *d : {&a, &b, &m})
         d->exec(
             "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (5, 1, 1010, 1)");
     const QStringList phrases = {
@@ -100,12 +104,15 @@ TEST(SearchCompare, TheSearchWritesTheRowsItsRowByRowFormWrote) {
         for (const records::SearchScopes &s : scopes) {
             referenceSearch(a.dm, phrase, s);
             const records::SearchOutcome outcome = records::searchQuestions(b.dm, phrase, s);
+            EXPECT_EQ(records::searchQuestions(m.dm, phrase, s, text.get()), outcome);
             if (records::searchPhrase(phrase).size() < 3) {
                 EXPECT_EQ(outcome, records::SearchOutcome::TooShort) << phrase.toStdString();
                 continue; // the reference has no length rule: compare searched phrases only
             }
             ASSERT_EQ(outcome, records::SearchOutcome::Done);
             ASSERT_EQ(dump(b), dump(a)) << phrase.toStdString() << " " << s.single << s.multiple << s.cases;
+            ASSERT_EQ(dump(m), dump(a))
+                << "in memory: " << phrase.toStdString() << " " << s.single << s.multiple << s.cases;
             ++compared;
         }
     EXPECT_GT(compared, 30);
