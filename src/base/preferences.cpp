@@ -15,6 +15,9 @@ QSettings store() {
 } // namespace
 
 QString fileName() {
+    const QString chosen = qEnvironmentVariable("QUELVO_PREFERENCES");
+    if (!chosen.isEmpty())
+        return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
            QStringLiteral("/preferences.ini");
 }

@@ -18,7 +18,7 @@ double zoomStep(double zoom, int steps);
 PageTheme pageTheme();
 void setPageTheme(PageTheme theme);
 
-// The file the choices are kept in.
+// The file the choices are kept in ($QUELVO_PREFERENCES when set: the tests' own file).
 QString fileName();
 
 } // namespace quelvo::prefs

@@ -34,6 +34,7 @@ const Entry kEntries[] = {
     {"Programs/Calculator", "gnome-calculator", false},
     {"Programs/Updater", "app_upd", false},
     {"Startup/SplashIntervalMs", "5000", false},
+    {"Display/SceneGraphBackend", "auto", false},
 };
 
 // The value of "Section/Key" as written in the file: the rest of its line, whatever it holds
@@ -131,6 +132,19 @@ QString Settings::calculator() {
 QString Settings::updater() {
     return text("Programs/Updater");
 }
+QString Settings::sceneGraphBackend() {
+    const QString v = text("Display/SceneGraphBackend").trimmed().toLower();
+    return v == QStringLiteral("software") || v == QStringLiteral("default") ? v : QStringLiteral("auto");
+}
+
+QString chooseSceneGraphBackend(const QString &setting, bool renderNode) {
+    if (setting == QStringLiteral("software"))
+        return setting;
+    if (setting == QStringLiteral("default"))
+        return QString();
+    return renderNode ? QString() : QStringLiteral("software");
+}
+
 int Settings::splashIntervalMs() {
     bool ok = false;
     const int ms = text("Startup/SplashIntervalMs").toInt(&ok);

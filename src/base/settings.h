@@ -24,6 +24,8 @@ public:
     static QString calculator(); // program started by the exam window's calculator button
     static QString updater();    // separate updater program, relative to the installation folder
     static int splashIntervalMs();
+    // How the pages are drawn: "auto" (the default), "software" or "default".
+    static QString sceneGraphBackend();
 
     // Writes a settings file with the default of every key that is not a secret (used by the
     // build); Database/Key and ReportServer/Connection may be added to override theirs.
@@ -32,5 +34,11 @@ public:
     // Raw access for keys not listed above.
     static QVariant value(const QString &key, const QVariant &fallback);
 };
+
+// The scene-graph backend for the pages (the value of QT_QUICK_BACKEND; empty: Qt's own choice)
+// for `setting` on a machine with (`renderNode`) or without a GPU render node. Where there is no
+// GPU, the software backend draws the pages faster and with less memory than emulated GL; the
+// setting "software" or "default" overrides the choice.
+QString chooseSceneGraphBackend(const QString &setting, bool renderNode);
 
 } // namespace quelvo

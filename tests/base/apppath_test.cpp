@@ -75,8 +75,8 @@ TEST(Settings, ValuesAreReadAsWrittenAndTheSplashIntervalIsBounded) {
 }
 
 TEST(Preferences, TextSizeAndThemeAreKeptAndOutOfRangeValuesFallBack) {
-    QStandardPaths::setTestModeEnabled(true);
-    QFile::remove(quelvo::prefs::fileName());
+    QTemporaryDir folder; // this test's own file: test programs run side by side
+    qputenv("QUELVO_PREFERENCES", QFile::encodeName(folder.path() + QStringLiteral("/preferences.ini")));
     EXPECT_DOUBLE_EQ(quelvo::prefs::pageZoom(), 1.0);
     EXPECT_EQ(quelvo::prefs::pageTheme(), quelvo::prefs::PageTheme::Standard);
     quelvo::prefs::setPageZoom(1.3);
@@ -95,5 +95,20 @@ TEST(Preferences, TextSizeAndThemeAreKeptAndOutOfRangeValuesFallBack) {
     }
     EXPECT_DOUBLE_EQ(quelvo::prefs::pageZoom(), 1.0);
     EXPECT_EQ(quelvo::prefs::pageTheme(), quelvo::prefs::PageTheme::Standard);
-    QFile::remove(quelvo::prefs::fileName());
+    qunsetenv("QUELVO_PREFERENCES");
+}
+
+TEST(SceneGraphBackend, SoftwareWithoutAGpuAndTheSettingOverrides) {
+    struct Case {
+        const char *setting;
+        bool renderNode;
+        const char *backend; // "" : Qt's own choice
+    };
+    const Case cases[] = {{"auto", false, "software"},    {"auto", true, ""},
+                          {"software", true, "software"}, {"software", false, "software"},
+                          {"default", false, ""},         {"default", true, ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(quelvo::chooseSceneGraphBackend(QString::fromLatin1(c.setting), c.renderNode),
+                  QString::fromLatin1(c.backend))
+            << c.setting << " " << c.renderNode;
 }

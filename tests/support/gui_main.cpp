@@ -41,10 +41,11 @@ int main(int argc, char **argv) {
     static QTemporaryDir instanceDir;
     if (qEnvironmentVariableIsEmpty("QUELVO_INSTANCE_DIR"))
         qputenv("QUELVO_INSTANCE_DIR", QFile::encodeName(instanceDir.path()));
+    // And their own preferences file: test programs run side by side.
+    qputenv("QUELVO_PREFERENCES", QFile::encodeName(instanceDir.path() + QStringLiteral("/preferences.ini")));
     quelvo::pages::TWebBrowser::registerSchemes();
     quelvo::TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    QFile::remove(quelvo::prefs::fileName());
     QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnly);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
