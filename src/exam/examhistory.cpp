@@ -21,14 +21,6 @@
 namespace quelvo {
 
 namespace {
-QString number(double v) {
-    QString s = QString::number(v, 'f', 2);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s;
-}
 // One colour per part line, after the total's blue.
 const char *const kPartColours[] = {"#43a047", "#fb8c00", "#8e24aa", "#00897b", "#6d4c41", "#546e7a"};
 } // namespace
@@ -93,7 +85,8 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
     for (size_t i = 0; i < all.size(); ++i) {
         const exam::Attempt &a = all[all.size() - 1 - i]; // newest first
         const QString cells[] = {a.handedIn.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
-                                 exam::titleLevelName(a.level), number(a.points), number(a.passLine()),
+                                 exam::titleLevelName(a.level), exam::pointsText(a.points),
+                                 exam::pointsText(a.passLine()),
                                  a.passed() ? QStringLiteral("及格") : QStringLiteral("未及格")};
         for (int c = 0; c < 5; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);

@@ -30,6 +30,19 @@ double passLine(double paperPoints) {
     return hundredths(paperPoints * 0.6);
 }
 
+bool passes(double points, double paperPoints) {
+    return points + 0.005 >= passLine(paperPoints);
+}
+
+QString pointsText(double points) {
+    QString s = QString::number(points, 'f', 2);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+
 void ensureHistoryTables(db::TDm_Sqlite &dm) {
     for (const char *sql : kTables)
         dm.UniConnection_Vx.execute(QString::fromLatin1(sql));

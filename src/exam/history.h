@@ -16,6 +16,10 @@ namespace quelvo::exam {
 
 // The pass line: 60% of the paper's points.
 double passLine(double paperPoints);
+// Points are kept to the hundredth; the comparison allows for their binary rounding.
+bool passes(double points, double paperPoints);
+// Points as shown: at most two decimals, without trailing zeros ("11.99", "4.5", "20").
+QString pointsText(double points);
 
 struct Attempt {
     qint64 id = 0;
@@ -25,8 +29,7 @@ struct Attempt {
     double possible = 0; // the paper's points
     std::vector<ScoreRow> parts;
     double passLine() const { return exam::passLine(possible); }
-    // Points are kept to the hundredth; the comparison allows for their binary rounding.
-    bool passed() const { return points + 0.005 >= passLine(); }
+    bool passed() const { return passes(points, possible); }
 };
 
 // Creates the history tables when the bank has none yet.

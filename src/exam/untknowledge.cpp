@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -102,8 +101,8 @@ void TFrm_Knowledge::FormShow() {
     q.close();
     const exam::Totals sum = exam::totals(rows);
     const double line = exam::passLine(sum.possible);
-    const bool passed = sum.points + 0.005 >= line;
-    auto number = [](double v) { return QString::number(v, 'f', 2).remove(QRegularExpression("\\.?0+$")); };
+    const bool passed = exam::passes(sum.points, sum.possible);
+    const auto number = exam::pointsText;
     ui_->lblTotal->setText(
         QStringLiteral("<b>总分：%1</b> / %2&nbsp;&nbsp;&nbsp;&nbsp;及格线：%3&nbsp;&nbsp;&nbsp;&nbsp;<b "
                        "style=\"color:%4\">%5</b>")

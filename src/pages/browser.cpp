@@ -1,6 +1,7 @@
 #include "pages/browser.h"
 
 #include "base/apppath.h"
+#include "pages/markup.h"
 #include "pages/pageshell.h"
 
 #include <QApplication>
@@ -708,8 +709,7 @@ void TWebBrowser::deliverCommands() {
 }
 
 QString TWebBrowser::jsString(const QString &text) {
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
+    return pages::jsString(text);
 }
 
 QVariant TWebBrowser::evaluate(const QString &code, int timeoutMs) {

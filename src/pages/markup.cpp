@@ -1,5 +1,8 @@
 #include "pages/markup.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace quelvo::pages {
 
 QString PublicFourButton(const QString &id, const QString &collectCaption, const QString &notesCaption) {
@@ -130,19 +133,10 @@ QString bTypeOptions(qint64 count) {
     return s;
 }
 
-namespace {
-// A JavaScript string literal of `text`.
-QString jsText(const QString &text) {
-    QString out = QStringLiteral("'");
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            out += c;
-        else
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    }
-    return out + QLatin1Char('\'');
+QString jsString(const QString &text) {
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
-} // namespace
 
 QString examExplanationScript(const QString &serial, const QString &explain) {
     if (explanationHidden(explain) || explain.trimmed().isEmpty())
@@ -150,9 +144,9 @@ QString examExplanationScript(const QString &serial, const QString &explain) {
     const QString html =
         QStringLiteral("<p class=\"reviewExplain\">答案解析：") + explain + QStringLiteral("</p>");
     return QStringLiteral("(function(){var e=document.getElementById(") +
-           jsText(QStringLiteral("answer_result_") + serial) +
+           jsString(QStringLiteral("answer_result_") + serial) +
            QStringLiteral(");if(e&&!e.querySelector('.reviewExplain'))e.insertAdjacentHTML('beforeend',") +
-           jsText(html) + QStringLiteral(");})();");
+           jsString(html) + QStringLiteral(");})();");
 }
 
 QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
@@ -160,10 +154,10 @@ QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
     for (const KeptChoice &c : choices) {
         if (!data.isEmpty())
             data += QLatin1Char(',');
-        data += QLatin1Char('[') + jsText(optionsName(c.id)) + QLatin1Char(',') + jsText(c.letters) +
-                QLatin1Char(',') + jsText(resultId(c.id)) + QLatin1Char(',') +
+        data += QLatin1Char('[') + jsString(optionsName(c.id)) + QLatin1Char(',') + jsString(c.letters) +
+                QLatin1Char(',') + jsString(resultId(c.id)) + QLatin1Char(',') +
                 (c.right ? QStringLiteral("'right'") : QStringLiteral("'error'")) + QLatin1Char(',') +
-                jsText(QStringLiteral("problem_") + c.id) + QLatin1Char(']');
+                jsString(QStringLiteral("problem_") + c.id) + QLatin1Char(']');
     }
     // One pass over the page's inputs (a lookup by name per question would walk the page each
     // time), then the result elements by id.

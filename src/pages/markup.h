@@ -90,6 +90,9 @@ QString examExplanationScript(const QString &serial, const QString &explain);
 // The B-type choice list for `count` letters: "<option value="A">A " … (at most 15 letters).
 QString bTypeOptions(qint64 count);
 
+// `text` as a JavaScript string literal (for the application's scripts on pages).
+QString jsString(const QString &text);
+
 // A kept answer to put back on a freshly loaded page.
 struct KeptChoice {
     QString id;      // the question's id on the page

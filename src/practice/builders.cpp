@@ -21,7 +21,7 @@ QString pointBox(const pages::QuestionRow &row) {
     return pages::anchoredQuestionBox(row.code);
 }
 // The heads of choice questions: single/multiple-choice chapters, case chapters, exercises.
-const QString kChapterSpan = QStringLiteral("><span  style=\"font-size:16px\"  id=problem_");
+const QString kChapterSpan = chapterQuestionSpan();
 const QString kCaseSpan = QStringLiteral("><span   style=\"font-size:16px\" id=problem_");
 const QString kExerciseSpan = QStringLiteral("><span  style=\"font-size:18px\" id=problem_");
 
@@ -192,6 +192,10 @@ std::map<int, QString> unboxedItems(db::TDm_Sqlite &dm, const PracticeContext &c
         out.emplace(int(Query::toInteger(q.valueAt(i, 0), QString())),
                     QStringLiteral("problem_") + Query::toText(q.valueAt(i, 1)));
     return out;
+}
+
+QString chapterQuestionSpan() {
+    return QStringLiteral("><span  style=\"font-size:16px\"  id=problem_");
 }
 
 bool hasBuilder(qint64 levelType) {

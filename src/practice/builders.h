@@ -30,6 +30,10 @@ QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &tr
 // so a card button can still bring its item into view.
 std::map<int, QString> unboxedItems(db::TDm_Sqlite &dm, const PracticeContext &ctx);
 
+// The head of a question of a single- or multiple-choice chapter page (up to "id=problem_"),
+// also the review page's.
+QString chapterQuestionSpan();
+
 // True when the chapter type has a page builder (1, 2, 3, 4, 6, 8).
 bool hasBuilder(qint64 levelType);
 // The body of the chapter's practice page, by the chapter's type; empty for types without a

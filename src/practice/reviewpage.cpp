@@ -1,5 +1,7 @@
 #include "practice/reviewpage.h"
 
+#include "practice/builders.h"
+
 #include "database/dm_sqlite.h"
 #include "database/questiontype.h"
 #include "pages/questionwriter.h"
@@ -12,8 +14,6 @@ using db::QuestionType;
 using pages::Input;
 
 namespace {
-
-const QString kSpan = QStringLiteral("><span  style=\"font-size:16px\"  id=problem_");
 
 // The option inputs of a question row, by the table it lives in and, for a sub-question, the
 // answer mode of its stem; null for a row without inputs.
@@ -88,7 +88,8 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
             lastStem = stem ? stem->levelId : QString();
             page.numbered.push_back(records::QuestionKey{type, id});
             row.code = QString::number(page.numbered.size());
-            w.choice(row, pages::anchoredQuestionBox(row.code), kSpan, optionsFor(type, row, stem));
+            w.choice(row, pages::anchoredQuestionBox(row.code), chapterQuestionSpan(),
+                     optionsFor(type, row, stem));
         }
         page.body += w.body;
     }
