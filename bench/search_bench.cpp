@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
     };
     records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all);
     const QStringList fromTables = rowsOf();
-    measure("search all three families, every question a hit (text in memory)", 3,
+    measure("search all three families, every question a hit (text in memory)", 9,
             [&] { records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all, text.get()); });
     std::printf("  the same rows as from the tables: %s\n", rowsOf() == fromTables ? "yes" : "NO");
     measure("search all three families, no hit (text in memory)", 5,

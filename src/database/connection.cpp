@@ -284,6 +284,17 @@ void Statement::run(const std::vector<QVariant> &params) {
     sqlite3_reset(stmt_);
 }
 
+void Statement::run(std::initializer_list<qint64> params) {
+    sqlite3_reset(stmt_); // after a failed run
+    int i = 0;
+    for (const qint64 v : params)
+        sqlite3_bind_int64(stmt_, ++i, v);
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        c_.fail(QStringLiteral("run"));
+    sqlite3_reset(stmt_);
+}
+
 void openBank(Connection &c, const QString &path, const QString &key) {
     c.setDatabase(path);
     c.setKey(key.isEmpty() ? Settings::databaseKey() : key);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <vector>
 
 struct sqlite3;
@@ -70,6 +71,9 @@ public:
     Statement &operator=(const Statement &) = delete;
     // Runs the statement with `params` bound in order; throws DbError when it fails.
     void run(const std::vector<QVariant> &params);
+    // The same for whole numbers only, without wrapping each in a variant: for statements run
+    // many thousand times in a row.
+    void run(std::initializer_list<qint64> params);
 
 private:
     Connection &c_;

@@ -2,6 +2,9 @@
 
 #include "database/dm_sqlite.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace quelvo::records {
 
 using db::Query;
@@ -109,6 +112,54 @@ void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId) {
                                  {QStringLiteral("LEVEL_TYPE"), q.value(QStringLiteral("LEVEL_TYPE"))},
                                  {QStringLiteral("FUNCTION_TYPE"), int(kind)}});
         node = Query::toInteger(parent, QStringLiteral("ICO_TREE_ID"));
+    }
+}
+
+void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, const std::vector<qint64> &chapterIds) {
+    if (chapterIds.empty())
+        return;
+    // A tree id as `tree_id=N` matches it: stored as an integer (or a whole real); others never match.
+    const auto idOf = [](const QVariant &v, qint64 &id) {
+        if (v.typeId() == QMetaType::LongLong) {
+            id = v.toLongLong();
+            return true;
+        }
+        if (v.typeId() == QMetaType::Double && v.toDouble() == double(qint64(v.toDouble()))) {
+            id = qint64(v.toDouble());
+            return true;
+        }
+        return false;
+    };
+    WalkQuery q(dm);
+    QSet<qint64> present;
+    q.reopen(QStringLiteral("select TREE_ID from COLLECT_TREE where FUNCTION_TYPE=") + kindText(kind));
+    for (int i = 0; i < q.recordCount(); ++i)
+        if (qint64 id = 0; idOf(q.valueAt(i, 0), id))
+            present.insert(id);
+    struct Node {
+        QVariant parent, subject, title, type;
+    };
+    QHash<qint64, Node> tree; // the first row of each id, as a lookup by id finds it
+    q.reopen(QStringLiteral("select TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE from "
+                            "ICOM_QUESTION_TREE_TABLE order by rowid"));
+    for (int i = 0; i < q.recordCount(); ++i)
+        if (qint64 id = 0; idOf(q.valueAt(i, 0), id) && !tree.contains(id))
+            tree.insert(id, {q.valueAt(i, 1), q.valueAt(i, 2), q.valueAt(i, 3), q.valueAt(i, 4)});
+    q.close();
+    db::Statement add(
+        dm.UniConnection_Vx,
+        QStringLiteral("insert into COLLECT_TREE (TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, "
+                       "LEVEL_TYPE, FUNCTION_TYPE) values (?,?,?,?,?,?)"));
+    for (const qint64 chapter : chapterIds) {
+        qint64 node = chapter;
+        for (int pass = 0; pass < 3 && !present.contains(node); ++pass) {
+            const auto found = tree.constFind(node);
+            if (found == tree.constEnd())
+                break; // above the top of a shallower tree
+            add.run({node, found->parent, found->subject, found->title, found->type, int(kind)});
+            present.insert(node);
+            node = Query::toInteger(found->parent, QStringLiteral("ICO_TREE_ID"));
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The user's marks on questions (tbl_collect) and the collection tree of each mark kind
 // (COLLECT_TREE): a marked question's chapter and its ancestors, at most three levels.
 #include <QString>
@@ -49,6 +50,9 @@ void writeNoteMark(db::TDm_Sqlite &dm, qint64 levelId, qint64 levelType, qint64 
 // Makes sure the chapter and its ancestors (up to three levels) are nodes of the kind's
 // collection tree; a level already present ends the walk.
 void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId);
+// The same for many chapters, walked in turn: the tree and the kind's present nodes are read
+// once and the new nodes written through one prepared statement, in the order the walks find them.
+void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, const std::vector<qint64> &chapterIds);
 // Removes the chapter's node when no mark of the kind is left in it, then each ancestor that
 // has no child node left; the first level still in use ends the walk.
 void removeEmptyTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, qint64 chapterId,

@@ -70,8 +70,8 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
         const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
         Query &found = dm.Qry_Problem_Search;
         // The hits in the order found, each question once per chapter; then written in that
-        // order through one prepared statement, and each chapter's tree path walked once (a
-        // walk for a chapter already walked finds its nodes and writes nothing).
+        // order through one prepared statement, and the chapters' tree paths walked in the
+        // order of their first hits (a walk for a chapter already walked would write nothing).
         struct Hit {
             qint64 level, type, tree;
         };
@@ -111,13 +111,15 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
                            QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, "
                                           "TREE_ID, FUNCTION_TYPE) values (?,?,?,?)"));
         QSet<qint64> walked;
+        std::vector<qint64> chapters; // in the order of their first hit
         for (const Hit &h : hits) {
-            mark.run({h.level, h.type, h.tree, int(kind)});
+            mark.run({h.level, h.type, h.tree, qint64(kind)});
             if (!walked.contains(h.tree)) {
                 walked.insert(h.tree);
-                addTreeNodes(dm, kind, h.tree);
+                chapters.push_back(h.tree);
             }
         }
+        addTreeNodes(dm, kind, chapters);
         t.commit();
     } catch (const std::exception &) {
         return SearchOutcome::Failed;

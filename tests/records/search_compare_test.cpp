@@ -120,3 +120,27 @@ TEST(SearchCompare, TheSearchWritesTheRowsItsRowByRowFormWrote) {
 }
 
 } // namespace
+
+namespace {
+
+// Many chapters' tree paths written at once are the rows one walk per chapter writes: nodes the
+// kind has already stop a walk, an unknown chapter writes nothing, a chapter named twice once.
+TEST(SearchCompare, ManyChaptersTreePathsAreTheRowsOfOneWalkPerChapter) {
+    testsupport::Install one, many;
+    for (testsupport::Install *i : {&one, &many})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVO_APP_DIR) + "/data/Vx_Data.db3", i->bankFile()));
+    testsupport::DataModule a(one), b(many);
+    const auto kind = records::MarkKind::Favourite;
+    for (testsupport::DataModule *d : {&a, &b}) {
+        records::addTreeNodes(d->dm, kind, 1030);                    // 1030, 20 and 1 there already
+        records::addTreeNodes(d->dm, records::MarkKind::Note, 1010); // another kind's nodes
+    }
+    const std::vector<qint64> chapters = {1010, 1120, 1010, 999999, 2301, 1, 1040, 2030};
+    for (const qint64 c : chapters)
+        records::addTreeNodes(a.dm, kind, c);
+    records::addTreeNodes(b.dm, kind, chapters);
+    EXPECT_EQ(dump(b), dump(a));
+    EXPECT_EQ(b.count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), 11);
+}
+
+} // namespace
