@@ -1,9 +1,13 @@
 // Exam paper generation on a synthetic bank of 100,000 questions over 2,000 chapters: the whole
-// build of each paper type (bank check, both transactions, part list), and the bank check alone.
+// build of each paper type (bank check, both transactions, part list) beside its floor (one
+// statement per part reading the drawn rows), and the bank check alone.
 #include "base/settings.h"
 #include "database/dm_sqlite.h"
+#include "database/query.h"
 #include "exam/paper.h"
 #include "model.h"
+
+#include <QStringList>
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -37,6 +41,48 @@ void BM_BuildPaper(benchmark::State &state) {
     state.SetLabel(level == TitleLevel::AssociateSenior ? "associate-senior" : "full-senior");
 }
 BENCHMARK(BM_BuildPaper)
+    ->Arg(int(TitleLevel::AssociateSenior))
+    ->Arg(int(TitleLevel::FullSenior))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The floor: one statement per part drawing the part's items at random from an index and reading
+// their rows (the sub-questions for the groups), nothing written.
+void BM_BuildPaperFloor(benchmark::State &state) {
+    const TitleLevel level = TitleLevel(state.range(0));
+    const auto items = [](const char *table, int n) {
+        return QStringLiteral(
+                   "select * from %1 where rowid in (select rowid from %1 order by RANDOM() limit %2)")
+            .arg(QLatin1String(table))
+            .arg(n);
+    };
+    const auto subQuestions = [](int groupType, int n) {
+        return QStringLiteral(
+                   "select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID in (select level_id from "
+                   "ICOM_ALL_LEVEL_TABLE g where UPPER_LEVEL_ID=-1 and level_type=%1 and exists "
+                   "(select 1 from ICOM_ALL_LEVEL_TABLE s where s.UPPER_LEVEL_ID = g.level_id) "
+                   "order by RANDOM() limit %2)")
+            .arg(groupType)
+            .arg(n);
+    };
+    const QStringList parts =
+        level == TitleLevel::AssociateSenior
+            ? QStringList{items("ICOM_RADIO_LEVEL_TABLE", 20), items("ICOM_CHECK_LEVEL_TABLE", 10),
+                          subQuestions(0, 8), subQuestions(1, 8)}
+            : QStringList{items("ICOM_CHECK_LEVEL_TABLE", 21), subQuestions(1, 10)};
+    quelvo::db::TDm_Sqlite dm;
+    quelvo::db::openBank(dm.UniConnection_Vx, bankFile(), kKey);
+    quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("floor"));
+    for (auto _ : state)
+        for (const QString &part : parts) {
+            q.reopen(part);
+            benchmark::DoNotOptimize(q.recordCount());
+        }
+    state.SetLabel(level == TitleLevel::AssociateSenior ? "associate-senior, one statement per part"
+                                                        : "full-senior, one statement per part");
+}
+BENCHMARK(BM_BuildPaperFloor)
     ->Arg(int(TitleLevel::AssociateSenior))
     ->Arg(int(TitleLevel::FullSenior))
     ->Unit(benchmark::kMillisecond)
