@@ -479,6 +479,10 @@ int main(int argc, char **argv) {
     studyFigures(runs);
     reopenedFigure(runs);
 
+    std::printf("\nplatform: %s, scene graph: %s\n", qPrintable(QGuiApplication::platformName()),
+                qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
+                    ? "Qt's default"
+                    : qPrintable(qEnvironmentVariable("QT_QUICK_BACKEND")));
     printTable();
     std::printf("\n%-40s %9s %13s %13s %13s %13s\n", "memory (MB)", "processes", "total RSS", "total PSS",
                 "app RSS", "app PSS");

@@ -19,12 +19,18 @@
 
 namespace bench {
 
-// Offscreen unless a display is asked for, no GPU, quiet, and the page scheme registered. Call
-// before the QApplication exists.
+// Offscreen (no GPU, quiet) unless there is a display, where the pages are drawn as the
+// application chooses; the page scheme registered. Call before the QApplication exists.
 inline void prepareEngine() {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen")) {
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
+    } else {
+        quelvo::pages::TWebBrowser::chooseDrawing(); // on a display, drawn as the application draws
+    }
     quelvo::pages::TWebBrowser::registerSchemes();
 }
 

@@ -20,11 +20,11 @@ echo
 echo
 ./build/bench/search_bench 2>build/bench-data/search_bench.log
 ./build/bench/paper_bench --benchmark_filter=BuildPaper 2>build/bench-data/paper_bench.log
-# Opening a chapter on a display (Xvfb, no GPU): Qt's default scene graph, then the software one
-# the application chooses where there is no GPU render node.
-for backend in "" software; do
+# Opening a chapter on a display (Xvfb, no GPU), drawn as the application chooses (the software
+# scene graph where there is no GPU render node), then with Qt's own default for comparison.
+for backend in "" rhi; do
   echo
-  echo "On a display (Xvfb), scene graph: ${backend:-default}"
+  echo "On a display (Xvfb), scene graph: ${backend:-as the application chooses}"
   QT_QUICK_BACKEND=$backend xvfb-run -a -s "-screen 0 1366x768x24" env -u QT_QPA_PLATFORM \
     ./build/bench/chapter_bench build/bench-data/synth.db3 2>>build/bench-data/chapter_bench.log
 done

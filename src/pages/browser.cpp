@@ -1,11 +1,13 @@
 #include "pages/browser.h"
 
 #include "base/apppath.h"
+#include "base/settings.h"
 #include "pages/markup.h"
 #include "pages/pageshell.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QHash>
 #include <QJsonArray>
@@ -401,6 +403,16 @@ protected:
 private:
     QPointer<TWebBrowser> owner_;
 };
+
+void TWebBrowser::chooseDrawing() {
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        return;
+    const bool renderNode =
+        !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    const QString backend = chooseSceneGraphBackend(Settings::sceneGraphBackend(), renderNode);
+    if (!backend.isEmpty())
+        qputenv("QT_QUICK_BACKEND", backend.toLatin1());
+}
 
 void TWebBrowser::registerSchemes() {
     QWebEngineUrlScheme scheme(kScheme);

@@ -39,6 +39,10 @@ class TWebBrowser : public QWidget, public PageAccess {
 public:
     // Registers the internal page scheme. Must run before the QApplication is created.
     static void registerSchemes();
+    // Chooses how the pages are drawn (QT_QUICK_BACKEND, unless the environment names one):
+    // the Display/SceneGraphBackend setting for a machine with or without a GPU render node.
+    // Must run before the QApplication is created.
+    static void chooseDrawing();
 
     explicit TWebBrowser(QWidget *parent = nullptr);
     ~TWebBrowser() override;

@@ -1,12 +1,10 @@
 // Vx_Pc: the entry of the application.
-#include "base/settings.h"
 #include "pages/browser.h"
 #include "shell/application.h"
 #include "ui/publicunit.h"
 #include "ui/tapplication.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 using namespace quelvo;
 
@@ -19,14 +17,7 @@ int main(int argc, char **argv) {
         showRunningInstance();
         return 0;
     }
-    // How the pages are drawn, unless the environment says so already.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        const bool renderNode =
-            !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-        const QString backend = chooseSceneGraphBackend(Settings::sceneGraphBackend(), renderNode);
-        if (!backend.isEmpty())
-            qputenv("QT_QUICK_BACKEND", backend.toLatin1());
-    }
+    pages::TWebBrowser::chooseDrawing();
     pages::TWebBrowser::registerSchemes();
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
