@@ -6,6 +6,8 @@
 #include "ui/publicunit.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QEnterEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSet>
@@ -210,27 +212,35 @@ QColor fillOf(AnswerCardView::Colour c) {
 }
 
 // A card button: a filled, rounded square with a thin border that turns blue under the mouse,
-// and its caption in 12-pixel black text.
+// and its caption in 12-pixel black text. A card has as many as its chapter has questions, so
+// each keeps only what it needs in plain members: its number and fill, no dynamic property, no
+// connection of its own (the card's group reports clicks), and its pointing cursor set the first
+// time the mouse is over it.
 class CardButton : public QPushButton {
 public:
-    CardButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {
+    CardButton(int number, const QString &caption, QWidget *parent)
+        : QPushButton(caption, parent), number_(number) {
         setAttribute(Qt::WA_Hover);
-        setFill(AnswerCardView::Plain);
     }
+    int number() const { return number_; }
     void setFill(AnswerCardView::Colour c) {
-        const QString fill = fillOf(c).name();
-        if (property("fill").toString() == fill)
+        if (fill_ == c)
             return;
-        setProperty("fill", fill);
+        fill_ = c;
         update();
     }
 
 protected:
+    void enterEvent(QEnterEvent *e) override {
+        if (!testAttribute(Qt::WA_SetCursor))
+            setCursor(Qt::PointingHandCursor);
+        QPushButton::enterEvent(e);
+    }
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(underMouse() ? "#1565c0" : "#8a9bb0"), 1));
-        p.setBrush(QColor(property("fill").toString()));
+        p.setBrush(fillOf(fill_));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         QFont f = font();
         f.setPixelSize(12);
@@ -238,29 +248,37 @@ protected:
         p.setPen(Qt::black);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    int number_;
+    AnswerCardView::Colour fill_ = AnswerCardView::Plain;
 };
 
 } // namespace
 
+AnswerCardView::AnswerCardView(QWidget *area) : QObject(area), area_(area), group_(new QButtonGroup(this)) {
+    group_->setExclusive(false);
+    connect(group_, &QButtonGroup::idClicked, this, &AnswerCardView::buttonClicked);
+}
+
 QPushButton *AnswerCardView::addButton(int number, const QString &caption, const QRect &geometry) {
-    auto *b = new CardButton(caption, area_);
+    auto *b = new CardButton(number, caption, area_);
     b->setObjectName(QStringLiteral("Dy_panel") + QString::number(number));
-    b->setProperty("number", number);
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setCursor(Qt::PointingHandCursor);
-    connect(b, &QPushButton::clicked, this, [this, number] { emit buttonClicked(number); });
-    buttons_.insert(number, b);
+    delete group_->button(number); // a number is one button
+    group_->addButton(b, number);
     b->show();
     return b;
 }
 
 QPushButton *AnswerCardView::button(int number) const {
-    return buttons_.value(number).data();
+    return static_cast<QPushButton *>(group_->button(number));
 }
 
 int AnswerCardView::numberOf(const QObject *button) {
-    return button ? button->property("number").toInt() : 0;
+    const auto *b = dynamic_cast<const CardButton *>(button);
+    return b ? b->number() : 0;
 }
 
 void AnswerCardView::setColour(int number, Colour c) {

@@ -2,6 +2,7 @@
 // The pieces every borderless window of the application is built from: the title bar with its
 // minimise / maximise / close pictures, centring, maximising, the guard that keeps a window
 // alive through nested waits, the slot guard, and the answer card.
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
@@ -120,15 +121,15 @@ template <class F> auto guarded(F f) {
     };
 }
 
-// A column of numbered answer-card buttons "Dy_panel" + n. Each button carries its number in the
-// property "number", whatever its caption says, and its fill colour in the property "fill".
-// The buttons draw themselves (a chapter's card may hold thousands): no style sheet is worked
-// out per button, and an area without style sheets above it makes them cheap to create.
+// A column of numbered answer-card buttons "Dy_panel" + n. Each button knows its number (numberOf),
+// whatever its caption says, and its fill colour. The buttons draw themselves (a chapter's card may hold
+// thousands): no style sheet is worked out per button, and an area without style sheets above it makes them
+// cheap to create.
 class AnswerCardView : public QObject {
     Q_OBJECT
 public:
     enum Colour { Plain, Green, Red };
-    explicit AnswerCardView(QWidget *area) : QObject(area), area_(area) {}
+    explicit AnswerCardView(QWidget *area);
 
     // Adds button `number` with `caption` at `geometry`.
     QPushButton *addButton(int number, const QString &caption, const QRect &geometry);
@@ -141,7 +142,7 @@ signals:
 
 private:
     QWidget *area_;
-    QHash<int, QPointer<QPushButton>> buttons_;
+    QButtonGroup *group_; // the buttons by number; reports their clicks
 };
 
 } // namespace quelvo

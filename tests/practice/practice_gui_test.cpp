@@ -69,8 +69,13 @@ protected:
                 .arg(n)
                 .arg(letter));
     }
+    // The colour the button is drawn in, read inside its border.
     static QString buttonFill(TFrm_Problem *w, int n) {
-        return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))->property("fill").toString();
+        return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))
+            ->grab()
+            .toImage()
+            .pixelColor(4, 4)
+            .name();
     }
 };
 
