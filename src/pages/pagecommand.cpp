@@ -67,15 +67,27 @@ QString targetOf(const PageCommand &cmd) {
 
 CommandTargets CommandTargets::of(QStringView body) {
     CommandTargets t;
-    for (const char *prefix : kCommandTargetPrefixes) {
-        const QString p = QString::fromLatin1(prefix);
-        for (qsizetype at = body.indexOf(p); at >= 0; at = body.indexOf(p, at + 1)) {
-            qsizetype end = at + p.size();
-            while (end < body.size() && end - at - p.size() < 18 && body[end].isDigit() &&
+    // One pass over the body: every target is the value of an id attribute, so only the places
+    // right after `id="` or `id ="` are looked at, never the whole body once per prefix.
+    for (qsizetype at = body.indexOf(u"id"); at >= 0; at = body.indexOf(u"id", at + 2)) {
+        qsizetype value = at + 2;
+        if (body.mid(value).startsWith(u"=\""))
+            value += 2;
+        else if (body.mid(value).startsWith(u" =\""))
+            value += 3;
+        else
+            continue;
+        Q_ASSERT(inIdAttribute(body, value));
+        for (const char *prefix : kCommandTargetPrefixes) {
+            const QLatin1StringView p(prefix);
+            if (!body.mid(value).startsWith(p))
+                continue;
+            qsizetype end = value + p.size();
+            while (end < body.size() && end - value - p.size() < 18 && body[end].isDigit() &&
                    body[end].unicode() < 128)
                 ++end;
-            if (end > at + p.size() && end < body.size() && body[end] == u'"' && inIdAttribute(body, at))
-                t.ids_.insert(body.mid(at, end - at).toString());
+            if (end > value + p.size() && end < body.size() && body[end] == u'"')
+                t.ids_.insert(body.mid(value, end - value).toString());
         }
     }
     return t;

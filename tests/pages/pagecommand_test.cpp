@@ -97,4 +97,13 @@ TEST(PageCommands, APageSendsOnlyCommandsForTheQuestionsItWasBuiltWith) {
     for (const auto &c : cases)
         EXPECT_EQ(targets.allows(*parsePageCommand(QString::fromUtf8(c.url), all)), c.allowed) << c.url;
     EXPECT_TRUE(CommandTargets::of(u"<p>no buttons</p>").isEmpty());
+    // Any attribute ending in id counts as the markup writes it; a number too long for an id, a
+    // value left open at the end, or other text after the number names nothing.
+    const CommandTargets edges = CommandTargets::of(
+        uR"x(<b data-id="notes_5"></b><b id="result_1234567890123456789"></b><b id="scbt_6 "></b>)x"
+        uR"x(<b id="ID="></b><b id ="scbt_3")x");
+    EXPECT_TRUE(edges.allows(*parsePageCommand("http://note5/", all)));
+    EXPECT_FALSE(edges.allows(*parsePageCommand("http://stat3_1234567890123456789/", all)));
+    EXPECT_FALSE(edges.allows(*parsePageCommand("http://ctfk6/", all)));
+    EXPECT_TRUE(edges.allows(*parsePageCommand("http://ctfk3/", all)));
 }
