@@ -29,7 +29,7 @@ inline void prepareEngine() {
         if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
     } else {
-        quelvo::pages::TWebBrowser::chooseDrawing(); // on a display, drawn as the application draws
+        quelvo::pages::TWebBrowser::prepareProcess(); // on a display, run as the application runs
     }
     quelvo::pages::TWebBrowser::registerSchemes();
 }

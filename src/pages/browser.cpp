@@ -404,7 +404,11 @@ private:
     QPointer<TWebBrowser> owner_;
 };
 
-void TWebBrowser::chooseDrawing() {
+void TWebBrowser::prepareProcess() {
+#ifdef __GLIBC__
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+#endif
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         return;
     const bool renderNode =

@@ -39,10 +39,12 @@ class TWebBrowser : public QWidget, public PageAccess {
 public:
     // Registers the internal page scheme. Must run before the QApplication is created.
     static void registerSchemes();
-    // Chooses how the pages are drawn (QT_QUICK_BACKEND, unless the environment names one):
-    // the Display/SceneGraphBackend setting for a machine with or without a GPU render node.
-    // Must run before the QApplication is created.
-    static void chooseDrawing();
+    // How this process runs the engine; call before the QApplication is created. The pages are
+    // drawn as the Display/SceneGraphBackend setting says for a machine with or without a GPU
+    // render node (QT_QUICK_BACKEND, unless the environment names one), and the heap keeps to
+    // two arenas (unless MALLOC_ARENA_MAX says otherwise): the engine's many threads would
+    // otherwise each grow one, about a megabyte more for every open page.
+    static void prepareProcess();
 
     explicit TWebBrowser(QWidget *parent = nullptr);
     ~TWebBrowser() override;

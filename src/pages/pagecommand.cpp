@@ -3,6 +3,8 @@
 #include "pages/markup.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace quelvo::pages {
 
@@ -65,6 +67,25 @@ QString targetOf(const PageCommand &cmd) {
 }
 } // namespace
 
+std::optional<CommandTargets::Id> CommandTargets::idOf(QStringView text) {
+    for (quint8 i = 0; i < std::size(kCommandTargetPrefixes); ++i) {
+        const QLatin1StringView p(kCommandTargetPrefixes[i]);
+        if (!text.startsWith(p))
+            continue;
+        const QStringView number = text.mid(p.size());
+        if (number.isEmpty() || number.size() > 18)
+            return std::nullopt;
+        Id id{0, i, quint8(number.size())};
+        for (const QChar c : number) {
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return std::nullopt;
+            id.value = id.value * 10 + quint64(c.unicode() - '0');
+        }
+        return id;
+    }
+    return std::nullopt;
+}
+
 CommandTargets CommandTargets::of(QStringView body) {
     CommandTargets t;
     // One pass over the body: every target is the value of an id attribute, so only the places
@@ -87,14 +108,21 @@ CommandTargets CommandTargets::of(QStringView body) {
                    body[end].unicode() < 128)
                 ++end;
             if (end > value + p.size() && end < body.size() && body[end] == u'"')
-                t.ids_.insert(body.mid(value, end - value).toString());
+                if (const std::optional<Id> id = idOf(body.mid(value, end - value)))
+                    t.ids_.push_back(*id);
         }
     }
+    std::sort(t.ids_.begin(), t.ids_.end());
+    t.ids_.erase(std::unique(t.ids_.begin(), t.ids_.end()), t.ids_.end());
+    t.ids_.shrink_to_fit();
     return t;
 }
 
 bool CommandTargets::allows(const PageCommand &cmd) const {
-    return cmd.valid && ids_.contains(targetOf(cmd));
+    if (!cmd.valid)
+        return false;
+    const std::optional<Id> id = idOf(targetOf(cmd));
+    return id && std::binary_search(ids_.begin(), ids_.end(), *id);
 }
 
 QStringList valueIds(const PageCommand &cmd) {

@@ -1,12 +1,13 @@
 #pragma once
 // The closed vocabulary of page commands: the pseudo-addresses a question page navigates to so
 // that its window acts. One parser serves every window; each window says which words it accepts.
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace quelvo::pages {
 
@@ -73,10 +74,25 @@ public:
     // its "errorProblem_" button, "note" its "notes_" button, "stat" its "result_" field, the
     // exam's answer its "useranswer_" field.
     bool allows(const PageCommand &cmd) const;
-    bool isEmpty() const { return ids_.isEmpty(); }
+    bool isEmpty() const { return ids_.empty(); }
 
 private:
-    QSet<QString> ids_;
+    // An id as a prefix (its index among the target prefixes) and a number of at most 18 digits;
+    // the number of digits keeps leading zeros apart ("scbt_012" is not "scbt_12"). A long
+    // chapter's page holds thousands: kept sorted, 16 bytes each.
+    struct Id {
+        quint64 value = 0;
+        quint8 prefix = 0;
+        quint8 digits = 0;
+        friend bool operator<(const Id &a, const Id &b) {
+            return std::tie(a.prefix, a.digits, a.value) < std::tie(b.prefix, b.digits, b.value);
+        }
+        friend bool operator==(const Id &a, const Id &b) {
+            return a.prefix == b.prefix && a.digits == b.digits && a.value == b.value;
+        }
+    };
+    static std::optional<Id> idOf(QStringView text);
+    std::vector<Id> ids_;
 };
 
 } // namespace quelvo::pages

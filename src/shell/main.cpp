@@ -17,7 +17,7 @@ int main(int argc, char **argv) {
         showRunningInstance();
         return 0;
     }
-    pages::TWebBrowser::chooseDrawing();
+    pages::TWebBrowser::prepareProcess();
     pages::TWebBrowser::registerSchemes();
     TApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
