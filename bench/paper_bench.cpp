@@ -28,6 +28,15 @@ const QString &bankFile() {
     return path;
 }
 
+// Each figure for both paper types, in milliseconds, five repetitions summarised.
+void eachLevel(benchmark::internal::Benchmark *b) {
+    b->Arg(int(TitleLevel::AssociateSenior))
+        ->Arg(int(TitleLevel::FullSenior))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 void BM_BuildPaper(benchmark::State &state) {
     const TitleLevel level = TitleLevel(state.range(0));
     quelvo::db::TDm_Sqlite dm;
@@ -40,12 +49,7 @@ void BM_BuildPaper(benchmark::State &state) {
     state.counters["questions"] = double(questions);
     state.SetLabel(level == TitleLevel::AssociateSenior ? "associate-senior" : "full-senior");
 }
-BENCHMARK(BM_BuildPaper)
-    ->Arg(int(TitleLevel::AssociateSenior))
-    ->Arg(int(TitleLevel::FullSenior))
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildPaper)->Apply(eachLevel);
 
 // The floor: one statement per part drawing the part's items at random from an index and reading
 // their rows (the sub-questions for the groups), nothing written.
@@ -82,12 +86,7 @@ void BM_BuildPaperFloor(benchmark::State &state) {
     state.SetLabel(level == TitleLevel::AssociateSenior ? "associate-senior, one statement per part"
                                                         : "full-senior, one statement per part");
 }
-BENCHMARK(BM_BuildPaperFloor)
-    ->Arg(int(TitleLevel::AssociateSenior))
-    ->Arg(int(TitleLevel::FullSenior))
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildPaperFloor)->Apply(eachLevel);
 
 void BM_PaperShortfall(benchmark::State &state) {
     const TitleLevel level = TitleLevel(state.range(0));
@@ -96,12 +95,7 @@ void BM_PaperShortfall(benchmark::State &state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(quelvo::exam::paperShortfall(dm, level));
 }
-BENCHMARK(BM_PaperShortfall)
-    ->Arg(int(TitleLevel::AssociateSenior))
-    ->Arg(int(TitleLevel::FullSenior))
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaperShortfall)->Apply(eachLevel);
 
 } // namespace
 

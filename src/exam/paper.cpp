@@ -48,12 +48,13 @@ QString drawPrefix(int kind) {
     }
 }
 
-// The number of items the draw of `kind` chooses from: its statement counted, without the order.
-qint64 poolSize(Query &q, int kind) {
+// The number of items the draw of `kind` chooses from, counted up to `enough`: its statement
+// without the order, stopped once `enough` rows are found (a count below it is exact).
+qint64 poolSize(Query &q, int kind, qint64 enough) {
     QString sql = drawPrefix(kind);
     sql.truncate(sql.indexOf(kRandomOrder));
-    sql.replace(QStringLiteral("select * from"), QStringLiteral("select count(*) from"));
-    return q.scalar(sql);
+    return q.scalar(QStringLiteral("select count(*) from (") + sql + QStringLiteral(" limit ") + num(enough) +
+                    QStringLiteral(")"));
 }
 
 // The option table of a top-level kind; empty for group rows.
@@ -208,7 +209,7 @@ QString paperShortfall(db::TDm_Sqlite &dm, TitleLevel level) {
     Query q(dm.UniConnection_Vx, QStringLiteral("PaperCheck"));
     QStringList missing;
     for (const Need &n : needs) {
-        const qint64 have = poolSize(q, n.kind);
+        const qint64 have = poolSize(q, n.kind, n.count);
         if (have < n.count)
             missing << QStringLiteral("%1不足 %2 %3（现有 %4 %3）")
                            .arg(QString::fromUtf8(n.what))
