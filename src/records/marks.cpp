@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <cmath>
 
 namespace quelvo::records {
 
@@ -124,8 +125,9 @@ void addTreeNodes(db::TDm_Sqlite &dm, MarkKind kind, const std::vector<qint64> &
             id = v.toLongLong();
             return true;
         }
-        if (v.typeId() == QMetaType::Double && v.toDouble() == double(qint64(v.toDouble()))) {
-            id = qint64(v.toDouble());
+        const double d = v.toDouble();
+        if (v.typeId() == QMetaType::Double && std::fabs(d) < 9e18 && d == std::trunc(d)) {
+            id = qint64(d);
             return true;
         }
         return false;

@@ -1,8 +1,8 @@
 #pragma once
-#include <vector>
 // The user's marks on questions (tbl_collect) and the collection tree of each mark kind
 // (COLLECT_TREE): a marked question's chapter and its ancestors, at most three levels.
 #include <QString>
+#include <vector>
 
 namespace quelvo::db {
 class TDm_Sqlite;
