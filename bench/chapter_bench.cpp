@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <cstdio>
@@ -180,8 +181,16 @@ int chapterRow(qint64 treeId) {
 }
 
 // Double-clicks the selected row of the chapter list; returns the window.
+// A real double-click on the selected chapter's title, as the user gives it.
 TFrm_Problem *doubleClick() {
-    return bench::openedBy<TFrm_Problem>([] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
+    return bench::openedBy<TFrm_Problem>([] {
+        QTableWidget *grid = gApp->mainWindow().questionBankPanel()->CRDBGrid1;
+        QTableWidgetItem *title = grid->item(grid->currentRow(), 1);
+        grid->scrollToItem(title);
+        const QPoint at = grid->visualItemRect(title).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at); // the first click of the two
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    });
 }
 // Selects row `row`, as the user's first click does.
 void select(int row) {
