@@ -278,10 +278,7 @@ void Statement::run(const std::vector<QVariant> &params) {
     sqlite3_clear_bindings(stmt_);
     for (size_t i = 0; i < params.size(); ++i)
         Connection::bind(stmt_, int(i) + 1, params[i]);
-    const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        c_.fail(QStringLiteral("run"));
-    sqlite3_reset(stmt_);
+    step();
 }
 
 void Statement::run(std::initializer_list<qint64> params) {
@@ -289,6 +286,10 @@ void Statement::run(std::initializer_list<qint64> params) {
     int i = 0;
     for (const qint64 v : params)
         sqlite3_bind_int64(stmt_, ++i, v);
+    step();
+}
+
+void Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         c_.fail(QStringLiteral("run"));

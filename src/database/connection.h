@@ -76,6 +76,7 @@ public:
     void run(std::initializer_list<qint64> params);
 
 private:
+    void step(); // runs the bound statement, throws when it fails, and resets it
     Connection &c_;
     sqlite3_stmt *stmt_;
 };

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace quelvo::pages {
@@ -42,14 +43,6 @@ QString wordText(CommandWord w) {
 }
 
 namespace {
-// The id attributes of the command buttons and answer fields as the question markup writes them
-// (`id ="scbt_12"`, `id="result_12"`); the same words elsewhere in a question's own text (a
-// script's string, say) name nothing the page was built with.
-
-bool inIdAttribute(QStringView body, qsizetype at) {
-    return body.left(at).endsWith(u"id =\"") || body.left(at).endsWith(u"id=\"");
-}
-
 QString targetOf(const PageCommand &cmd) {
     switch (cmd.word) {
     case CommandWord::Collect:
@@ -87,9 +80,17 @@ std::optional<CommandTargets::Id> CommandTargets::idOf(QStringView text) {
 }
 
 CommandTargets CommandTargets::of(QStringView body) {
+    // Targets are the id attributes of the command buttons and answer fields as the question
+    // markup writes them (`id ="scbt_12"`, `id="result_12"`); the same words elsewhere in a
+    // question's own text (a script's string, say) name nothing the page was built with. One pass
+    // over the body: each attribute's value, up to its closing quote, is a target or not.
+    static const qsizetype longest = [] {
+        qsizetype n = 0;
+        for (const char *prefix : kCommandTargetPrefixes)
+            n = std::max(n, qsizetype(std::strlen(prefix)));
+        return n + 18;
+    }();
     CommandTargets t;
-    // One pass over the body: every target is the value of an id attribute, so only the places
-    // right after `id="` or `id ="` are looked at, never the whole body once per prefix.
     for (qsizetype at = body.indexOf(u"id"); at >= 0; at = body.indexOf(u"id", at + 2)) {
         qsizetype value = at + 2;
         if (body.mid(value).startsWith(u"=\""))
@@ -98,19 +99,11 @@ CommandTargets CommandTargets::of(QStringView body) {
             value += 3;
         else
             continue;
-        Q_ASSERT(inIdAttribute(body, value));
-        for (const char *prefix : kCommandTargetPrefixes) {
-            const QLatin1StringView p(prefix);
-            if (!body.mid(value).startsWith(p))
-                continue;
-            qsizetype end = value + p.size();
-            while (end < body.size() && end - value - p.size() < 18 && body[end].isDigit() &&
-                   body[end].unicode() < 128)
-                ++end;
-            if (end > value + p.size() && end < body.size() && body[end] == u'"')
-                if (const std::optional<Id> id = idOf(body.mid(value, end - value)))
-                    t.ids_.push_back(*id);
-        }
+        const qsizetype quote = body.mid(value, longest + 1).indexOf(u'"');
+        if (quote < 0)
+            continue;
+        if (const std::optional<Id> id = idOf(body.mid(value, quote)))
+            t.ids_.push_back(*id);
     }
     std::sort(t.ids_.begin(), t.ids_.end());
     t.ids_.erase(std::unique(t.ids_.begin(), t.ids_.end()), t.ids_.end());

@@ -71,7 +71,7 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
         Query &found = dm.Qry_Problem_Search;
         // The hits in the order found, each question once per chapter; then written in that
         // order through one prepared statement, and the chapters' tree paths walked in the
-        // order of their first hits (a walk for a chapter already walked would write nothing).
+        // order of their first hits.
         struct Hit {
             qint64 level, type, tree;
         };
@@ -110,14 +110,11 @@ SearchOutcome searchQuestions(db::TDm_Sqlite &dm, const QString &phrase, const S
         db::Statement mark(dm.UniConnection_Vx,
                            QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, "
                                           "TREE_ID, FUNCTION_TYPE) values (?,?,?,?)"));
-        QSet<qint64> walked;
-        std::vector<qint64> chapters; // in the order of their first hit
+        std::vector<qint64> chapters; // in hit order; a chapter already walked adds nothing
+        chapters.reserve(hits.size());
         for (const Hit &h : hits) {
             mark.run({h.level, h.type, h.tree, qint64(kind)});
-            if (!walked.contains(h.tree)) {
-                walked.insert(h.tree);
-                chapters.push_back(h.tree);
-            }
+            chapters.push_back(h.tree);
         }
         addTreeNodes(dm, kind, chapters);
         t.commit();

@@ -266,7 +266,6 @@ QPushButton *AnswerCardView::addButton(int number, const QString &caption, const
     b->setObjectName(QStringLiteral("Dy_panel") + QString::number(number));
     b->setGeometry(geometry);
     b->setFocusPolicy(Qt::NoFocus);
-    delete group_->button(number); // a number is one button
     group_->addButton(b, number);
     b->show();
     return b;

@@ -2,7 +2,6 @@
 // The pieces every borderless window of the application is built from: the title bar with its
 // minimise / maximise / close pictures, centring, maximising, the guard that keeps a window
 // alive through nested waits, the slot guard, and the answer card.
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHash>
 #include <QLabel>
@@ -13,6 +12,8 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
+
+class QButtonGroup;
 
 namespace quelvo {
 
@@ -131,7 +132,7 @@ public:
     enum Colour { Plain, Green, Red };
     explicit AnswerCardView(QWidget *area);
 
-    // Adds button `number` with `caption` at `geometry`.
+    // Adds button `number` (one per number) with `caption` at `geometry`.
     QPushButton *addButton(int number, const QString &caption, const QRect &geometry);
     QPushButton *button(int number) const;
     void setColour(int number, Colour c);
