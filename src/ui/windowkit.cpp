@@ -5,6 +5,8 @@
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEnterEvent>
@@ -259,6 +261,10 @@ private:
 AnswerCardView::AnswerCardView(QWidget *area) : QObject(area), area_(area), group_(new QButtonGroup(this)) {
     group_->setExclusive(false);
     connect(group_, &QButtonGroup::idClicked, this, &AnswerCardView::buttonClicked);
+    // Scrolling moves the area inside its scroll box's viewport; a resize shows more of it.
+    area_->installEventFilter(this);
+    if (QWidget *viewport = area_->parentWidget())
+        viewport->installEventFilter(this);
 }
 
 QPushButton *AnswerCardView::addButton(int number, const QString &caption, const QRect &geometry) {
@@ -271,8 +277,54 @@ QPushButton *AnswerCardView::addButton(int number, const QString &caption, const
     return b;
 }
 
-QPushButton *AnswerCardView::button(int number) const {
-    return static_cast<QPushButton *>(group_->button(number));
+void AnswerCardView::placeButton(int number, const QString &caption, const QRect &geometry) {
+    if (group_->button(number) || (!places_.empty() && places_.back().number >= number))
+        return; // one button per number, placed in rising order
+    places_.push_back({number, caption, geometry, Plain, false});
+    ++waiting_;
+    const QWidget *viewport = area_->parentWidget();
+    const QRect view(-area_->pos(), viewport ? viewport->size() : area_->size());
+    if (view.intersects(geometry))
+        make(places_.back());
+}
+
+std::vector<AnswerCardView::Place>::iterator AnswerCardView::placeOf(int number) {
+    const auto it = std::lower_bound(places_.begin(), places_.end(), number,
+                                     [](const Place &p, int n) { return p.number < n; });
+    return it != places_.end() && it->number == number ? it : places_.end();
+}
+
+QPushButton *AnswerCardView::make(Place &p) {
+    p.made = true;
+    --waiting_;
+    QPushButton *b = addButton(p.number, p.caption, p.geometry);
+    p.caption.clear();
+    static_cast<CardButton *>(b)->setFill(p.fill);
+    return b;
+}
+
+void AnswerCardView::makeVisible() {
+    if (waiting_ == 0)
+        return;
+    const QWidget *viewport = area_->parentWidget();
+    const QRect view(-area_->pos(), viewport ? viewport->size() : area_->size());
+    for (Place &p : places_)
+        if (!p.made && view.intersects(p.geometry))
+            make(p);
+}
+
+bool AnswerCardView::eventFilter(QObject *watched, QEvent *event) {
+    if (waiting_ > 0 &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        makeVisible();
+    return QObject::eventFilter(watched, event);
+}
+
+QPushButton *AnswerCardView::button(int number) {
+    if (QAbstractButton *b = group_->button(number))
+        return static_cast<QPushButton *>(b);
+    const auto p = placeOf(number);
+    return p == places_.end() ? nullptr : make(*p);
 }
 
 int AnswerCardView::numberOf(const QObject *button) {
@@ -281,8 +333,12 @@ int AnswerCardView::numberOf(const QObject *button) {
 }
 
 void AnswerCardView::setColour(int number, Colour c) {
-    if (QPushButton *b = button(number))
+    if (QAbstractButton *b = group_->button(number)) {
         static_cast<CardButton *>(b)->setFill(c);
+        return;
+    }
+    if (const auto p = placeOf(number); p != places_.end())
+        p->fill = c;
 }
 
 } // namespace quelvo

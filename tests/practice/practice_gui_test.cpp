@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -506,6 +508,71 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
                   i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));
     }
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
+}
+
+TEST_F(Practice, ALongCardMakesItsButtonsAsTheyComeIntoViewAndKeepsTheirColours) {
+    // A chapter of 200 single-choice questions: the first chapter's 40, five times over.
+    db::Connection &c = run->dm().UniConnection_Vx;
+    c.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, "
+              "ORDERNUMBER) values (998, 10, '长章', 1, 99998)");
+    for (int k = 0; k < 5; ++k) {
+        const QString from =
+            QStringLiteral("(select TREE_ID from ICOM_RADIO_LEVEL_TABLE group by TREE_ID having "
+                           "count(*) = 40 order by TREE_ID limit 1)");
+        c.execute(
+            QStringLiteral("insert into ICOM_RADIO_QUESTION_TABLE select QUESTION_ID + %1, LEVEL_ID + %1, "
+                           "QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from ICOM_RADIO_QUESTION_TABLE where "
+                           "LEVEL_ID in (select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID = %2)")
+                .arg((k + 1) * 1000000)
+                .arg(from));
+        c.execute(
+            QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE select LEVEL_ID + %1, 998, LEVEL_CODE + %2, "
+                           "LEVEL_VALUE, EXPLAIN_VALUE, CONFIG_ID, SUBJECT_ID from ICOM_RADIO_LEVEL_TABLE "
+                           "where TREE_ID = %3")
+                .arg((k + 1) * 1000000)
+                .arg(k * 40)
+                .arg(from));
+    }
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const int row = grid->rowCount() - 1;
+    ASSERT_EQ(grid->item(row, 2)->text(), QString("200"));
+    TFrm_Problem *w = openChapter(row);
+    ASSERT_TRUE(w);
+    auto made = [w](int n) { return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n)); };
+    // The buttons in view are there at once, the ones further down not yet.
+    ASSERT_TRUE(made(1));
+    EXPECT_EQ(made(1)->geometry(), QRect(10, 110, 27, 27));
+    EXPECT_FALSE(made(200));
+    EXPECT_LT(w->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).size(), 100);
+
+    // Answers to questions whose buttons are not made yet still colour them.
+    tick(w, 200, rightLetters(w, 200) == "A" ? "B" : "A");
+    tick(w, 199, rightLetters(w, 199));
+    tick(w, 100, rightLetters(w, 100) == "A" ? "B" : "A");
+    ASSERT_TRUE(waitFor([&] { return w->card().done() == 3; }));
+    auto scrollCardTo = [w](int value) {
+        QScrollBar *bar = find<QScrollArea>(w, "ScrollBox1")->verticalScrollBar();
+        bar->setValue(value < 0 ? bar->maximum() : value);
+        QApplication::processEvents();
+    };
+    scrollCardTo(-1);
+    ASSERT_TRUE(made(200));
+    EXPECT_EQ(made(200)->geometry(), QRect(10 + 30, 110 + 33 * 40, 27, 27));
+    EXPECT_TRUE(made(200)->isVisible());
+    EXPECT_EQ(buttonFill(w, 200), QString("#e53935"));
+    EXPECT_EQ(buttonFill(w, 199), QString("#43a047"));
+    EXPECT_FALSE(made(100)); // the middle of the card has not been in view
+
+    // A made button jumps as any other; starting over clears the colours of made and unmade ones.
+    click(made(200));
+    ASSERT_TRUE(waitFor([&] { return page(w)->evaluate("window.scrollY").toDouble() > 1000; }));
+    hooks->answer = 1;
+    click(find<QPushButton>(w, "btnRestart"));
+    EXPECT_EQ(buttonFill(w, 200), QString("#f0f0f0"));
+    scrollCardTo(made(1)->y() + 16 * 40);
+    ASSERT_TRUE(made(100));
+    EXPECT_EQ(buttonFill(w, 100), QString("#f0f0f0"));
 }
 
 TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
