@@ -282,10 +282,14 @@ void AnswerCardView::placeButton(int number, const QString &caption, const QRect
         return; // one button per number, placed in rising order
     places_.push_back({number, caption, geometry, Plain, false});
     ++waiting_;
-    const QWidget *viewport = area_->parentWidget();
-    const QRect view(-area_->pos(), viewport ? viewport->size() : area_->size());
-    if (view.intersects(geometry))
+    if (inView().intersects(geometry))
         make(places_.back());
+}
+
+QRect AnswerCardView::inView() const {
+    // The area scrolls inside its scroll box's viewport: the part of it the viewport shows.
+    const QWidget *viewport = area_->parentWidget();
+    return QRect(-area_->pos(), viewport ? viewport->size() : area_->size());
 }
 
 std::vector<AnswerCardView::Place>::iterator AnswerCardView::placeOf(int number) {
@@ -306,8 +310,7 @@ QPushButton *AnswerCardView::make(Place &p) {
 void AnswerCardView::makeVisible() {
     if (waiting_ == 0)
         return;
-    const QWidget *viewport = area_->parentWidget();
-    const QRect view(-area_->pos(), viewport ? viewport->size() : area_->size());
+    const QRect view = inView();
     for (Place &p : places_)
         if (!p.made && view.intersects(p.geometry))
             make(p);

@@ -164,7 +164,8 @@ private:
     };
     std::vector<Place>::iterator placeOf(int number);
     QPushButton *make(Place &p);
-    void makeVisible(); // makes the placed buttons whose places are in view
+    QRect inView() const; // the visible part of the area, in its coordinates
+    void makeVisible();   // makes the placed buttons whose places are in view
 
     QWidget *area_;
     QButtonGroup *group_; // the buttons by number; reports their clicks
