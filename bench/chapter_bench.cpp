@@ -20,6 +20,7 @@
 #include "records/collection_builders.h"
 #include "records/study.h"
 #include "shell/untmain.h"
+#include "support/guihelpers.h"
 #include "ui/treeview.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <cstdio>
@@ -180,16 +180,13 @@ int chapterRow(qint64 treeId) {
     std::exit(1);
 }
 
-// Double-clicks the selected row of the chapter list; returns the window.
-// A real double-click on the selected chapter's title, as the user gives it.
+// A double-click on the selected chapter's title, as the user gives it; returns the window.
 TFrm_Problem *doubleClick() {
     return bench::openedBy<TFrm_Problem>([] {
         QTableWidget *grid = gApp->mainWindow().questionBankPanel()->CRDBGrid1;
         QTableWidgetItem *title = grid->item(grid->currentRow(), 1);
         grid->scrollToItem(title);
-        const QPoint at = grid->visualItemRect(title).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at); // the first click of the two
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        testsupport::doubleClick(grid->viewport(), grid->visualItemRect(title).center());
     });
 }
 // Selects row `row`, as the user's first click does.

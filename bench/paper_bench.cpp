@@ -8,7 +8,6 @@
 #include "model.h"
 
 #include <QStringList>
-
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 

@@ -296,7 +296,7 @@ void TFrm_Problem::generalPanel(int total) {
     int bottom = 120;
     for (int i = 1; i <= total; ++i) {
         const practice::CardPlace at = practice::cardButtonPlace(i, total);
-        cardView_->placeButton(i, QString::number(i), QRect(at.left, at.top, 27, 27));
+        cardView_->placeButton(i, QRect(at.left, at.top, 27, 27));
         bottom = std::max(bottom, at.top + 27 + 12);
     }
     cardArea_->resize(kCardWidth - 20, std::max(bottom, ScrollBox1->height()));

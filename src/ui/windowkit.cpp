@@ -5,14 +5,13 @@
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSet>
+#include <algorithm>
 
 namespace quelvo {
 
@@ -277,10 +276,10 @@ QPushButton *AnswerCardView::addButton(int number, const QString &caption, const
     return b;
 }
 
-void AnswerCardView::placeButton(int number, const QString &caption, const QRect &geometry) {
+void AnswerCardView::placeButton(int number, const QRect &geometry) {
     if (group_->button(number) || (!places_.empty() && places_.back().number >= number))
         return; // one button per number, placed in rising order
-    places_.push_back({number, caption, geometry, Plain, false});
+    places_.push_back({number, geometry, Plain, false});
     ++waiting_;
     if (inView().intersects(geometry))
         make(places_.back());
@@ -301,8 +300,7 @@ std::vector<AnswerCardView::Place>::iterator AnswerCardView::placeOf(int number)
 QPushButton *AnswerCardView::make(Place &p) {
     p.made = true;
     --waiting_;
-    QPushButton *b = addButton(p.number, p.caption, p.geometry);
-    p.caption.clear();
+    QPushButton *b = addButton(p.number, QString::number(p.number), p.geometry);
     static_cast<CardButton *>(b)->setFill(p.fill);
     return b;
 }

@@ -140,9 +140,9 @@ public:
 
     // Adds button `number` (one per number) with `caption` at `geometry`.
     QPushButton *addButton(int number, const QString &caption, const QRect &geometry);
-    // Places button `number` (numbers placed in rising order) with `caption` at `geometry`; the
-    // placed buttons in view are made at once, the others as they come into view.
-    void placeButton(int number, const QString &caption, const QRect &geometry);
+    // Places button `number` (numbers placed in rising order), captioned with its number, at
+    // `geometry`; the placed buttons in view are made at once, the others as they come into view.
+    void placeButton(int number, const QRect &geometry);
     // The button of `number`, made now if it was only placed; nullptr for a number the card lacks.
     QPushButton *button(int number);
     void setColour(int number, Colour c);
@@ -157,7 +157,6 @@ protected:
 private:
     struct Place {
         int number;
-        QString caption;
         QRect geometry;
         Colour fill;
         bool made;

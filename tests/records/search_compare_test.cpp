@@ -119,10 +119,6 @@ TEST(SearchCompare, TheSearchWritesTheRowsItsRowByRowFormWrote) {
     EXPECT_GT(b.count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
 }
 
-} // namespace
-
-namespace {
-
 // Many chapters' tree paths written at once are the rows one walk per chapter writes: nodes the
 // kind has already stop a walk, an unknown chapter writes nothing, a chapter named twice once.
 TEST(SearchCompare, ManyChaptersTreePathsAreTheRowsOfOneWalkPerChapter) {
