@@ -120,7 +120,8 @@ qbank::Bank parse(const QString &text, const QString &name) {
         throw std::runtime_error("cannot write source");
     f.write(text.toUtf8());
     f.close();
-    qbank::Bank b = qbank::parseSource({path});
+    // Fixture sources leave ids to the tool, in file order.
+    qbank::Bank b = qbank::parseSource({path}, qbank::SourceOptions{.autoIds = true});
     // Report places by the bare file name.
     auto fix = [&](qbank::Place &p) { p.where = name; };
     for (auto &n : b.nodes)

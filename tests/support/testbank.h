@@ -19,7 +19,8 @@ inline const QString kKey = QStringLiteral("pavonemKELT@8361^RbQ");
 // A small bank covering every chapter type (not large enough for an exam paper).
 QString tinySource();
 
-// Parses `text` as one source file (named `name` in problem places).
+// Parses `text` as one source file (named `name` in problem places); questions without id=N are
+// numbered in file order.
 qbank::Bank parse(const QString &text, const QString &name = QStringLiteral("t.qb"));
 
 // A temporary installation folder: data/, log/, Images/.

@@ -173,7 +173,8 @@ TEST(QbankTool, BuildsValidatesAndRefusesBrokenSources) {
     write("src/a.qb",
           testsupport::tinySource().replace("+ A 劳力", "- A 劳力").replace("+ B 情绪激动", "- B 情绪激动"));
     QProcess p;
-    p.start(QStringLiteral(QBANK_EXE), {"build", dir.path() + "/src", "-o", dir.path() + "/out.db3"});
+    p.start(QStringLiteral(QBANK_EXE),
+            {"build", dir.path() + "/src", "-o", dir.path() + "/out.db3", "--auto-ids"});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
@@ -210,8 +211,9 @@ TEST(QbankTool, PreviewWritesThePracticePage) {
 }
 
 // Input the tool used to take for something else: each is refused with a message that says
-// what is wrong and, for a source, names the file and line. Source cases run `validate` on t.qb;
-// "{dir}" in the arguments stands for the case's folder.
+// what is wrong and, for a source, names the file and line. Source cases run `validate` on t.qb,
+// numbering questions without ids unless they give their own arguments; "{dir}" in the arguments
+// stands for the case's folder.
 TEST(QbankTool, RefusesBadInputAsATableOfCases) {
     const QByteArray head = "kemu k 测试\ntypetitle 1 A1\nconfig 1 1\nnode 1 -1 0 根\n"
                             "node 101 1 1 单选\nnode 103 1 3 病例\n"; // 6 lines
@@ -269,6 +271,26 @@ TEST(QbankTool, RefusesBadInputAsATableOfCases) {
          {},
          1,
          "t.qb:7: unexpected text '" + QString(80, QChar(0x957F)) + QChar(0x2026) + "'"},
+        {"question without an id",
+         head + single + "q id=1 题\n+ A 一\nq 题二\n+ A 一\n",
+         {"validate", "{dir}/t.qb"},
+         1,
+         "t.qb:11: this q line has no id=N"},
+        {"sub-question without an id",
+         head + "chapter 103\nheading 1\nstem id=1 kind=0 干\nsub 子\n+ A 一\n",
+         {"validate", "{dir}/t.qb"},
+         1,
+         "t.qb:10: this sub line has no id=N"},
+        {"build of a stem without an id",
+         head + "chapter 103\nheading 1\nstem kind=0 干\nsub id=2 子\n+ A 一\n",
+         {"build", "{dir}/t.qb", "-o", "{dir}/out.db3"},
+         1,
+         "t.qb:9: this stem line has no id=N"},
+        {"id used twice",
+         head + single + "q id=7 题\n+ A 一\nchapter 103\nstem id=7 kind=0 干\n",
+         {"validate", "{dir}/t.qb"},
+         1,
+         "t.qb:12: id 7 is used twice (first at "},
         {"empty key",
          head,
          {"build", "{dir}/t.qb", "-o", "{dir}/out.db3", "--key", ""},
@@ -296,7 +318,7 @@ TEST(QbankTool, RefusesBadInputAsATableOfCases) {
         ASSERT_TRUE(writeFile(dir.filePath("t.qb"), c.source));
         ASSERT_TRUE(QDir(dir.path()).mkpath("pictures"));
         ASSERT_TRUE(writeFile(dir.filePath("pictures/here.png"), "png"));
-        QStringList args = c.args.isEmpty() ? QStringList{"validate", "{dir}/t.qb"} : c.args;
+        QStringList args = c.args.isEmpty() ? QStringList{"validate", "{dir}/t.qb", "--auto-ids"} : c.args;
         args.replaceInStrings("{dir}", dir.path());
         const ToolRun run = qbankRun(args);
         EXPECT_EQ(run.exit, c.exit) << c.name << "\n" << run.err;
@@ -411,4 +433,107 @@ TEST(QbankTool, WritesOverRegularFilesOnlyAndReadsRegularInputsOnly) {
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("out.db3-journal")));
     EXPECT_FALSE(QFile::exists(dir.filePath("out.db3-wal")));
+}
+
+// assign-ids writes " id=N" right after the keyword of each q, stem and sub line without an id,
+// in file order above the largest id in use, and leaves every other byte alone: comments, blank
+// lines, continuations that begin like records, indentation, tabs, CR LF line ends, a last line
+// without a line end. A second run writes nothing.
+TEST(QbankTool, AssignIdsWritesOnlyTheMissingIdsAndIsIdempotent) {
+    QTemporaryDir dir;
+    const QByteArray head = "kemu k 测试\nnode 1 -1 0 根\nnode 101 1 1 单选\nnode 103 1 3 病例\n";
+    const QByteArray a = head + "chapter 101\r\n"
+                                "# q 注释里的题\r\n"
+                                "q 题一\r\n"
+                                "+ A 一\r\n"
+                                "| q 续行\n"
+                                "\n"
+                                "q id=40 题二\n"
+                                "- A 一\n"
+                                "x q 不是题\n"
+                                "  q\t题三\n"
+                                "+ A 一\n"
+                                "q\n"
+                                "+ A 空题\n";
+    const QByteArray b = "chapter 103\n"
+                         "stem kind=0 干\n"
+                         "sub id=12 code=1 子一\n"
+                         "sub  config=4  子二\n"
+                         "+ A 一";
+    ASSERT_TRUE(writeFile(dir.filePath("a.qb"), a));
+    ASSERT_TRUE(writeFile(dir.filePath("b.qb"), b));
+    const QByteArray aAfter = head + "chapter 101\r\n"
+                                     "# q 注释里的题\r\n"
+                                     "q id=41 题一\r\n"
+                                     "+ A 一\r\n"
+                                     "| q 续行\n"
+                                     "\n"
+                                     "q id=40 题二\n"
+                                     "- A 一\n"
+                                     "x q 不是题\n"
+                                     "  q id=42\t题三\n"
+                                     "+ A 一\n"
+                                     "q id=43\n"
+                                     "+ A 空题\n";
+    const QByteArray bAfter = "chapter 103\n"
+                              "stem id=44 kind=0 干\n"
+                              "sub id=12 code=1 子一\n"
+                              "sub id=45  config=4  子二\n"
+                              "+ A 一";
+
+    ToolRun run = qbankRun({"assign-ids", dir.path()});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("a.qb")), aAfter);
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("b.qb")), bAfter);
+    const Bank written = parseSource(sourceFiles(dir.path()));
+    EXPECT_EQ(written.items.at(1)[2].text, QStringLiteral("题三"));
+    EXPECT_EQ(written.items.at(3)[2].text, QStringLiteral("子二"));
+
+    run = qbankRun({"assign-ids", dir.path()});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("a.qb")), aAfter);
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("b.qb")), bAfter);
+
+    // The previous bank's ids are in use too: a question removed since it shipped (id 99 here)
+    // does not hand its id on.
+    ASSERT_TRUE(writeFile(dir.filePath("b.qb"), bAfter + "\nsub 子三\n"));
+    Bank previous;
+    previous.items[1].resize(1);
+    previous.items[1][0].id = 99;
+    const auto ids = assignIds(sourceFiles(dir.path()), &previous);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0].id, 100);
+    EXPECT_EQ(ids[0].at.str(), dir.filePath("b.qb") + ":6");
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("b.qb")), bAfter + "\nsub id=100 子三\n");
+
+    // A source that does not read is refused at its line and no file changes.
+    const QByteArray clash = "chapter 101\nq id=5 甲\nq 乙\nq id=5 丙\n";
+    ASSERT_TRUE(writeFile(dir.filePath("b.qb"), clash));
+    run = qbankRun({"assign-ids", dir.path()});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.err.contains("b.qb:4: id 5 is used twice")) << run.err;
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("a.qb")), aAfter);
+    EXPECT_EQ(testsupport::fileBytes(dir.filePath("b.qb")), clash);
+}
+
+// Ids written into a source that has none are the ones the automatic numbering gave: a bank
+// built before and after the conversion names every question by the same id.
+TEST(BankSource, AssignedIdsAreTheAutomaticNumbering) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("t.qb"), testsupport::tinySource().toUtf8()));
+    const Bank automatic = parseSource({dir.filePath("t.qb")}, SourceOptions{.autoIds = true});
+    EXPECT_THROW(parseSource({dir.filePath("t.qb")}), std::runtime_error);
+    assignIds({dir.filePath("t.qb")});
+    const Bank written = parseSource({dir.filePath("t.qb")});
+    ASSERT_EQ(written.items.size(), automatic.items.size());
+    for (const auto &[table, list] : automatic.items) {
+        const auto &other = written.items.at(table);
+        ASSERT_EQ(other.size(), list.size()) << table;
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(other[i].id, list[i].id) << list[i].text;
+            EXPECT_EQ(other[i].upper, list[i].upper) << list[i].text;
+            EXPECT_EQ(other[i].text, list[i].text);
+        }
+    }
+    EXPECT_EQ(statistics(written), statistics(automatic));
 }

@@ -21,8 +21,10 @@ namespace {
 int usage(QTextStream &err) {
     err << "usage:\n"
            "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY] [--content-version N]\n"
-           "  qbank validate <source folder, .qb file or bank.db3> [--key KEY]\n"
-           "  qbank stats <source folder, .qb file or bank.db3> [--key KEY]\n"
+           "              [--auto-ids]\n"
+           "  qbank validate <source folder, .qb file or bank.db3> [--key KEY] [--auto-ids]\n"
+           "  qbank stats <source folder, .qb file or bank.db3> [--key KEY] [--auto-ids]\n"
+           "  qbank assign-ids <source folder or .qb file> [--previous <old bank.db3>] [--key KEY]\n"
            "  qbank paper <bank.db3> --level associate|senior [--key KEY]\n"
            "  qbank synth --questions N --chapters M [--first-chapter K] [--second-chapter L] -o <bank.db3>\n"
            "              [--key KEY]\n"
@@ -31,6 +33,11 @@ int usage(QTextStream &err) {
            "  qbank preview <bank.db3> --exam N [--handed-in] [-o page.html] [--home FOLDER] [--key KEY]\n"
            "  qbank write-settings <Quelvo.ini>\n"
            "The key defaults to the application's configured database key.\n"
+           "Every q, stem and sub line of a source carries its id (id=N), written once and never given to\n"
+           "another question: assign-ids writes id=N into the lines that have none, numbering them above\n"
+           "the largest id in use (in the source and in the --previous bank), and changes nothing else.\n"
+           "build and validate refuse a question without an id; --auto-ids numbers such questions in file\n"
+           "order instead, for test sources only.\n"
            "synth makes a bank of all six types; --first-chapter gives its first (single-choice) chapter K\n"
            "questions, --second-chapter a later single-choice chapter of the same section L questions.\n"
            "preview writes the practice page of one chapter as the application hands it to the browser;\n"
@@ -42,10 +49,14 @@ int usage(QTextStream &err) {
     return 2;
 }
 
-qbank::Bank load(const QString &path, const QString &key) {
-    if (path.endsWith(QStringLiteral(".db3"), Qt::CaseInsensitive))
+bool isBankFile(const QString &path) {
+    return path.endsWith(QStringLiteral(".db3"), Qt::CaseInsensitive);
+}
+
+qbank::Bank load(const QString &path, const QString &key, bool autoIds) {
+    if (isBankFile(path))
         return qbank::readBank(path, key);
-    return qbank::parseSource(qbank::sourceFiles(path));
+    return qbank::parseSource(qbank::sourceFiles(path), qbank::SourceOptions{autoIds});
 }
 
 // The practice page of chapter `treeId` (or, with a mark kind, the collection panel's page of
@@ -109,8 +120,8 @@ int main(int argc, char **argv) {
     int contentVersion = 0;
     int questions = 100000, chapters = 2000, firstChapter = 0, secondChapter = 0, collection = 0;
     qint64 tree = 0, examSerial = 0;
-    bool handedIn = false;
-    QString home;
+    bool handedIn = false, autoIds = false;
+    QString home, previous;
     QStringList rest;
     QString refused; // an option whose value cannot be used
     for (int i = 0; i < args.size(); ++i) {
@@ -155,7 +166,13 @@ int main(int argc, char **argv) {
                               .arg(qbank::excerpt(v));
         } else if (a == "--handed-in")
             handedIn = true;
-        else
+        else if (a == "--auto-ids")
+            autoIds = true;
+        else if (a == "--previous") {
+            previous = next();
+            if (previous.isEmpty())
+                refused = QStringLiteral("--previous needs the bank file shipped before");
+        } else
             rest << a;
     }
     if (!refused.isEmpty()) {
@@ -233,9 +250,36 @@ int main(int argc, char **argv) {
             }
             return 0;
         }
+        if (cmd == "assign-ids") {
+            if (isBankFile(rest[0])) {
+                err << rest[0]
+                    << ": assign-ids writes ids into a bank's source files, not into a bank file\n";
+                return 2;
+            }
+            qbank::Bank before;
+            if (!previous.isEmpty())
+                before = qbank::readBank(previous, key);
+            const auto written =
+                qbank::assignIds(qbank::sourceFiles(rest[0]), previous.isEmpty() ? nullptr : &before);
+            // One line a file: how many ids it got, from which to which.
+            for (size_t i = 0; i < written.size();) {
+                size_t j = i;
+                while (j < written.size() && written[j].at.where == written[i].at.where)
+                    ++j;
+                out << QStringLiteral("%1: %2 id(s) written, %3–%4\n")
+                           .arg(written[i].at.where)
+                           .arg(j - i)
+                           .arg(written[i].id)
+                           .arg(written[j - 1].id);
+                i = j;
+            }
+            out << (written.empty() ? QStringLiteral("every question carries an id; nothing written\n")
+                                    : QStringLiteral("%1 id(s) written\n").arg(written.size()));
+            return 0;
+        }
         if (!outPath.isEmpty())
             qbank::checkTarget(outPath); // refused before any work
-        qbank::Bank bank = load(rest[0], key);
+        qbank::Bank bank = load(rest[0], key, autoIds);
         bank.contentVersion = contentVersion;
         if (cmd == "stats") {
             out << qbank::statistics(bank);

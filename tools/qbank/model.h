@@ -129,9 +129,31 @@ void checkInput(const QString &path, qint64 maxBytes);
 // a database's journal file: a written file never replaces such a thing.
 void checkTarget(const QString &path);
 
-// Source format (see bank/README.md). Throws std::runtime_error on a syntax error.
-Bank parseSource(const QStringList &files);
+struct SourceOptions {
+    // Numbers questions, stems and sub-questions that carry no id=N in file order instead of
+    // refusing them. For test fixtures only: the shipped source writes every id, so that a
+    // question keeps its id when others are added or removed.
+    bool autoIds = false;
+};
+
+// Source format (see bank/README.md). Throws std::runtime_error on a syntax error, and on a
+// question without an id unless `options.autoIds`.
+Bank parseSource(const QStringList &files, const SourceOptions &options = {});
 QStringList sourceFiles(const QString &pathOrFolder);
+
+// An id written into a source file by assignIds.
+struct WrittenId {
+    Place at;
+    qint64 id = 0;
+};
+
+// Writes id=N as the first attribute of every q, stem and sub line of `files` that has none,
+// numbering them in file order above the largest id in use: the ids of the source and, when
+// given, those of `previous` (the last shipped bank, which may hold removed questions' ids).
+// Every other byte of the files stays as it was; a file without a missing id is not written.
+// The rewritten source is read in full before any file is written: a source that cannot be
+// read (syntax, an id used twice) is refused with its file and line and nothing changes.
+std::vector<WrittenId> assignIds(const QStringList &files, const Bank *previous = nullptr);
 
 // Bank files. readBank checks the file's integrity first and throws, naming the file, when it is
 // damaged or a table cannot be read to its end.

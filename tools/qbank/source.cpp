@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
-#include <set>
 #include <stdexcept>
 
 namespace qbank {
@@ -74,11 +74,82 @@ QStringList sourceFiles(const QString &pathOrFolder) {
 
 namespace {
 
+// The keyword of a record line and the rest of the line after it; an empty keyword for a blank
+// line or a comment. `keywordEnd` receives where the keyword ends in `text`. Continuation lines
+// ('|') are not records.
+QString keywordOf(const QString &text, QString *rest, qsizetype *keywordEnd = nullptr) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith('#'))
+        return {};
+    const qsizetype sp = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const QString keyword = sp < 0 ? trimmed : trimmed.left(sp);
+    *rest = sp < 0 ? QString() : trimmed.mid(sp + 1);
+    if (keywordEnd) {
+        qsizetype lead = 0;
+        while (lead < text.size() && text[lead].isSpace())
+            ++lead;
+        *keywordEnd = lead + keyword.size();
+    }
+    return keyword;
+}
+
+// Leading key=value attributes of a record, then its text; the first key the format does not
+// know goes to `unknown` and ends the attributes.
+std::map<QString, QString> leadingAttributes(const QString &rest, QString *text, QString *unknown) {
+    static const QRegularExpression attr(QStringLiteral("^([a-z]+)=(\\S+)(\\s+|$)"));
+    std::map<QString, QString> out;
+    QString r = rest.trimmed();
+    for (;;) {
+        const auto m = attr.match(r);
+        if (!m.hasMatch())
+            break;
+        const QString key = m.captured(1);
+        if (key != "kind" && key != "code" && key != "id" && key != "letters" && key != "answer" &&
+            key != "config") {
+            *unknown = key;
+            break;
+        }
+        out[key] = m.captured(2);
+        r = r.mid(m.capturedLength());
+    }
+    *text = r;
+    return out;
+}
+
+bool isQuestionRecord(const QString &keyword) {
+    return keyword == "q" || keyword == "stem" || keyword == "sub";
+}
+
+// One line of a source file: its number, its bytes without the line end, and where it starts.
+struct SourceLine {
+    int number = 0;
+    QByteArrayView bytes;
+    qsizetype start = 0;
+};
+
+// Calls `each` for every line of `contents`. Lines end in LF or CR LF; contents ending in LF
+// have an empty last line.
+template <class F> void forEachLine(const QByteArray &contents, F each) {
+    qsizetype start = 0;
+    for (int number = 1;; ++number) {
+        const qsizetype lf = contents.indexOf('\n', start);
+        QByteArrayView bytes =
+            QByteArrayView(contents).sliced(start, (lf < 0 ? contents.size() : lf) - start);
+        if (lf >= 0 && bytes.endsWith('\r'))
+            bytes.chop(1);
+        each(SourceLine{number, bytes, start});
+        if (lf < 0)
+            return;
+        start = lf + 1;
+    }
+}
+
 struct Parser {
+    SourceOptions options;
     Bank bank;
     qint64 nextLevelId = 1;
     qint64 nextOptionId = 1;
-    std::set<qint64> usedLevelIds;
+    std::map<qint64, Place> usedLevelIds; // where each id was first used
     qint64 subjectId = 1;
     qint64 orderNumber = 0;
 
@@ -148,27 +219,16 @@ struct Parser {
 
     // Leading key=value attributes, then the text.
     std::map<QString, QString> attributes(const QString &rest, QString *text) const {
-        static const QRegularExpression attr(QStringLiteral("^([a-z]+)=(\\S+)(\\s+|$)"));
-        std::map<QString, QString> out;
-        QString r = rest.trimmed();
-        for (;;) {
-            const auto m = attr.match(r);
-            if (!m.hasMatch())
-                break;
-            const QString key = m.captured(1);
-            if (key != "kind" && key != "code" && key != "id" && key != "letters" && key != "answer" &&
-                key != "config")
-                fail(QStringLiteral("unknown attribute '%1'").arg(excerpt(key)));
-            out[key] = m.captured(2);
-            r = r.mid(m.capturedLength());
-        }
-        *text = r;
+        QString unknown;
+        auto out = leadingAttributes(rest, text, &unknown);
+        if (!unknown.isEmpty())
+            fail(QStringLiteral("unknown attribute '%1'").arg(excerpt(unknown)));
         return out;
     }
 
     std::vector<Item> &items() { return bank.items[chapterTable]; }
 
-    Item &newItem(const std::map<QString, QString> &a, const QString &text) {
+    Item &newItem(const QString &keyword, const std::map<QString, QString> &a, const QString &text) {
         if (chapter == 0)
             fail(QStringLiteral("a question needs a 'chapter' line before it"));
         Item it;
@@ -179,14 +239,19 @@ struct Parser {
         it.pictureFolder = folder;
         if (a.count("id")) {
             it.id = id(a.at("id"), "id");
-            if (usedLevelIds.count(it.id))
-                fail(QStringLiteral("id %1 is used twice").arg(it.id));
+            const auto first = usedLevelIds.find(it.id);
+            if (first != usedLevelIds.end())
+                fail(QStringLiteral("id %1 is used twice (first at %2)").arg(it.id).arg(first->second.str()));
+        } else if (!options.autoIds) {
+            fail(QStringLiteral("this %1 line has no id=N; every q, stem and sub line carries its own id "
+                                "(qbank assign-ids writes the missing ones)")
+                     .arg(keyword));
         } else {
             while (usedLevelIds.count(nextLevelId))
                 ++nextLevelId;
             it.id = nextLevelId++;
         }
-        usedLevelIds.insert(it.id);
+        usedLevelIds.emplace(it.id, it.at);
         if (a.count("code")) {
             it.code = number(a.at("code"), "code");
             it.codeGiven = true;
@@ -212,13 +277,10 @@ struct Parser {
             appendContinuation(cont);
             return;
         }
-        const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith('#'))
-            return;
         QString rest;
-        const int sp = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
-        const QString keyword = sp < 0 ? trimmed : trimmed.left(sp);
-        rest = sp < 0 ? QString() : trimmed.mid(sp + 1);
+        const QString keyword = keywordOf(text, &rest);
+        if (keyword.isEmpty())
+            return;
 
         if (keyword == "kemu") {
             if (bank.hasKemu)
@@ -296,7 +358,7 @@ struct Parser {
             if (chapterTable == 3 || chapterTable == 6 || chapterTable == 8)
                 fail(QStringLiteral("chapters of type %1 hold stems with sub-questions: use 'stem' and 'sub'")
                          .arg(chapterTable));
-            Item &it = newItem(a, body);
+            Item &it = newItem(keyword, a, body);
             if (chapterTable == 4) {
                 if (!a.count("kind"))
                     fail(QStringLiteral("an exercise question needs kind=1 or kind=2"));
@@ -311,7 +373,7 @@ struct Parser {
             const auto a = attributes(rest, &body);
             if (chapterTable == 1 || chapterTable == 2 || chapterTable == 0)
                 fail(QStringLiteral("chapters of type %1 have no stems").arg(chapterTable));
-            Item &it = newItem(a, body);
+            Item &it = newItem(keyword, a, body);
             it.stem = true;
             if (chapterTable == 3 || chapterTable == 4) {
                 if (!a.count("kind"))
@@ -334,7 +396,7 @@ struct Parser {
             const bool hasKind = chapterTable == 4;
             const qint64 stemConfig = items()[size_t(stemIndex)].configId;
             const bool stemHasConfig = items()[size_t(stemIndex)].hasConfig;
-            Item &it = newItem(a, body);
+            Item &it = newItem(keyword, a, body);
             it.upper = upper;
             it.kind = kind;
             it.hasKind = hasKind;
@@ -433,53 +495,138 @@ struct Parser {
     }
 };
 
-} // namespace
+// The text of a source line as the parser reads it; refuses, at the line, bytes it must not
+// guess at: a CR alone (a file with CR-only line ends would read as one line) and text that is
+// not UTF-8 (GBK from an old editor would build a bank of garbled text).
+QString lineText(const Parser &p, QByteArrayView bytes) {
+    if (bytes.contains('\r'))
+        p.fail(QStringLiteral("a line ends in CR alone; save the file with LF or CR LF line ends"));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        p.fail(QStringLiteral("the text is not UTF-8 (GBK or another legacy encoding?); save the "
+                              "file as UTF-8"));
+    return text;
+}
 
-Bank parseSource(const QStringList &files) {
+void readFile(Parser &p, const QString &path, const QByteArray &contents) {
+    p.file = path;
+    p.folder = QFileInfo(path).absolutePath();
+    p.line = 0;
+    p.chapter = 0;
+    p.chapterTable = 0;
+    p.stemIndex = -1;
+    p.itemIndex = -1;
+    p.target = Parser::Target::None;
+    forEachLine(contents, [&](const SourceLine &l) {
+        p.line = l.number;
+        p.parseLine(lineText(p, l.bytes));
+    });
+}
+
+QByteArray fileContents(const QString &path) {
+    checkInput(path, kMaxSourceBytes);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
+    QByteArray contents = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw std::runtime_error(
+            QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
+    return contents;
+}
+
+Bank parseContents(const QStringList &files, const std::vector<QByteArray> &contents,
+                   const SourceOptions &options) {
     Parser p;
-    for (const QString &path : files) {
-        checkInput(path, kMaxSourceBytes);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
-        p.file = path;
-        p.folder = QFileInfo(path).absolutePath();
-        p.line = 0;
-        p.chapter = 0;
-        p.chapterTable = 0;
-        p.stemIndex = -1;
-        p.itemIndex = -1;
-        p.target = Parser::Target::None;
-        // Lines end in LF or CR LF; the file is read a line at a time. Each line is checked on
-        // its own, so that a file in another encoding (GBK from an old editor) or with CR-only
-        // line ends is refused at the line where it shows instead of building a bank with
-        // garbled or merged text. A file ending in LF has an empty last line.
-        for (bool more = true; more;) {
-            QByteArray line = f.readLine();
-            if (f.error() != QFileDevice::NoError)
-                throw std::runtime_error(
-                    QStringLiteral("%1: cannot read (%2)").arg(path, f.errorString()).toStdString());
-            ++p.line;
-            QByteArrayView bytes = line;
-            more = bytes.endsWith('\n');
-            if (more) {
-                bytes.chop(1);
-                if (bytes.endsWith('\r'))
-                    bytes.chop(1);
-            }
-            if (bytes.contains('\r'))
-                p.fail(QStringLiteral("a line ends in CR alone; save the file with LF or CR LF line ends"));
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = utf8.decode(bytes);
-            if (utf8.hasError())
-                p.fail(QStringLiteral("the text is not UTF-8 (GBK or another legacy encoding?); save the "
-                                      "file as UTF-8"));
-            p.parseLine(text);
-        }
-    }
+    p.options = options;
+    for (size_t i = 0; i < contents.size(); ++i)
+        readFile(p, files[qsizetype(i)], contents[i]);
     p.number();
     return std::move(p.bank);
+}
+
+} // namespace
+
+Bank parseSource(const QStringList &files, const SourceOptions &options) {
+    std::vector<QByteArray> contents;
+    for (const QString &path : files)
+        contents.push_back(fileContents(path));
+    return parseContents(files, contents, options);
+}
+
+std::vector<WrittenId> assignIds(const QStringList &files, const Bank *previous) {
+    // Where an id is missing: the file, the line, and the byte offset right after the keyword.
+    struct Missing {
+        size_t file;
+        int line;
+        qsizetype at;
+    };
+    std::vector<QByteArray> contents;
+    std::vector<Missing> missing;
+    qint64 top = 0; // the largest id in use
+    if (previous)
+        for (const auto &[table, list] : previous->items)
+            for (const Item &it : list)
+                top = std::max(top, it.id);
+    for (const QString &path : files) {
+        contents.push_back(fileContents(path));
+        const size_t file = contents.size() - 1;
+        forEachLine(contents.back(), [&](const SourceLine &l) {
+            if (l.bytes.startsWith('|') || l.bytes.contains('\r'))
+                return; // a continuation, or a line the reading below refuses
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString text = utf8.decode(l.bytes);
+            QString rest, body, unknown;
+            qsizetype keywordEnd = 0;
+            if (utf8.hasError() || !isQuestionRecord(keywordOf(text, &rest, &keywordEnd)))
+                return;
+            const auto attributes = leadingAttributes(rest, &body, &unknown);
+            const auto id = attributes.find(QStringLiteral("id"));
+            if (id != attributes.end()) {
+                top = std::max(top, id->second.toLongLong());
+                return;
+            }
+            // The keyword is ASCII and the rest of the line encodes back to the bytes it came
+            // from: the keyword ends where those bytes begin.
+            const qsizetype after = text.sliced(keywordEnd).toUtf8().size();
+            missing.push_back({file, l.number, l.start + l.bytes.size() - after});
+        });
+    }
+
+    // " id=N" right after the keyword: the id becomes the first attribute and the rest of the
+    // line, its line end included, stays as it was.
+    std::vector<WrittenId> written;
+    std::vector<QByteArray> rewritten = contents;
+    for (size_t f = 0; f < contents.size(); ++f) {
+        QByteArray out;
+        qsizetype from = 0;
+        for (const Missing &m : missing) {
+            if (m.file != f)
+                continue;
+            const qint64 id = ++top;
+            out += QByteArrayView(contents[f]).sliced(from, m.at - from);
+            out += " id=" + QByteArray::number(id);
+            from = m.at;
+            written.push_back({Place{files[qsizetype(f)], m.line}, id});
+        }
+        if (from > 0)
+            rewritten[f] = out + contents[f].sliced(from);
+    }
+    // The result must read as a source whose every question carries an id before it is written.
+    parseContents(files, rewritten, SourceOptions{});
+    for (size_t f = 0; f < contents.size(); ++f) {
+        if (rewritten[f] == contents[f])
+            continue;
+        const QString &path = files[qsizetype(f)];
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(rewritten[f]) != rewritten[f].size() ||
+            !out.commit())
+            throw std::runtime_error(
+                QStringLiteral("%1: cannot write (%2)").arg(path, out.errorString()).toStdString());
+    }
+    return written;
 }
 
 } // namespace qbank
