@@ -16,8 +16,22 @@ Connection::Connection(QString name) : name_(std::move(name)) {}
 Connection::~Connection() {
     for (Query *q : queries_)
         q->connection_ = nullptr;
+    for (Statement *s : statements_) {
+        s->finalize();
+        s->c_ = nullptr;
+    }
     if (db_)
         sqlite3_close_v2(db_);
+}
+
+int Connection::traced(unsigned type, void *self, void *, void *) {
+    if (type == SQLITE_TRACE_STMT)
+        ++static_cast<Connection *>(self)->statementsRun_;
+    return 0;
+}
+
+qint64 Connection::lastInsertRowid() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 void Connection::detach(Query *q) {
@@ -90,12 +104,16 @@ void Connection::open() {
             throw DbError(QStringLiteral("题库文件正被其他程序占用：%1").arg(path_), DbError::Statement);
         throw DbError(QStringLiteral("无法读取题库文件：%1").arg(path_), DbError::NotADatabase);
     }
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Connection::traced, this);
     db_ = db;
+    ++generation_;
 }
 
 void Connection::close() {
     for (Query *q : queries_)
         q->close();
+    for (Statement *s : statements_)
+        s->finalize();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -264,36 +282,99 @@ void Transaction::commit() {
     open_ = false;
 }
 
-Statement::Statement(Connection &c, const QString &sql) : c_(c) {
-    c_.open();
-    stmt_ = c_.prepare(sql);
+Statement::Statement(Connection &c, const QString &sql) : c_(&c), sql_(sql) {
+    c_->statements_.push_back(this);
+    if (c_->connected())
+        prepared(); // a statement that cannot be prepared says so at once
 }
 
 Statement::~Statement() {
+    finalize();
+    if (c_)
+        std::erase(c_->statements_, this);
+}
+
+void Statement::finalize() {
     sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+}
+
+sqlite3_stmt *Statement::prepared() {
+    if (!c_)
+        throw DbError(QStringLiteral("not connected"), DbError::Statement);
+    if (!stmt_) {
+        c_->open();
+        stmt_ = c_->prepare(sql_);
+    }
+    return stmt_;
 }
 
 void Statement::run(const std::vector<QVariant> &params) {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    sqlite3_stmt *s = prepared();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
     for (size_t i = 0; i < params.size(); ++i)
-        Connection::bind(stmt_, int(i) + 1, params[i]);
+        Connection::bind(s, int(i) + 1, params[i]);
     step();
 }
 
 void Statement::run(std::initializer_list<qint64> params) {
-    sqlite3_reset(stmt_); // after a failed run
+    sqlite3_stmt *s = prepared();
+    sqlite3_reset(s); // after a failed run
     int i = 0;
     for (const qint64 v : params)
-        sqlite3_bind_int64(stmt_, ++i, v);
+        sqlite3_bind_int64(s, ++i, v);
     step();
 }
 
 void Statement::step() {
     const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        c_.fail(QStringLiteral("run"));
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(stmt_);
+        c_->fail(QStringLiteral("run"));
+    }
     sqlite3_reset(stmt_);
+}
+
+bool Statement::query(const std::vector<QVariant> &params) {
+    sqlite3_stmt *s = prepared();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    for (size_t i = 0; i < params.size(); ++i)
+        Connection::bind(s, int(i) + 1, params[i]);
+    return next();
+}
+
+bool Statement::next() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    sqlite3_reset(stmt_);
+    if (rc != SQLITE_DONE)
+        c_->fail(QStringLiteral("read"));
+    return false;
+}
+
+void Statement::done() {
+    if (stmt_)
+        sqlite3_reset(stmt_);
+}
+
+QVariant Statement::value(int column) const {
+    return Connection::column(stmt_, column);
+}
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+QString Statement::text(int column) const {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)),
+                             sqlite3_column_bytes(stmt_, column));
+}
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
 void openBank(Connection &c, const QString &path, const QString &key) {

@@ -12,6 +12,7 @@ struct sqlite3_stmt;
 namespace quelvo::db {
 
 class Query;
+class Statement;
 
 // One SQLCipher connection. The file is opened keyed and never created: a missing file, a file
 // that is not a database and a file under another key each give their own clear error.
@@ -42,6 +43,15 @@ public:
 
     sqlite3 *handle() const { return db_; }
 
+    // Counts every statement SQLite runs on this connection (each of a multi-statement text,
+    // BEGIN and COMMIT included), so tests can pin how much work an operation does.
+    qint64 statementsRun() const { return statementsRun_; }
+    // Grows by one each time the connection opens: what a store has read from the file is stale
+    // once the file may have been replaced (a restore closes and reopens it).
+    quint64 generation() const { return generation_; }
+    // The rowid of the last row inserted on this connection.
+    qint64 lastInsertRowid() const;
+
     // Helpers shared with Query.
     sqlite3_stmt *prepare(const QString &sql) const;
     static void bind(sqlite3_stmt *stmt, int index, const QVariant &value);
@@ -50,19 +60,26 @@ public:
 
 private:
     friend class Query;
+    friend class Statement;
     friend class Transaction;
     void attach(Query *q) { queries_.push_back(q); }
     void detach(Query *q);
+    static int traced(unsigned type, void *self, void *, void *);
 
     QString name_;
     QString path_;
     QString key_;
     sqlite3 *db_ = nullptr;
     std::vector<Query *> queries_;
+    std::vector<Statement *> statements_;
     int savepoints_ = 0; // Transaction objects nested inside the outermost one
+    qint64 statementsRun_ = 0;
+    quint64 generation_ = 0;
 };
 
-// One statement prepared once and run many times with new values, for writes of many rows.
+// One statement prepared once and run many times with new values. A store keeps its statements
+// for the life of the data module: the connection finalizes them when it closes, and they are
+// prepared again on their next run once it has reopened.
 class Statement {
 public:
     Statement(Connection &c, const QString &sql);
@@ -75,10 +92,26 @@ public:
     // many thousand times in a row.
     void run(std::initializer_list<qint64> params);
 
+    // Reading: `query` binds `params` and runs the statement up to its first row; `next` moves
+    // on. Both return false after the last row (the statement is then reset).
+    bool query(const std::vector<QVariant> &params = {});
+    bool next();
+    // Ends a read before its last row (a read left open would hold the file's read lock).
+    void done();
+    QVariant value(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    bool isNull(int column) const;
+
 private:
+    friend class Connection;
+    sqlite3_stmt *prepared(); // prepares on first use and after the connection reopened
+    void finalize();
     void step(); // runs the bound statement, throws when it fails, and resets it
-    Connection &c_;
-    sqlite3_stmt *stmt_;
+    Connection *c_;
+    QString sql_;
+    sqlite3_stmt *stmt_ = nullptr;
 };
 
 // One transaction for the scope: begun on construction, rolled back at the end unless committed.

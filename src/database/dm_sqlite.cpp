@@ -3,6 +3,8 @@
 #include "base/apppath.h"
 
 #include "database/schema_sql.h"
+#include "database/userrecords.h"
+#include "database/userschema.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -67,11 +69,22 @@ void TDm_Sqlite::DataModuleCreate() {
     openBank(UniConnection_Vx, bankFile());
     try {
         checkTables();
+        malformedSetAside_ = prepareUserTables();
     } catch (...) {
         UniConnection_Vx.close(); // a bank without its tables is not used at all
         throw;
     }
     openTreeQueries();
+}
+
+QStringList TDm_Sqlite::prepareUserTables() {
+    Connection &c = UniConnection_Vx;
+    if (!bankWritable(c))
+        return {};
+    migrateUserSchema(c);
+    const QStringList malformed = setAsideMalformedUserTables(c);
+    checkRecordsOnOpen(c);
+    return malformed;
 }
 
 void TDm_Sqlite::checkTables() {

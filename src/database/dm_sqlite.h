@@ -3,11 +3,20 @@
 #include "database/query.h"
 
 #include <QStringList>
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
 namespace quelvo::db {
+
+// A feature's store of records: it owns the feature's statements, prepared once, and lives as
+// long as the data module (see TDm_Sqlite::store).
+class Store {
+public:
+    virtual ~Store() = default;
+};
 
 // The data module: the one connection to the question bank and the named queries that every
 // window borrows. Windows never open connections of their own.
@@ -17,8 +26,16 @@ public:
     ~TDm_Sqlite(); // DataModuleDestroy
 
     // Sets the database path (the bank in use, see bankFile()) and the key from the
-    // settings, opens the connection and the outline tree, its detail and the subject tree.
+    // settings, opens the connection, brings the user tables to this build's version (see
+    // database/userschema) and opens the outline tree, its detail and the subject tree.
     void DataModuleCreate();
+    // After the connection has opened a bank: the user tables made or brought up to date. A user
+    // table whose columns this build cannot use is renamed aside ("malformed_…", rows kept) and
+    // made anew; the names set aside are returned. A bank that cannot be written is left as it
+    // is.
+    QStringList prepareUserTables();
+    // What the last opening set aside (see prepareUserTables).
+    const QStringList &malformedSetAside() const { return malformedSetAside_; }
     void DataModuleDestroy();
     // Throws, naming the file and the table, when the bank lacks one of the tables the
     // application uses.
@@ -27,6 +44,15 @@ public:
     void openTreeQueries();
 
     Query *byName(const QString &name);
+
+    // The store of type S on this data module, made on first use (S is constructed from the
+    // module).
+    template <class S> S &store() {
+        std::unique_ptr<Store> &slot = stores_[std::type_index(typeid(S))];
+        if (!slot)
+            slot = std::make_unique<S>(*this);
+        return static_cast<S &>(*slot);
+    }
 
     Connection UniConnection_Vx;
     Query Qry_Tree_KaoSDG;
@@ -54,6 +80,11 @@ public:
     Query UniQuery3;
 
     static const QString kSubjectTreeSql;
+
+private:
+    // Last member: the stores and their statements go before the connection.
+    QStringList malformedSetAside_;
+    std::map<std::type_index, std::unique_ptr<Store>> stores_;
 };
 
 // Throws, naming the file, the table and the column, when the bank open on `c` lacks one of the

@@ -10,16 +10,30 @@ namespace quelvo::exam {
 using db::Query;
 
 namespace {
-const char *const kTables[] = {
-    "CREATE TABLE IF NOT EXISTS exam_attempt (ATTEMPT_ID INTEGER PRIMARY KEY, HANDED_IN TEXT, TITLE_LEVEL "
-    "INTEGER, "
-    "POINTS REAL, POSSIBLE REAL)",
-    "CREATE TABLE IF NOT EXISTS exam_attempt_part (ATTEMPT_ID INTEGER, PART_NO INTEGER, SUBJECT_TYPE_ID "
-    "INTEGER, "
-    "SUBJECT_TYPE_TITLE TEXT, PROBLEM_TOTAL INTEGER, RIGHT_TOTAL INTEGER, SCORE_TOTAL REAL, SCORE REAL, "
-    "ACCURACY INTEGER)",
-    "CREATE INDEX IF NOT EXISTS IX_EXAM_ATTEMPT_PART ON exam_attempt_part (ATTEMPT_ID, PART_NO)",
+
+// The history's statements, each prepared once for the life of the data module.
+class HistoryStore : public db::Store {
+public:
+    explicit HistoryStore(db::TDm_Sqlite &dm)
+        : addAttempt(
+              dm.UniConnection_Vx,
+              QStringLiteral("insert into exam_attempt (HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE) values "
+                             "(?,?,?,?)")),
+          addPart(
+              dm.UniConnection_Vx,
+              QStringLiteral("insert into exam_attempt_part (ATTEMPT_ID, PART_NO, SUBJECT_TYPE_ID, "
+                             "SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY) "
+                             "values (?,?,?,?,?,?,?,?,?)")),
+          allAttempts(dm.UniConnection_Vx,
+                      QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE from "
+                                     "exam_attempt order by ATTEMPT_ID")),
+          allParts(dm.UniConnection_Vx,
+                   QStringLiteral("select ATTEMPT_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
+                                  "RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY from exam_attempt_part order by "
+                                  "ATTEMPT_ID, PART_NO")) {}
+    db::Statement addAttempt, addPart, allAttempts, allParts;
 };
+
 // Sums of hundredths, so 0.1 + 0.2 adds up as on paper.
 double hundredths(double v) {
     return std::round(v * 100.0) / 100.0;
@@ -43,11 +57,6 @@ QString pointsText(double points) {
     return s;
 }
 
-void ensureHistoryTables(db::TDm_Sqlite &dm) {
-    for (const char *sql : kTables)
-        dm.UniConnection_Vx.execute(QString::fromLatin1(sql));
-}
-
 Totals totals(const std::vector<ScoreRow> &rows) {
     Totals t;
     for (const ScoreRow &r : rows) {
@@ -61,63 +70,49 @@ Totals totals(const std::vector<ScoreRow> &rows) {
 
 qint64 recordAttempt(db::TDm_Sqlite &dm, TitleLevel level, const std::vector<ScoreRow> &rows,
                      const QDateTime &when) {
-    ensureHistoryTables(dm);
+    HistoryStore &st = dm.store<HistoryStore>();
     db::Connection &c = dm.UniConnection_Vx;
     db::Transaction t(c);
     const Totals sum = totals(rows);
-    c.execute(QStringLiteral(
-                  "insert into exam_attempt (HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE) values (?,?,?,?)"),
-              {when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), int(level), sum.points, sum.possible});
-    const qint64 id = Query(c, QStringLiteral("AttemptId"))
-                          .scalar(QStringLiteral("select max(ATTEMPT_ID) from exam_attempt"));
+    st.addAttempt.run(
+        {when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), int(level), sum.points, sum.possible});
+    const qint64 id = c.lastInsertRowid(); // ATTEMPT_ID is the rowid
     int no = 0;
     for (const ScoreRow &r : rows)
-        c.execute(
-            QStringLiteral("insert into exam_attempt_part (ATTEMPT_ID, PART_NO, SUBJECT_TYPE_ID, "
-                           "SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY) "
-                           "values (?,?,?,?,?,?,?,?,?)"),
-            {id, ++no, r.subjectTypeId, r.title, r.problemTotal, r.rightTotal, r.scoreTotal, r.score,
-             r.accuracy});
+        st.addPart.run({id, ++no, r.subjectTypeId, r.title, r.problemTotal, r.rightTotal, r.scoreTotal,
+                        r.score, r.accuracy});
     t.commit();
     return id;
 }
 
 std::vector<Attempt> attempts(db::TDm_Sqlite &dm) {
-    ensureHistoryTables(dm);
+    HistoryStore &st = dm.store<HistoryStore>();
     std::vector<Attempt> out;
     QHash<qint64, size_t> at;
-    Query a(dm.UniConnection_Vx, QStringLiteral("Attempts"));
-    a.reopen(QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE from exam_attempt "
-                            "order by ATTEMPT_ID"));
-    out.reserve(size_t(a.recordCount()));
-    for (int i = 0; i < a.recordCount(); ++i) {
+    db::Statement &a = st.allAttempts;
+    for (bool row = a.query(); row; row = a.next()) {
         Attempt x;
-        x.id = Query::toInteger(a.valueAt(i, 0), QString());
-        x.handedIn = Query::toDateTime(a.valueAt(i, 1), QString());
-        x.level = Query::toInteger(a.valueAt(i, 2), QString()) == 0 ? TitleLevel::FullSenior
-                                                                    : TitleLevel::AssociateSenior;
-        x.points = Query::toFloat(a.valueAt(i, 3), QString());
-        x.possible = Query::toFloat(a.valueAt(i, 4), QString());
+        x.id = a.integer(0);
+        x.handedIn = Query::toDateTime(a.value(1), QString());
+        x.level = a.integer(2) == 0 ? TitleLevel::FullSenior : TitleLevel::AssociateSenior;
+        x.points = a.real(3);
+        x.possible = a.real(4);
         at.insert(x.id, out.size());
         out.push_back(x);
     }
-    a.close();
-    Query p(dm.UniConnection_Vx, QStringLiteral("AttemptParts"));
-    p.reopen(
-        QStringLiteral("select ATTEMPT_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, "
-                       "SCORE_TOTAL, SCORE, ACCURACY from exam_attempt_part order by ATTEMPT_ID, PART_NO"));
-    for (int i = 0; i < p.recordCount(); ++i) {
-        const auto found = at.constFind(Query::toInteger(p.valueAt(i, 0), QString()));
+    db::Statement &p = st.allParts;
+    for (bool row = p.query(); row; row = p.next()) {
+        const auto found = at.constFind(p.integer(0));
         if (found == at.constEnd())
             continue;
         ScoreRow r;
-        r.subjectTypeId = Query::toInteger(p.valueAt(i, 1), QString());
-        r.title = Query::toText(p.valueAt(i, 2));
-        r.problemTotal = Query::toInteger(p.valueAt(i, 3), QString());
-        r.rightTotal = Query::toInteger(p.valueAt(i, 4), QString());
-        r.scoreTotal = Query::toFloat(p.valueAt(i, 5), QString());
-        r.score = Query::toFloat(p.valueAt(i, 6), QString());
-        r.accuracy = Query::toInteger(p.valueAt(i, 7), QString());
+        r.subjectTypeId = p.integer(1);
+        r.title = p.text(2);
+        r.problemTotal = p.integer(3);
+        r.rightTotal = p.integer(4);
+        r.scoreTotal = p.real(5);
+        r.score = p.real(6);
+        r.accuracy = p.integer(7);
         out[*found].parts.push_back(r);
     }
     return out;

@@ -1,6 +1,6 @@
 #pragma once
-// The exam history: every hand-in kept with its parts (user tables made on first use, so banks of
-// earlier versions open unchanged), and the pass line of a paper. TBL_KNOWLEDGE_SCORE keeps only
+// The exam history: every hand-in kept with its parts (user tables made by the user-table
+// migration when the bank opens), and the pass line of a paper. TBL_KNOWLEDGE_SCORE keeps only
 // the latest exam; the history keeps them all.
 #include "exam/paper.h"
 #include "exam/scoring.h"
@@ -31,9 +31,6 @@ struct Attempt {
     double passLine() const { return exam::passLine(possible); }
     bool passed() const { return passes(points, possible); }
 };
-
-// Creates the history tables when the bank has none yet.
-void ensureHistoryTables(db::TDm_Sqlite &dm);
 
 // Keeps a hand-in of `level` at `when` with the score rows it wrote; returns its id.
 qint64 recordAttempt(db::TDm_Sqlite &dm, TitleLevel level, const std::vector<ScoreRow> &rows,

@@ -65,7 +65,7 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
     table.executeSql(QStringLiteral("delete from TBL_KNOWLEDGE_SCORE"));
     std::vector<ScoreRow> written;
     qint64 points = 0;
-    records::StudySession study(records::AnswerSource::Exam);
+    std::vector<records::GradedAnswer> answered;
     for (const PartListRow &p : parts) {
         rows.reopen(QStringLiteral("select * from ICOM_Person_Machine  where level_type=") +
                     QString::number(p.realTypeId));
@@ -80,12 +80,12 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
                                rows.asInteger(QStringLiteral("TREE_ID")));
             // Answered questions go to the study records: a missed one into the review queue.
             if (result == QStringLiteral("1") || result == QStringLiteral("2"))
-                study.record(dm, records::GradedAnswer{
-                                     {studyType(p.subjectTypeId), rows.asInteger(QStringLiteral("LEVEL_ID"))},
-                                     rows.asInteger(QStringLiteral("TREE_ID")),
-                                     rows.asInteger(QStringLiteral("lsid")),
-                                     rows.asString(QStringLiteral("USER_ANSWER")),
-                                     result == QStringLiteral("1")});
+                answered.push_back(records::GradedAnswer{
+                    {studyType(p.subjectTypeId), rows.asInteger(QStringLiteral("LEVEL_ID"))},
+                    rows.asInteger(QStringLiteral("TREE_ID")),
+                    rows.asInteger(QStringLiteral("lsid")),
+                    rows.asString(QStringLiteral("USER_ANSWER")),
+                    result == QStringLiteral("1")});
         }
         if (total == 0)
             break;
@@ -109,6 +109,7 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
         written.push_back(s);
     }
     rows.close();
+    records::StudySession(records::AnswerSource::Exam).recordAll(dm, answered);
     recordAttempt(dm, level, written, QDateTime::currentDateTime());
     t.commit();
     return written;

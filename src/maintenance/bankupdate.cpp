@@ -3,8 +3,11 @@
 #include "base/settings.h"
 #include "database/connection.h"
 #include "database/dm_sqlite.h"
+#include "database/fingerprint.h"
 #include "database/query.h"
 #include "database/questiontype.h"
+#include "database/userrecords.h"
+#include "database/userschema.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,11 +21,6 @@ using db::Query;
 
 namespace {
 
-// The user tables every bank has (written by the application, never by the bank tool).
-const char *const kUserTables[] = {"tbl_collect", "COLLECT_TREE", "TBL_KNOWLEDGE_SCORE", "TBL_ERROR_FEEDBACK",
-                                   "TBL_SETDATE"};
-const QString kOrphanPrefix = QStringLiteral("orphaned_");
-
 QStringList column(Query &q, const QString &sql) {
     q.reopen(sql);
     QStringList out;
@@ -32,18 +30,30 @@ QStringList column(Query &q, const QString &sql) {
     return out;
 }
 
-QStringList columns(Query &q, const QString &schema, const QString &table) {
-    q.reopen(QStringLiteral("pragma %1.table_info(\"%2\")").arg(schema, table));
-    QStringList out;
-    const int name = q.columnIndex(QStringLiteral("name"));
-    for (int i = 0; i < q.recordCount(); ++i)
-        out << Query::toText(q.valueAt(i, name));
-    q.close();
-    return out;
-}
-
-bool containsName(const QStringList &names, const QString &name) {
-    return names.contains(name, Qt::CaseInsensitive);
+// Replaces the new bank's user tables by the user's: every table of the old copy that is not a
+// content table, with its indexes, rows copied as they are.
+void carryUserTables(db::Connection &c, Query &q) {
+    const QString list = QStringLiteral(
+        "select name from %1.sqlite_master where type='table' and name not like 'sqlite_%' order by rowid");
+    for (const QString &name : column(q, list.arg(QStringLiteral("main"))))
+        if (!db::isContentTable(name))
+            c.execute(QStringLiteral("drop table main.\"%1\"").arg(name));
+    for (const QString &name : column(q, list.arg(QStringLiteral("old")))) {
+        if (db::isContentTable(name))
+            continue;
+        q.setSql(
+            QStringLiteral("select sql from old.sqlite_master where tbl_name=:T and sql is not null order by "
+                           "case type when 'table' then 0 else 1 end"));
+        q.setParam(QStringLiteral("T"), name);
+        q.open();
+        QStringList ddl;
+        for (; !q.eof(); q.next())
+            ddl << q.asString(QStringLiteral("sql"));
+        q.close();
+        for (const QString &sql : ddl)
+            c.execute(sql); // the table first, then its indexes
+        c.execute(QStringLiteral("insert into main.\"%1\" select * from old.\"%1\"").arg(name));
+    }
 }
 
 } // namespace
@@ -60,6 +70,14 @@ qint64 BankUpdate::orphaned() const {
     for (const CarriedTable &t : tables)
         n += t.orphaned;
     return n;
+}
+
+QString BankUpdate::orphanedText() const {
+    QStringList parts;
+    for (const CarriedTable &t : tables)
+        if (t.orphaned > 0)
+            parts << QStringLiteral("%1 %2 条").arg(t.what.isEmpty() ? t.table : t.what).arg(t.orphaned);
+    return parts.join(QStringLiteral("、"));
 }
 
 qint64 contentVersion(const QString &bank, const QString &key) {
@@ -84,82 +102,33 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
             c.execute(QStringLiteral("attach database ? as old key ?"),
                       {userCopy, key.isEmpty() ? Settings::databaseKey() : key});
             Query q(c, QStringLiteral("BankUpdateRead"));
+            // The questions before and after, read before anything is written.
+            const db::QuestionMap map =
+                db::updateMap(db::readFingerprints(c, QStringLiteral("old")), db::readFingerprints(c));
             db::Transaction t(c);
-            const QStringList oldTables = column(
-                q, QStringLiteral(
-                       "select name from old.sqlite_master where type='table' and name not like 'sqlite_%'"));
-            const QStringList newTables = column(
-                q,
-                QStringLiteral(
-                    "select name from main.sqlite_master where type='table' and name not like 'sqlite_%'"));
-            // The bank's own user tables, and every table the application added to the old copy.
-            QStringList carry;
-            for (const char *name : kUserTables)
-                if (containsName(oldTables, QLatin1String(name)) &&
-                    containsName(newTables, QLatin1String(name)))
-                    carry << QLatin1String(name);
-            for (const QString &name : oldTables)
-                if (!containsName(newTables, name)) {
-                    for (const QString &ddl :
-                         column(q, QStringLiteral(
-                                       "select sql from old.sqlite_master where tbl_name='%1' and sql is "
-                                       "not null order by case type when 'table' then 0 else 1 end")
-                                       .arg(name)))
-                        c.execute(ddl); // the table first, then its indexes
-                    // Rows set aside by an earlier update go first: this update's are added to them.
-                    if (name.startsWith(kOrphanPrefix))
-                        carry.prepend(name);
-                    else
-                        carry << name;
-                }
-            // A question the new bank still has, in any of its level tables.
-            QStringList levelIds;
-            for (qint64 type : {1, 2, 3, 4, 6, 8})
-                levelIds << QStringLiteral("select LEVEL_ID from main.%1").arg(db::levelTable(type));
-            const QString knownQuestion =
-                QStringLiteral("LEVEL_ID in (%1)").arg(levelIds.join(QStringLiteral(" union ")));
-            const QString knownChapter =
-                QStringLiteral("TREE_ID in (select TREE_ID from main.ICOM_QUESTION_TREE_TABLE)");
-            for (const QString &table : carry) {
-                const QStringList oldColumns = columns(q, QStringLiteral("old"), table);
-                QStringList shared;
-                for (const QString &col : columns(q, QStringLiteral("main"), table))
-                    if (containsName(oldColumns, col))
-                        shared << QLatin1Char('"') + col + QLatin1Char('"');
-                QString kept = QStringLiteral("1");
-                if (!table.startsWith(kOrphanPrefix)) {
-                    if (containsName(oldColumns, QStringLiteral("LEVEL_ID")))
-                        kept = knownQuestion;
-                    else if (containsName(oldColumns, QStringLiteral("TREE_ID")))
-                        kept = knownChapter;
-                }
+            carryUserTables(c, q);
+            db::migrateUserSchema(c);
+            const QStringList malformed = db::setAsideMalformedUserTables(c);
+            std::vector<db::RecordCount> placed = db::placeRecords(c, map);
+            db::setMetaValue(c, QStringLiteral("records_checked"),
+                             QString::number(q.scalar(QStringLiteral("pragma main.user_version"))));
+            // Every carried table, with the rows each now holds and those set aside now.
+            for (const QString &name : column(q, QStringLiteral("select name from main.sqlite_master where "
+                                                                "type='table' and name not like 'sqlite_%' "
+                                                                "order by rowid"))) {
+                if (db::isContentTable(name))
+                    continue;
                 CarriedTable counted;
-                counted.table = table;
-                c.execute(QStringLiteral("delete from main.\"%1\"").arg(table));
-                counted.carried =
-                    q.scalar(QStringLiteral("select count(*) from old.\"%1\" where %2").arg(table, kept));
-                c.execute(QStringLiteral("insert into main.\"%1\" (%2) select %2 from old.\"%1\" where %3")
-                              .arg(table, shared.join(QLatin1Char(',')), kept));
-                counted.orphaned =
-                    q.scalar(QStringLiteral("select count(*) from old.\"%1\" where not (%2) or (%2) is null")
-                                 .arg(table, kept));
-                if (counted.orphaned > 0) {
-                    const QString side = kOrphanPrefix + table;
-                    c.execute(
-                        QStringLiteral(
-                            "create table if not exists main.\"%1\" as select * from old.\"%2\" where 0")
-                            .arg(side, table));
-                    QStringList sideColumns;
-                    for (const QString &col : columns(q, QStringLiteral("main"), side))
-                        if (containsName(oldColumns, col))
-                            sideColumns << QLatin1Char('"') + col + QLatin1Char('"');
-                    c.execute(QStringLiteral(
-                                  "insert into main.\"%1\" (%2) select %2 from old.\"%3\" where not (%4) or "
-                                  "(%4) is null")
-                                  .arg(side, sideColumns.join(QLatin1Char(',')), table, kept));
-                }
+                counted.table = name;
+                counted.carried = q.scalar(QStringLiteral("select count(*) from main.\"%1\"").arg(name));
+                for (const db::RecordCount &r : placed)
+                    if (r.table.compare(name, Qt::CaseInsensitive) == 0) {
+                        counted.orphaned = r.setAside;
+                        counted.what = r.what;
+                    }
                 result.tables.push_back(counted);
             }
+            Q_UNUSED(malformed);
             t.commit();
             c.execute(QStringLiteral("detach database old"));
         }

@@ -14,6 +14,7 @@ struct CarriedTable {
     QString table;
     qint64 carried = 0;  // rows now in the new copy
     qint64 orphaned = 0; // rows whose question or chapter the new bank no longer has
+    QString what;        // what the rows are, in words for the user (tables naming questions)
 };
 
 struct BankUpdate {
@@ -23,14 +24,18 @@ struct BankUpdate {
     QString reason; // why it failed
     qint64 carried() const;
     qint64 orphaned() const;
+    // The rows set aside, in words for the user ("答题记录 3 条、复习队列 1 条"); empty when none.
+    QString orphanedText() const;
 };
 
 // When `shipped` has a newer content version than `userCopy`: makes a fresh copy of `shipped`,
-// carries over every user table of `userCopy` into it (the bank's own user tables and every table
-// the application added), keeps the previous copy as "Vx_Data-before-update-<time>.db3" beside it
-// and puts the new one in its place. A row that names a question (LEVEL_ID) or a chapter (TREE_ID)
-// the new bank no longer has is kept in "orphaned_<table>" of the new copy and counted, never
-// dropped. Content tables are never written. Any failure leaves `userCopy` as it was.
+// carries over every table of `userCopy` that is not a content table (the new bank's own copies
+// of them are replaced, not merged), brings them to this build's user-table version and checks
+// them, keeps the previous copy as "Vx_Data-before-update-<time>.db3" beside it and puts the new
+// one in its place. Records follow their question by table and id, checked by fingerprint (see
+// db::updateMap): a question moved to another id or chapter takes its records along; a record
+// whose question is gone is kept in "orphaned_<table>" of the new copy and counted, never dropped.
+// Content tables are never written. Any failure leaves `userCopy` as it was.
 BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const QString &key = QString());
 
 } // namespace quelvo::maintenance

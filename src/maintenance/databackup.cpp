@@ -3,6 +3,7 @@
 #include "base/apppath.h"
 #include "base/filecheck.h"
 #include "database/dm_sqlite.h"
+#include "database/userschema.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,6 +96,15 @@ QString unusableReason(const QString &file) {
         const QString what = e.message().section(QStringLiteral("："), 0, -2);
         return QStringLiteral("所选文件的数据表与本软件不符（%1）。")
             .arg(what.isEmpty() ? e.message() : what);
+    }
+    // The user tables too: what this build cannot use is refused, an earlier version's are brought
+    // up to date on the copy (their records kept).
+    try {
+        db::checkUserTables(check);
+        db::migrateUserSchema(check);
+        db::checkUserTables(check);
+    } catch (const db::DbError &e) {
+        return QStringLiteral("所选文件的数据表与本软件不符（%1）。").arg(e.message());
     }
     try {
         db::Query q(check, QStringLiteral("QuickCheck"));
@@ -216,6 +226,7 @@ RestoreResult finishRestore(db::TDm_Sqlite &dm, const PreparedRestore &prepared)
     live.close();
     auto reopen = [&] {
         live.open();
+        dm.prepareUserTables();
         dm.openTreeQueries();
     };
     // The replaced bank stays beside the new one, under the date and time of the restore.

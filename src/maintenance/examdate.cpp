@@ -4,6 +4,40 @@
 
 namespace quelvo {
 
+namespace {
+// The exam day as stored, read once per opening of the bank: answers consult it at every grading.
+// Every write of the date goes through saveExamDate, which keeps it.
+class ExamDayStore : public db::Store {
+public:
+    explicit ExamDayStore(db::TDm_Sqlite &dm) : dm_(dm) {}
+    std::optional<QDate> day() {
+        if (generation_ != dm_.UniConnection_Vx.generation() || !dm_.UniConnection_Vx.connected()) {
+            day_ = read();
+            generation_ = dm_.UniConnection_Vx.generation();
+        }
+        return day_;
+    }
+    void forget() { generation_ = 0; }
+
+private:
+    std::optional<QDate> read() {
+        db::Query q(dm_.UniConnection_Vx, QStringLiteral("ExamDay"),
+                    QStringLiteral("select KAOSDATE from TBL_SETDATE"));
+        q.open();
+        q.first();
+        if (q.eof() || q.isNull(QStringLiteral("KAOSDATE")))
+            return std::nullopt;
+        const QDateTime d = q.asDateTime(QStringLiteral("KAOSDATE"));
+        if (!d.isValid())
+            return std::nullopt;
+        return d.date();
+    }
+    db::TDm_Sqlite &dm_;
+    quint64 generation_ = 0;
+    std::optional<QDate> day_;
+};
+} // namespace
+
 QDateTime storedExamDate(db::TDm_Sqlite &dm, const QDateTime &now) {
     db::Query &q = dm.Qry_SetDate;
     q.close();
@@ -16,16 +50,7 @@ QDateTime storedExamDate(db::TDm_Sqlite &dm, const QDateTime &now) {
 }
 
 std::optional<QDate> examDay(db::TDm_Sqlite &dm) {
-    db::Query q(dm.UniConnection_Vx, QStringLiteral("ExamDay"),
-                QStringLiteral("select KAOSDATE from TBL_SETDATE"));
-    q.open();
-    q.first();
-    if (q.eof() || q.isNull(QStringLiteral("KAOSDATE")))
-        return std::nullopt;
-    const QDateTime d = q.asDateTime(QStringLiteral("KAOSDATE"));
-    if (!d.isValid())
-        return std::nullopt;
-    return d.date();
+    return dm.store<ExamDayStore>().day();
 }
 
 QDate examDateToShow(db::TDm_Sqlite &dm) {
@@ -53,6 +78,7 @@ QDateTime saveExamDate(db::TDm_Sqlite &dm, const QDate &date) {
     q.setValue(QStringLiteral("KAOSDATE"), exam);
     q.setValue(QStringLiteral("id"), 1);
     q.post();
+    dm.store<ExamDayStore>().forget();
     return exam;
 }
 

@@ -14,7 +14,9 @@ std::optional<pages::PageCommand> parsePracticeCommand(const QString &url) {
 PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
                                    AnswerCard &card, records::MarkHooks hooks)
     : dm_(dm), ctx_(ctx), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)),
-      study_(records::AnswerSource::Practice) {}
+      study_(records::AnswerSource::Practice) {
+    study_.expectChapter(dm, ctx.treeId);
+}
 
 PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered,
                                    pages::PageAccess &page, AnswerCard &card, records::MarkHooks hooks)

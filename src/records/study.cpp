@@ -12,19 +12,6 @@ namespace quelvo::records {
 using db::Query;
 
 namespace {
-const char *const kTables[] = {
-    "CREATE TABLE IF NOT EXISTS study_answer (SESSION_ID INTEGER, SOURCE INTEGER, LEVEL_TYPE INTEGER, "
-    "LEVEL_ID INTEGER, TREE_ID INTEGER, PROBLEM_NO INTEGER, USER_ANSWER TEXT, IS_RIGHT INTEGER, "
-    "ANSWERED_AT TEXT)",
-    "CREATE INDEX IF NOT EXISTS IX_STUDY_ANSWER ON study_answer (SESSION_ID, LEVEL_TYPE, LEVEL_ID)",
-    "CREATE TABLE IF NOT EXISTS study_latest (TREE_ID INTEGER, LEVEL_TYPE INTEGER, LEVEL_ID INTEGER, "
-    "PROBLEM_NO INTEGER, USER_ANSWER TEXT, IS_RIGHT INTEGER, ANSWERED_AT TEXT, "
-    "PRIMARY KEY (TREE_ID, LEVEL_TYPE, LEVEL_ID))",
-    "CREATE TABLE IF NOT EXISTS study_review (LEVEL_TYPE INTEGER, LEVEL_ID INTEGER, TREE_ID INTEGER, "
-    "STABILITY REAL, DIFFICULTY REAL, LAST_REVIEW TEXT, DUE TEXT, REPS INTEGER, LAPSES INTEGER, "
-    "MASTERED INTEGER, PRIMARY KEY (LEVEL_TYPE, LEVEL_ID))",
-    "CREATE INDEX IF NOT EXISTS IX_STUDY_REVIEW_DUE ON study_review (MASTERED, DUE)",
-};
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 
@@ -32,25 +19,78 @@ QString dayText(const QDate &d) {
     return d.isValid() ? d.toString(kDay) : QString();
 }
 
-void writeReview(db::TDm_Sqlite &dm, const QuestionKey &q, const std::optional<ReviewState> &s) {
-    db::Connection &c = dm.UniConnection_Vx;
-    if (!s) {
-        c.execute(QStringLiteral("delete from study_review where LEVEL_TYPE=? and LEVEL_ID=?"),
-                  {q.levelType, q.levelId});
-        return;
-    }
-    c.execute(
-        QStringLiteral("insert or replace into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, STABILITY, "
-                       "DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED) values (?,?,?,?,?,?,?,?,?,?)"),
-        {q.levelType, q.levelId, s->treeId, s->memory.stability, s->memory.difficulty, dayText(s->lastReview),
-         s->due.isValid() ? QVariant(dayText(s->due)) : QVariant(), s->reps, s->lapses, s->mastered ? 1 : 0});
-}
-} // namespace
+const QString kReviewColumns = QStringLiteral(
+    "STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED, TREE_ID, LEVEL_TYPE, LEVEL_ID");
 
-void ensureStudyTables(db::TDm_Sqlite &dm) {
-    for (const char *sql : kTables)
-        dm.UniConnection_Vx.execute(QString::fromLatin1(sql));
+// The study records' statements, each prepared once for the life of the data module.
+class StudyStore : public db::Store {
+public:
+    explicit StudyStore(db::TDm_Sqlite &dm)
+        : c(dm.UniConnection_Vx),
+          insertAnswer(c,
+                       QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, "
+                                      "TREE_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values "
+                                      "(?,?,?,?,?,?,?,?,?)")),
+          updateAnswer(
+              c, QStringLiteral("update study_answer set USER_ANSWER=?, IS_RIGHT=?, ANSWERED_AT=? where "
+                                "SESSION_ID=? and LEVEL_TYPE=? and LEVEL_ID=?")),
+          writeLatest(
+              c, QStringLiteral("insert or replace into study_latest (TREE_ID, LEVEL_TYPE, LEVEL_ID, "
+                                "PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?)")),
+          writeReview(
+              c, QStringLiteral("insert or replace into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, "
+                                "STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED) values "
+                                "(?,?,?,?,?,?,?,?,?,?)")),
+          dropReview(c, QStringLiteral("delete from study_review where LEVEL_TYPE=? and LEVEL_ID=?")),
+          review(c, QStringLiteral("select %1 from study_review where LEVEL_TYPE=? and LEVEL_ID=?")
+                        .arg(kReviewColumns)),
+          chapterReviews(c,
+                         QStringLiteral("select %1 from study_review where TREE_ID=?").arg(kReviewColumns)),
+          latest(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT from "
+                                   "study_latest where TREE_ID=? order by PROBLEM_NO")),
+          clearLatest(c, QStringLiteral("delete from study_latest where TREE_ID=?")),
+          total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
+          due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID from study_review where MASTERED=0 and DUE<=? "
+                                "order by DUE, LEVEL_TYPE, LEVEL_ID")),
+          dueCount(c, QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=?")),
+          masteredCount(c, QStringLiteral("select count(*) from study_review where MASTERED=1")) {}
+
+    // The state on the row `s` is at (its columns as kReviewColumns lists them).
+    static ReviewState stateOf(const db::Statement &s) {
+        ReviewState r;
+        r.memory = fsrs::Memory{s.real(0), s.real(1)};
+        r.lastReview = QDate::fromString(s.text(2), kDay);
+        r.due = QDate::fromString(s.text(3), kDay);
+        r.reps = int(s.integer(4));
+        r.lapses = int(s.integer(5));
+        r.mastered = s.integer(6) != 0;
+        r.treeId = s.integer(7);
+        return r;
+    }
+
+    void putReview(const QuestionKey &q, const std::optional<ReviewState> &s) {
+        ++queueWrites;
+        if (!s) {
+            dropReview.run({q.levelType, q.levelId});
+            return;
+        }
+        writeReview.run({q.levelType, q.levelId, s->treeId, s->memory.stability, s->memory.difficulty,
+                         dayText(s->lastReview), s->due.isValid() ? QVariant(dayText(s->due)) : QVariant(),
+                         s->reps, s->lapses, s->mastered ? 1 : 0});
+    }
+
+    db::Connection &c;
+    db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, dropReview, review, chapterReviews,
+        latest, clearLatest, total, due, dueCount, masteredCount;
+    // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
+    quint64 queueWrites = 0;
+};
+
+StudyStore &store(db::TDm_Sqlite &dm) {
+    return dm.store<StudyStore>();
 }
+
+} // namespace
 
 std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::optional<ReviewState> &before,
                                           bool right, const QDate &today,
@@ -87,98 +127,100 @@ std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::
 }
 
 std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q) {
-    ensureStudyTables(dm);
-    Query r(dm.UniConnection_Vx, QStringLiteral("StudyReview"));
-    r.reopen(
-        QStringLiteral("select STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED, TREE_ID from "
-                       "study_review where LEVEL_TYPE=%1 and LEVEL_ID=%2")
-            .arg(q.levelType)
-            .arg(q.levelId));
-    r.first();
-    if (r.eof())
+    db::Statement &s = store(dm).review;
+    if (!s.query({q.levelType, q.levelId}))
         return std::nullopt;
-    ReviewState s;
-    s.memory = fsrs::Memory{r.asFloat(QStringLiteral("STABILITY")), r.asFloat(QStringLiteral("DIFFICULTY"))};
-    s.lastReview = QDate::fromString(r.asString(QStringLiteral("LAST_REVIEW")), kDay);
-    s.due = QDate::fromString(r.asString(QStringLiteral("DUE")), kDay);
-    s.reps = int(r.asInteger(QStringLiteral("REPS")));
-    s.lapses = int(r.asInteger(QStringLiteral("LAPSES")));
-    s.mastered = r.asInteger(QStringLiteral("MASTERED")) != 0;
-    s.treeId = r.asInteger(QStringLiteral("TREE_ID"));
-    return s;
+    const ReviewState r = StudyStore::stateOf(s);
+    s.done();
+    return r;
 }
 
 StudySession::StudySession(AnswerSource source)
     : source_(source), id_(qint64(QRandomGenerator::global()->generate64() >> 2)) {}
 
+void StudySession::expectChapter(db::TDm_Sqlite &dm, qint64 treeId) {
+    StudyStore &st = store(dm);
+    readAhead_.clear();
+    db::Statement &s = st.chapterReviews;
+    for (bool row = s.query({treeId}); row; row = s.next())
+        readAhead_[QuestionKey{s.integer(8), s.integer(9)}] = StudyStore::stateOf(s);
+    readAheadValid_ = true;
+    queueWrites_ = st.queueWrites;
+    examDay(dm); // read now, not at the first answer
+}
+
 void StudySession::record(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDateTime &now) {
-    ensureStudyTables(dm);
-    db::Connection &c = dm.UniConnection_Vx;
-    db::Transaction t(c);
+    db::Transaction t(dm.UniConnection_Vx);
+    keep(dm, a, now);
+    t.commit();
+}
+
+void StudySession::recordAll(db::TDm_Sqlite &dm, const std::vector<GradedAnswer> &answers,
+                             const QDateTime &now) {
+    db::Transaction t(dm.UniConnection_Vx);
+    for (const GradedAnswer &a : answers)
+        keep(dm, a, now);
+    t.commit();
+}
+
+void StudySession::keep(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDateTime &now) {
+    StudyStore &st = store(dm);
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    // The question's state before this visit; remembered only once its first answer is stored.
+    // The question's state before this visit: read ahead for the chapter while the queue has seen
+    // no other writer, else read now; remembered once the first answer is stored.
     const auto seen = before_.find(a.question);
     const bool first = seen == before_.end();
-    const std::optional<ReviewState> before = first ? reviewState(dm, a.question) : seen->second;
-    if (first) {
-        c.execute(
-            QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, TREE_ID, "
-                           "PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?,?,?)"),
-            {id_, int(source_), a.question.levelType, a.question.levelId, a.treeId, a.number, a.answer,
-             a.right ? 1 : 0, at});
+    std::optional<ReviewState> before;
+    if (!first) {
+        before = seen->second;
+    } else if (readAheadValid_ && st.queueWrites == queueWrites_) {
+        if (const auto ahead = readAhead_.find(a.question); ahead != readAhead_.end())
+            before = ahead->second;
     } else {
-        c.execute(QStringLiteral("update study_answer set USER_ANSWER=?, IS_RIGHT=?, ANSWERED_AT=? where "
-                                 "SESSION_ID=? and LEVEL_TYPE=? and LEVEL_ID=?"),
-                  {a.answer, a.right ? 1 : 0, at, id_, a.question.levelType, a.question.levelId});
+        readAheadValid_ = false;
+        before = reviewState(dm, a.question);
     }
+    if (first)
+        st.insertAnswer.run({id_, int(source_), a.question.levelType, a.question.levelId, a.treeId, a.number,
+                             a.answer, a.right ? 1 : 0, at});
+    else
+        st.updateAnswer.run({a.answer, a.right ? 1 : 0, at, id_, a.question.levelType, a.question.levelId});
     if (source_ == AnswerSource::Practice)
-        c.execute(
-            QStringLiteral("insert or replace into study_latest (TREE_ID, LEVEL_TYPE, LEVEL_ID, PROBLEM_NO, "
-                           "USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?)"),
+        st.writeLatest.run(
             {a.treeId, a.question.levelType, a.question.levelId, a.number, a.answer, a.right ? 1 : 0, at});
     // Only questions with options come back on the review page; a B-type answer is kept but
     // not scheduled.
-    if (db::optionTable(a.question.levelType).isEmpty()) {
-        t.commit();
-        if (first)
-            before_.emplace(a.question, before);
-        return;
+    if (!db::optionTable(a.question.levelType).isEmpty()) {
+        std::optional<ReviewState> next =
+            scheduleAnswer(fsrs::Parameters{}, before, a.right, now.date(), examDay(dm));
+        if (next && a.treeId != 0)
+            next->treeId = a.treeId;
+        const bool ours = st.queueWrites == queueWrites_;
+        st.putReview(a.question, next);
+        if (ours)
+            queueWrites_ = st.queueWrites;
     }
-    std::optional<ReviewState> next =
-        scheduleAnswer(fsrs::Parameters{}, before, a.right, now.date(), examDay(dm));
-    if (next && a.treeId != 0)
-        next->treeId = a.treeId;
-    writeReview(dm, a.question, next);
-    t.commit();
     if (first)
         before_.emplace(a.question, before);
 }
 
 std::vector<GradedAnswer> chapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {
-    ensureStudyTables(dm);
-    Query r(dm.UniConnection_Vx, QStringLiteral("StudyChapter"));
-    r.reopen(
-        QStringLiteral("select LEVEL_TYPE, LEVEL_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT from study_latest "
-                       "where TREE_ID=%1 order by PROBLEM_NO")
-            .arg(treeId));
+    db::Statement &s = store(dm).latest;
     std::vector<GradedAnswer> out;
-    out.reserve(size_t(r.recordCount()));
-    for (int i = 0; i < r.recordCount(); ++i) {
+    for (bool row = s.query({treeId}); row; row = s.next()) {
         GradedAnswer a;
-        a.question = QuestionKey{Query::toInteger(r.valueAt(i, 0), QString()),
-                                 Query::toInteger(r.valueAt(i, 1), QString())};
+        a.question = QuestionKey{s.integer(0), s.integer(1)};
         a.treeId = treeId;
-        a.number = Query::toInteger(r.valueAt(i, 2), QString());
-        a.answer = Query::toText(r.valueAt(i, 3));
-        a.right = Query::toInteger(r.valueAt(i, 4), QString()) != 0;
+        a.number = s.integer(2);
+        a.answer = s.text(3);
+        a.right = s.integer(4) != 0;
         out.push_back(a);
     }
     return out;
 }
 
 void clearChapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {
-    ensureStudyTables(dm);
-    dm.UniConnection_Vx.execute(QStringLiteral("delete from study_latest where TREE_ID=?"), {treeId});
+    store(dm).clearLatest.run({treeId});
 }
 
 QString Progress::accuracyText() const {
@@ -188,7 +230,6 @@ QString Progress::accuracyText() const {
 }
 
 std::map<qint64, Progress> chapterProgress(db::TDm_Sqlite &dm, const std::vector<qint64> &treeIds) {
-    ensureStudyTables(dm);
     std::map<qint64, Progress> out;
     if (treeIds.empty())
         return out;
@@ -206,41 +247,40 @@ std::map<qint64, Progress> chapterProgress(db::TDm_Sqlite &dm, const std::vector
 }
 
 Progress totalProgress(db::TDm_Sqlite &dm) {
-    ensureStudyTables(dm);
-    Query r(dm.UniConnection_Vx, QStringLiteral("StudyTotal"));
-    r.reopen(QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest"));
-    return Progress{Query::toInteger(r.valueAt(0, 0), QString()),
-                    Query::toInteger(r.valueAt(0, 1), QString())};
+    db::Statement &s = store(dm).total;
+    Progress p;
+    if (s.query()) {
+        p = Progress{s.integer(0), s.integer(1)};
+        s.done();
+    }
+    return p;
 }
 
 std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today) {
-    ensureStudyTables(dm);
-    Query r(dm.UniConnection_Vx, QStringLiteral("StudyDue"));
-    r.setSql(QStringLiteral("select LEVEL_TYPE, LEVEL_ID from study_review where MASTERED=0 and DUE<=:D "
-                            "order by DUE, LEVEL_TYPE, LEVEL_ID"));
-    r.setParam(QStringLiteral("D"), dayText(today));
-    r.open();
+    db::Statement &s = store(dm).due;
     std::vector<QuestionKey> out;
-    out.reserve(size_t(r.recordCount()));
-    for (int i = 0; i < r.recordCount(); ++i)
-        out.push_back(QuestionKey{Query::toInteger(r.valueAt(i, 0), QString()),
-                                  Query::toInteger(r.valueAt(i, 1), QString())});
+    for (bool row = s.query({dayText(today)}); row; row = s.next())
+        out.push_back(QuestionKey{s.integer(0), s.integer(1)});
     return out;
 }
 
+namespace {
+qint64 countOf(db::Statement &s, const std::vector<QVariant> &params = {}) {
+    qint64 n = 0;
+    if (s.query(params)) {
+        n = s.integer(0);
+        s.done();
+    }
+    return n;
+}
+} // namespace
+
 qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today) {
-    ensureStudyTables(dm);
-    Query r(dm.UniConnection_Vx, QStringLiteral("StudyDueCount"));
-    r.setSql(QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=:D"));
-    r.setParam(QStringLiteral("D"), dayText(today));
-    r.open();
-    return Query::toInteger(r.valueAt(0, 0), QString());
+    return countOf(store(dm).dueCount, {dayText(today)});
 }
 
 qint64 masteredCount(db::TDm_Sqlite &dm) {
-    ensureStudyTables(dm);
-    return Query(dm.UniConnection_Vx, QStringLiteral("StudyMastered"))
-        .scalar(QStringLiteral("select count(*) from study_review where MASTERED=1"));
+    return countOf(store(dm).masteredCount);
 }
 
 } // namespace quelvo::records

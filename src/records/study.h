@@ -1,6 +1,6 @@
 #pragma once
 // Study records: every graded answer of a practice, review or exam question is kept in user
-// tables of the bank (made on first use, so banks of earlier versions open unchanged), and a
+// tables of the bank (made by the user-table migration when the bank opens), and a
 // question answered wrongly enters a review queue scheduled by the FSRS memory model up to the
 // exam day. Plain functions over the data module; the windows only pass answers in and show
 // what comes out.
@@ -27,9 +27,6 @@ class TDm_Sqlite;
 }
 
 namespace quelvo::records {
-
-// Creates the study tables when the bank has none yet.
-void ensureStudyTables(db::TDm_Sqlite &dm);
 
 enum class AnswerSource { Practice = 1, Review = 2, Exam = 3 };
 
@@ -79,6 +76,10 @@ class StudySession {
 public:
     explicit StudySession(AnswerSource source);
 
+    // A practice visit of chapter `treeId`: the queue's states of the chapter's questions are read
+    // now, in one statement, so that an answer later costs no read.
+    void expectChapter(db::TDm_Sqlite &dm, qint64 treeId);
+
     // Keeps `a` and updates the question's schedule (an answer without a chapter, as on the
     // review page, keeps the chapter the queue knows). Graded again in the same visit, the answer
     // replaces the visit's earlier one and the schedule is worked out again from the state
@@ -86,11 +87,21 @@ public:
     // questions with options (types 1-4) are scheduled: the review page shows no other kind.
     void record(db::TDm_Sqlite &dm, const GradedAnswer &a,
                 const QDateTime &now = QDateTime::currentDateTime());
+    // Many answers in one transaction (an exam's hand-in), each as `record` keeps it.
+    void recordAll(db::TDm_Sqlite &dm, const std::vector<GradedAnswer> &answers,
+                   const QDateTime &now = QDateTime::currentDateTime());
 
 private:
+    void keep(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDateTime &now);
+
     AnswerSource source_;
     qint64 id_;
     std::map<QuestionKey, std::optional<ReviewState>> before_;
+    // States read ahead for a chapter (expectChapter), valid while the queue has seen no write
+    // but this visit's: `queueWrites_` is the queue's write count this visit expects.
+    std::map<QuestionKey, ReviewState> readAhead_;
+    bool readAheadValid_ = false;
+    quint64 queueWrites_ = 0;
 };
 
 // The latest practice answer of each question of chapter `treeId`.

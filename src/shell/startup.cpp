@@ -46,9 +46,11 @@ bool startDataModule(db::TDm_Sqlite &dm) {
         if (update.outcome == maintenance::BankUpdate::Updated && update.orphaned() > 0) {
             SystemMessageBox(
                 QStringLiteral("Quelvo"),
-                QStringLiteral("题库已更新，您的记录已转入新题库。其中 %1 条记录对应的试题已不在新题库中，"
-                               "已另行保存在题库文件里。")
-                    .arg(update.orphaned()),
+                QStringLiteral(
+                    "题库已更新，您的记录已转入新题库。其中 %1 条记录（%2）对应的试题已不在新题库中，"
+                    "已另行保存在题库文件里。")
+                    .arg(update.orphaned())
+                    .arg(update.orphanedText()),
                 SystemIcon::Information);
         }
     }

@@ -236,6 +236,5 @@ TEST_F(ExamScoring, AFailingStatementLeavesScoresAndErrorBookAsTheyWere) {
     EXPECT_EQ(scores(), QStringList({"1|旧的|1|1|1|1|100"}));
     EXPECT_TRUE(errorBook().isEmpty());
     EXPECT_TRUE(exam::attempts(data->dm).empty());
-    records::ensureStudyTables(data->dm);
     EXPECT_EQ(data->count("select count(*) from study_answer"), 0);
 }

@@ -38,6 +38,7 @@ std::map<QString, Reading> readPages(int perChapter) {
     qbank::writeBank(qbank::synthesize(perChapter * 12, 12), path, testsupport::kKey);
     db::TDm_Sqlite dm;
     db::openBank(dm.UniConnection_Vx, path, testsupport::kKey);
+    dm.prepareUserTables();
     for (qint64 type : {1, 2, 3, 4, 6, 8})
         dm.UniConnection_Vx.execute(
             QStringLiteral(
@@ -61,7 +62,6 @@ std::map<QString, Reading> readPages(int perChapter) {
         }
     }
     // The review page of every choice question and sub-question of the bank, due together.
-    records::ensureStudyTables(dm);
     for (qint64 type : {1, 2, 3, 4})
         dm.UniConnection_Vx.execute(
             QStringLiteral("insert into study_review (LEVEL_TYPE, LEVEL_ID, MASTERED, DUE) "

@@ -190,6 +190,7 @@ namespace testsupport {
 DataModule::DataModule(const Install &install) : dm(*new quelvo::db::TDm_Sqlite) {
     quelvo::setAppPathOverride(install.root());
     quelvo::db::openBank(dm.UniConnection_Vx, install.bankFile(), kKey);
+    dm.prepareUserTables(); // as the application's opening does
 }
 
 DataModule::~DataModule() {
