@@ -537,3 +537,73 @@ TEST(BankSource, AssignedIdsAreTheAutomaticNumbering) {
     }
     EXPECT_EQ(statistics(written), statistics(automatic));
 }
+
+// Built against the bank shipped before, an id may not pass to another question: not to one of
+// another table, and not when its question now stands under another id (compared after NFKC and
+// with white space collapsed). Editing a question under its own id, retiring an id and taking
+// new ones are allowed.
+TEST(QbankTool, PreviousBankRefusesAnIdGivenToAnotherQuestion) {
+    const QString head =
+        QStringLiteral("kemu k 测试\nnode 1 -1 0 根\nnode 101 1 1 单选\nnode 102 1 2 多选\n");
+    const QString before = head + "chapter 101\n"
+                                  "q id=1 甲题\n+ A 对\n- B 错\n"
+                                  "q id=2 乙题：血压１４０／９０  mmHg\n+ A 对\n- B 错\n"
+                                  "q id=3 丙题\n+ A 对\n- B 错\n"
+                                  "q id=6 丙题\n+ A 对\n- B 错\n"
+                                  "chapter 102\n"
+                                  "q id=4 丁题\n+ A 对\n+ B 也对\n";
+    testsupport::Install install;
+    install.buildBank(before);
+    const Bank previous = readBank(install.bankFile(), testsupport::kKey);
+
+    struct Case {
+        const char *name;
+        QString source;
+        QStringList expect; // the problems, each by its beginning
+    } cases[] = {
+        {"typo fixed where another question has the same text, id retired, new id taken",
+         head + "chapter 101\n"
+                "q id=2 乙题：血压140/90\n| mmHg\n+ A 对\n- B 错\n"
+                "q id=3 丙题（更正）\n+ A 对\n- B 错\n"
+                "q id=6 丙题\n+ A 对\n- B 错\n"
+                "q id=5 戊题\n+ A 对\n- B 错\n"
+                "chapter 102\n"
+                "q id=4 丁题\n+ A 对\n+ B 也对\n",
+         {}},
+        {"first question removed, the rest renumbered",
+         head + "chapter 101\n"
+                "q id=1 乙题：血压140/90 mmHg\n+ A 对\n- B 错\n"
+                "q id=2 丙题\n+ A 对\n- B 错\n"
+                "chapter 102\n"
+                "q id=3 丁题\n+ A 对\n+ B 也对\n",
+         {"t.qb:13: id 3 named “丙题” in ICOM_RADIO_LEVEL_TABLE of the previous bank and now names “丁题” in "
+          "ICOM_CHECK_LEVEL_TABLE",
+          "t.qb:9: id 2 named “乙题：血压１４０／９０ mmHg” in the previous bank, which is now id 1 "
+          "(t.qb:6), "
+          "and now names “丙题”"}},
+        {"id of a multiple-choice question given to a single-choice one",
+         head + "chapter 101\n"
+                "q id=1 甲题\n+ A 对\n- B 错\n"
+                "q id=4 新题\n+ A 对\n- B 错\n",
+         {"t.qb:9: id 4 named “丁题” in ICOM_CHECK_LEVEL_TABLE of the previous bank and now names “新题” in "
+          "ICOM_RADIO_LEVEL_TABLE"}},
+    };
+    for (const Case &c : cases) {
+        const auto problems = checkIdsAgainst(previous, testsupport::parse(c.source));
+        const QString found = dump(problems);
+        EXPECT_EQ(problems.size(), size_t(c.expect.size())) << c.name << "\n" << found;
+        for (const QString &e : c.expect)
+            EXPECT_TRUE(found.startsWith(e) || found.contains("\n" + e))
+                << c.name << ": expected\n  " << e << "\ngot\n"
+                << found;
+    }
+
+    // The tool reports them with the source's problems and builds nothing.
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath("t.qb"), cases[1].source.toUtf8()));
+    const ToolRun run = qbankRun({"build", dir.filePath("t.qb"), "-o", dir.filePath("out.db3"), "--previous",
+                                  install.bankFile(), "--key", testsupport::kKey});
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_TRUE(run.err.contains(dir.filePath("t.qb") + ":9: id 2 named")) << run.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.db3")));
+}

@@ -21,8 +21,9 @@ namespace {
 int usage(QTextStream &err) {
     err << "usage:\n"
            "  qbank build <source folder or .qb file> -o <bank.db3> [--key KEY] [--content-version N]\n"
+           "              [--previous <old bank.db3>] [--auto-ids]\n"
+           "  qbank validate <source folder, .qb file or bank.db3> [--key KEY] [--previous <old bank.db3>]\n"
            "              [--auto-ids]\n"
-           "  qbank validate <source folder, .qb file or bank.db3> [--key KEY] [--auto-ids]\n"
            "  qbank stats <source folder, .qb file or bank.db3> [--key KEY] [--auto-ids]\n"
            "  qbank assign-ids <source folder or .qb file> [--previous <old bank.db3>] [--key KEY]\n"
            "  qbank paper <bank.db3> --level associate|senior [--key KEY]\n"
@@ -37,7 +38,8 @@ int usage(QTextStream &err) {
            "another question: assign-ids writes id=N into the lines that have none, numbering them above\n"
            "the largest id in use (in the source and in the --previous bank), and changes nothing else.\n"
            "build and validate refuse a question without an id; --auto-ids numbers such questions in file\n"
-           "order instead, for test sources only.\n"
+           "order instead, for test sources only. With --previous they also refuse an id that named a\n"
+           "question of another table in the old bank, or whose old question now stands under another id.\n"
            "synth makes a bank of all six types; --first-chapter gives its first (single-choice) chapter K\n"
            "questions, --second-chapter a later single-choice chapter of the same section L questions.\n"
            "preview writes the practice page of one chapter as the application hands it to the browser;\n"
@@ -285,7 +287,11 @@ int main(int argc, char **argv) {
             out << qbank::statistics(bank);
             return 0;
         }
-        const auto problems = qbank::validate(bank);
+        auto problems = qbank::validate(bank);
+        if (!previous.isEmpty()) {
+            const auto moved = qbank::checkIdsAgainst(qbank::readBank(previous, key), bank);
+            problems.insert(problems.end(), moved.begin(), moved.end());
+        }
         for (const auto &p : problems)
             err << p.at.str() << ": " << p.text << "\n";
         if (cmd == "validate") {

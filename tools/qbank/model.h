@@ -155,6 +155,11 @@ struct WrittenId {
 // read (syntax, an id used twice) is refused with its file and line and nothing changes.
 std::vector<WrittenId> assignIds(const QStringList &files, const Bank *previous = nullptr);
 
+// Ids of `bank` against those of `previous`, the bank shipped before it: an id that names a row
+// of another level table than before, or whose question has moved to another id while the old
+// id now names something else, is reported at the new row. Users' records name questions by id.
+std::vector<Problem> checkIdsAgainst(const Bank &previous, const Bank &bank);
+
 // Bank files. readBank checks the file's integrity first and throws, naming the file, when it is
 // damaged or a table cannot be read to its end.
 void writeBank(const Bank &bank, const QString &path, const QString &key);
