@@ -12,8 +12,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace quelvo::maintenance {
 
@@ -78,6 +80,39 @@ QString BankUpdate::orphanedText() const {
         if (t.orphaned > 0)
             parts << QStringLiteral("%1 %2 条").arg(t.what.isEmpty() ? t.table : t.what).arg(t.orphaned);
     return parts.join(QStringLiteral("、"));
+}
+
+namespace {
+QString shippedStamp(const QString &shipped) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(shipped).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1 %2 %3 %4.%5")
+        .arg(qint64(st.st_dev))
+        .arg(qint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
+}
+QString stampFile(const QString &userCopy) {
+    return userCopy + QStringLiteral(".shipped");
+}
+} // namespace
+
+bool updateMayBeDue(const QString &shipped, const QString &userCopy) {
+    QFile f(stampFile(userCopy));
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QString stamp = shippedStamp(shipped);
+    return stamp.isEmpty() || QString::fromUtf8(f.read(256)).trimmed() != stamp;
+}
+
+void rememberShipped(const QString &shipped, const QString &userCopy) {
+    QSaveFile f(stampFile(userCopy));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(shippedStamp(shipped).toUtf8());
+        f.commit();
+    }
 }
 
 qint64 contentVersion(const QString &bank, const QString &key) {

@@ -36,6 +36,13 @@ struct BankUpdate {
 // db::updateMap): a question moved to another id or chapter takes its records along; a record
 // whose question is gone is kept in "orphaned_<table>" of the new copy and counted, never dropped.
 // Content tables are never written. Any failure leaves `userCopy` as it was.
+// Whether `shipped` may be newer than the bank `userCopy` was last checked against: false when it is
+// the very file the last check recorded beside the copy (its size, time and file id), so that a
+// start without an update opens no bank but the user's (each opening derives the key anew).
+bool updateMayBeDue(const QString &shipped, const QString &userCopy);
+// Records `shipped` as checked for `userCopy`.
+void rememberShipped(const QString &shipped, const QString &userCopy);
+
 BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const QString &key = QString());
 
 } // namespace quelvo::maintenance

@@ -7,6 +7,7 @@
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace quelvo {
@@ -15,12 +16,19 @@ std::unique_ptr<Application> Application::start() {
     std::unique_ptr<Application> app(new Application);
     // Qt's own dialogs and buttons speak the application's language, from the first message on.
     installChineseTranslations();
-    // The bank first: nothing is shown, and no timer runs, before it is known to be usable.
-    if (!startDataModule(app->dm_))
+    // The bank first: nothing is shown, and no timer runs, before it is known to be usable; only a
+    // bank update, which takes a moment, puts the splash on screen before it starts.
+    Application *self = app.get();
+    if (!startDataModule(app->dm_, [self] {
+            self->splash_ = std::make_unique<TfrmSplash>();
+            self->splash_->show();
+            QCoreApplication::processEvents(); // drawn before the work begins
+        }))
         return nullptr;
     app->exam_ = std::make_unique<ExamEntry>(app->dm_);
     app->main_ = std::make_unique<TFrm_Main>(app->dm_, app->run_, *app->exam_);
-    app->splash_ = std::make_unique<TfrmSplash>();
+    if (!app->splash_)
+        app->splash_ = std::make_unique<TfrmSplash>();
     TFrm_Main *main = app->main_.get();
     QObject::connect(app->splash_.get(), &TfrmSplash::finished, main, [main] { main->show(); });
     app->splash_->show();

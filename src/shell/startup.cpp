@@ -23,7 +23,7 @@ bool bankWritable(const QString &bankFile) {
            ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
 }
 
-bool startDataModule(db::TDm_Sqlite &dm) {
+bool startDataModule(db::TDm_Sqlite &dm, const std::function<void()> &beforeUpdate) {
     // What an interrupted restore left beside the bank goes first.
     // A system-wide installation that users cannot write: the user's own copy of the bank.
     QString copyError;
@@ -33,16 +33,26 @@ bool startDataModule(db::TDm_Sqlite &dm) {
     }
     maintenance::removeRestoreLeftovers(bankFile());
     // A newer shipped bank: the user's records move to a fresh copy of it.
-    if (usesUserBank()) {
+    if (usesUserBank() && maintenance::updateMayBeDue(shippedBankFile(), bankFile())) {
+        if (beforeUpdate)
+            beforeUpdate();
         const maintenance::BankUpdate update = maintenance::updateUserBank(shippedBankFile(), bankFile());
+        if (update.outcome != maintenance::BankUpdate::Failed)
+            maintenance::rememberShipped(shippedBankFile(), bankFile());
         if (update.outcome == maintenance::BankUpdate::Failed) {
             ProcessLog(QStringLiteral("bank update failed: ") + update.reason);
             SystemMessageBox(QStringLiteral("Quelvo"),
                              QStringLiteral("题库更新没有完成，仍使用原来的题库和您的全部记录。"),
                              SystemIcon::Warning);
         }
-        if (update.outcome == maintenance::BankUpdate::Updated)
+        if (update.outcome == maintenance::BankUpdate::Updated) {
             renewInstallationLock(); // the lock follows the new file
+            ProcessLog(QStringLiteral("题库已更新：转入 %1 条记录，另行保存 %2 条%3")
+                           .arg(update.carried())
+                           .arg(update.orphaned())
+                           .arg(update.orphaned() > 0 ? QStringLiteral("（%1）").arg(update.orphanedText())
+                                                      : QString()));
+        }
         if (update.outcome == maintenance::BankUpdate::Updated && update.orphaned() > 0) {
             SystemMessageBox(
                 QStringLiteral("Quelvo"),

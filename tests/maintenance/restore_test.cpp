@@ -1,6 +1,8 @@
 // Restore of the bank file without a display: what is refused before anything changes, what is
 // kept, and what an interrupted restore leaves behind.
 #include "database/dm_sqlite.h"
+#include "database/userschema.h"
+#include "exam/history.h"
 #include "maintenance/databackup.h"
 #include "records/study.h"
 #include "support/testbank.h"
@@ -64,6 +66,18 @@ TEST_F(Restore, WhatCannotBeReadIsRefusedAndTheLiveBankStaysAsItWas) {
          QStringLiteral("drop table TBL_KNOWLEDGE_SCORE; create table TBL_KNOWLEDGE_SCORE (x)"),
          "TBL_KNOWLEDGE_SCORE"},
         {"a table missing", QStringLiteral("drop table COLLECT_TREE"), "COLLECT_TREE"},
+        // The application's own user tables: every opening and every hand-in would fail on them.
+        {"study records of other columns",
+         QStringLiteral("drop table study_answer; create table study_answer (LEVEL_ID, ANSWER)"),
+         "study_answer"},
+        {"an exam history of other columns",
+         QStringLiteral("drop table exam_attempt; create table exam_attempt (ATTEMPT_ID INTEGER PRIMARY KEY, "
+                        "HANDED_IN, POINTS, POSSIBLE)"),
+         "exam_attempt"},
+        {"a queue without its key",
+         QStringLiteral("drop table study_review; create table study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, "
+                        "STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED)"),
+         "study_review"},
     };
     const QByteArray live = fileBytes(install.bankFile());
     const QStringList folder = dataFolder();
@@ -153,9 +167,47 @@ TEST_F(Restore, StudyRecordsTravelThroughABackupAndAnOlderBackupStillRestores) {
     EXPECT_EQ(records::chapterAnswers(data->dm, 101)[0].answer, QStringLiteral("B"));
     EXPECT_TRUE(records::reviewState(data->dm, {1, 7}));
 
-    // A backup from before the study records: restored, and its tables are made on first use.
+    // A backup from before the study records: restored, and its tables made by the migration.
     r = restoreDatabase(data->dm, older);
     ASSERT_EQ(r.outcome, RestoreResult::Restored) << r.reason;
     EXPECT_TRUE(records::chapterAnswers(data->dm, 101).empty());
     EXPECT_EQ(records::dueCount(data->dm, QDate::currentDate().addDays(5)), 0);
+
+    // A backup of the days when the study tables were made on first use (no version, no exam
+    // history yet): brought up to date on restore, its records kept.
+    const QString firstUse = backup(QStringLiteral(
+        "drop table user_meta; drop table exam_attempt; drop table exam_attempt_part; drop index "
+        "IX_STUDY_REVIEW_TREE; insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, DUE, MASTERED) "
+        "values "
+        "(1, 1, 101, '2020-01-01', 0)"));
+    r = restoreDatabase(data->dm, firstUse);
+    ASSERT_EQ(r.outcome, RestoreResult::Restored) << r.reason;
+    EXPECT_EQ(db::userSchemaVersion(data->dm.UniConnection_Vx), db::kUserSchemaVersion);
+    EXPECT_EQ(records::dueQuestions(data->dm, QDate::currentDate()).size(), 1u);
+    EXPECT_NO_THROW(
+        exam::recordAttempt(data->dm, exam::TitleLevel::FullSenior, {}, QDateTime::currentDateTime()));
+}
+
+// Records that name no question of the bank (left by an earlier version's update) are set aside when
+// the bank opens: the queue the home card counts is the queue the review window shows.
+TEST_F(Restore, RecordsNamingNoQuestionAreSetAsideWhenTheBankOpens) {
+    const QString source = backup(QStringLiteral(
+        "delete from user_meta where NAME='records_checked';"
+        "insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, DUE, MASTERED) values (1, 1, 101, "
+        "'2020-01-01', 0);"
+        // a multiple-choice row under a single-choice question's id, and an id no table has
+        "insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, DUE, MASTERED) values (2, 1, 101, "
+        "'2020-01-01', 0);"
+        "insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, DUE, MASTERED) values (1, 999, 101, "
+        "'2020-01-01', "
+        "0);"
+        "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (999, 1, 101, 1)"));
+    const RestoreResult r = restoreDatabase(data->dm, source);
+    ASSERT_EQ(r.outcome, RestoreResult::Restored) << r.reason;
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(records::dueCount(data->dm, today), 1);
+    EXPECT_EQ(records::dueQuestions(data->dm, today).size(), 1u);
+    EXPECT_EQ(data->count(QStringLiteral("select count(*) from orphaned_study_review")), 2);
+    EXPECT_EQ(data->count(QStringLiteral("select count(*) from orphaned_tbl_collect where LEVEL_ID=999")), 1);
+    EXPECT_EQ(data->count(QStringLiteral("select count(*) from tbl_collect")), 1); // the fixture's favourite
 }

@@ -1,4 +1,6 @@
 // Writing a bank file from the model, and reading one back for validation and statistics.
+#include "database/connection.h"
+#include "database/fingerprint.h"
 #include "database/schema_sql.h"
 #include "model.h"
 
@@ -254,6 +256,18 @@ void writeBank(const Bank &bank, const QString &path, const QString &keyText) {
                 : QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc()) /
                       60;
         db.exec(QStringLiteral("PRAGMA user_version = %1").arg(std::min<qint64>(version, 0x7fffffff)));
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+    // Each question's fingerprint, worked out from the bank as written: a later bank update
+    // recognises the question by it.
+    try {
+        quelvo::db::Connection c(QStringLiteral("Fingerprints"));
+        c.setDatabase(tmp);
+        c.setKey(keyText);
+        c.open();
+        quelvo::db::writeFingerprintTable(c);
     } catch (...) {
         QFile::remove(tmp);
         throw;
