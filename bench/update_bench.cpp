@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "benchutil.h"
 #include "database/dm_sqlite.h"
+#include "database/questiontype.h"
 #include "database/userschema.h"
 #include "maintenance/bankupdate.h"
 #include "model.h"
@@ -25,10 +26,9 @@ void fill(const QString &bank) {
     db::openBank(dm.UniConnection_Vx, bank);
     dm.prepareUserTables();
     db::Connection &c = dm.UniConnection_Vx;
-    std::vector<std::pair<qint64, qint64>> questions; // (type, id) of the choice questions
-    for (qint64 type : {1, 2}) {
-        db::Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1")
-                               .arg(type == 1 ? "ICOM_RADIO_LEVEL_TABLE" : "ICOM_CHECK_LEVEL_TABLE"));
+    std::vector<std::pair<qint64, qint64>> questions; // (type, id and chapter) of the questions with options
+    for (qint64 type : {1, 2, 3, 4}) {
+        db::Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1").arg(db::levelTable(type)));
         for (bool row = s.query(); row; row = s.next())
             questions.push_back({type, s.integer(0) * 1000000 + s.integer(1)});
     }
@@ -46,7 +46,7 @@ void fill(const QString &bank) {
         answer.run({i / 20, type, packed / 1000000, packed % 1000000, i % 50, i % 3 ? 1 : 0});
     }
     for (int i = 0; i < 61000; ++i) {
-        const auto [type, packed] = questions[size_t(i) * 7 % questions.size()];
+        const auto [type, packed] = questions[size_t(i) % questions.size()];
         latest.run({packed % 1000000, type, packed / 1000000, i % 50, i % 3 ? 1 : 0});
         if (i % 3 == 0)
             review.run({type, packed / 1000000, packed % 1000000});
@@ -112,7 +112,6 @@ int main(int argc, char **argv) {
 
     // Opening at start: the installation's bank, and a user's copy whose shipped bank is checked
     // by the stamp the last update left.
-    maintenance::rememberShipped(shipped, user);
     const auto open = [](const QString &file, const QString &shippedFile) {
         return bench::measure(7, [&] {
             if (!shippedFile.isEmpty() && maintenance::updateMayBeDue(shippedFile, file))
@@ -126,6 +125,7 @@ int main(int argc, char **argv) {
         });
     };
     bench::print("open the installation's bank", open(shipped, QString()));
+    maintenance::rememberShipped(shipped, user); // the installation's bank is not written from here on
     bench::print("open a user's copy (shipped bank checked)", open(user, shipped));
     return 0;
 }

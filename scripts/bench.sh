@@ -20,6 +20,9 @@ echo
 echo
 ./build/bench/search_bench 2>build/bench-data/search_bench.log
 ./build/bench/paper_bench --benchmark_filter=BuildPaper 2>build/bench-data/paper_bench.log
+# A newer shipped bank over a year of records, beside its file copies; the start on a user's copy.
+echo
+./build/bench/update_bench 2>build/bench-data/update_bench.log
 # Opening a chapter on a display (Xvfb, no GPU), drawn as the application chooses (the software
 # scene graph where there is no GPU render node), then with Qt's own default for comparison.
 for backend in "" rhi; do

@@ -103,6 +103,8 @@ public:
     double real(int column) const;
     QString text(int column) const;
     bool isNull(int column) const;
+    // True when the column holds a whole number (not text, a real or NULL).
+    bool isInteger(int column) const;
 
 private:
     friend class Connection;

@@ -62,19 +62,22 @@ std::vector<QuestionPrint> computeFingerprints(Connection &c, const QString &sch
         const bool hasUpper = hasColumn(c, schema, level, QStringLiteral("UPPER_LEVEL_ID"));
         const bool hasAnswer = hasColumn(c, schema, level, QStringLiteral("ANSWER"));
         Statement s(c,
-                    QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE, %1, %2 from %3.%4 order by rowid")
+                    QStringLiteral(
+                        "select LEVEL_ID, TREE_ID, LEVEL_VALUE, %1, %2, LEVEL_CODE from %3.%4 order by rowid")
                         .arg(hasUpper ? QStringLiteral("UPPER_LEVEL_ID") : QStringLiteral("-1"),
                              hasAnswer ? QStringLiteral("ANSWER") : QStringLiteral("NULL"), schema, level));
         struct Row {
             qint64 id, tree, upper;
             QByteArray text, answer;
+            qint64 code;
         };
         std::vector<Row> rows;
         QHash<qint64, qsizetype> byId;
         for (bool row = s.query(); row; row = s.next()) {
             byId.insert(s.integer(0), qsizetype(rows.size()));
             rows.push_back({s.integer(0), s.integer(1), s.isNull(3) ? -1 : s.integer(3),
-                            normalisedText(s.text(2)).toUtf8(), normalisedText(s.text(4)).toUtf8()});
+                            normalisedText(s.text(2)).toUtf8(), normalisedText(s.text(4)).toUtf8(),
+                            s.integer(5)});
         }
         for (const Row &r : rows) {
             QCryptographicHash h(QCryptographicHash::Sha1);
@@ -88,7 +91,7 @@ std::vector<QuestionPrint> computeFingerprints(Connection &c, const QString &sch
             const QByteArray digest = h.result();
             qint64 print = 0;
             std::memcpy(&print, digest.constData(), sizeof print);
-            out.push_back({code, r.id, r.tree, print});
+            out.push_back({code, r.id, r.tree, print, r.code});
         }
     }
     return out;
@@ -97,21 +100,27 @@ std::vector<QuestionPrint> computeFingerprints(Connection &c, const QString &sch
 std::vector<QuestionPrint> questionPlaces(Connection &c, const QString &schema) {
     std::vector<QuestionPrint> out;
     for (const qint64 code : kTables) {
-        Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1.%2").arg(schema, levelTable(code)));
+        Statement s(
+            c,
+            QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_CODE from %1.%2").arg(schema, levelTable(code)));
         for (bool row = s.query(); row; row = s.next())
-            out.push_back({code, s.integer(0), s.integer(1), 0});
+            out.push_back({code, s.integer(0), s.integer(1), 0, s.integer(2)});
     }
     return out;
 }
 
+bool hasFingerprintTable(Connection &c, const QString &schema) {
+    return hasTable(c, schema, QLatin1String(kFingerprintTable));
+}
+
 std::vector<QuestionPrint> readFingerprints(Connection &c, const QString &schema) {
-    if (!hasTable(c, schema, QLatin1String(kFingerprintTable)))
+    if (!hasFingerprintTable(c, schema))
         return computeFingerprints(c, schema);
     std::vector<QuestionPrint> out;
-    Statement s(c, QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT from %1.%2")
+    Statement s(c, QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from %1.%2")
                        .arg(schema, QLatin1String(kFingerprintTable)));
     for (bool row = s.query(); row; row = s.next())
-        out.push_back({s.integer(0), s.integer(1), s.integer(2), s.integer(3)});
+        out.push_back({s.integer(0), s.integer(1), s.integer(2), s.integer(3), s.integer(4)});
     return out;
 }
 
@@ -119,16 +128,20 @@ void writeFingerprintTable(Connection &c) {
     const std::vector<QuestionPrint> prints = computeFingerprints(c);
     Transaction t(c);
     c.execute(QStringLiteral("drop table if exists %1").arg(QLatin1String(kFingerprintTable)));
-    c.execute(QStringLiteral("create table %1 (TABLE_CODE INTEGER, LEVEL_ID INTEGER, TREE_ID INTEGER, "
-                             "FINGERPRINT INTEGER, PRIMARY KEY (TABLE_CODE, LEVEL_ID))")
+    c.execute(
+        QStringLiteral(
+            "create table %1 (TABLE_CODE INTEGER, LEVEL_ID INTEGER, TREE_ID INTEGER, "
+            "FINGERPRINT INTEGER, LEVEL_CODE INTEGER, PRIMARY KEY (TABLE_CODE, LEVEL_ID)) WITHOUT ROWID")
+            .arg(QLatin1String(kFingerprintTable)));
+    c.execute(QStringLiteral("create index IX_FINGERPRINT on %1 (TABLE_CODE, FINGERPRINT)")
                   .arg(QLatin1String(kFingerprintTable)));
     {
         Statement add(c,
-                      QStringLiteral("insert or replace into %1 (TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT) "
-                                     "values (?,?,?,?)")
+                      QStringLiteral("insert or replace into %1 (TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, "
+                                     "LEVEL_CODE) values (?,?,?,?,?)")
                           .arg(QLatin1String(kFingerprintTable)));
         for (const QuestionPrint &p : prints)
-            add.run({p.table, p.id, p.treeId, p.print});
+            add.run({p.table, p.id, p.treeId, p.print, p.code});
     }
     t.commit();
 }

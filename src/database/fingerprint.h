@@ -16,6 +16,7 @@ struct QuestionPrint {
     qint64 id = 0;    // LEVEL_ID
     qint64 treeId = 0;
     qint64 print = 0;
+    qint64 code = 0; // LEVEL_CODE: its number on the chapter's page
 };
 
 // Text as it counts for a fingerprint: Unicode compatibility form, runs of blanks made one.
@@ -28,6 +29,8 @@ std::vector<QuestionPrint> computeFingerprints(Connection &c, const QString &sch
 std::vector<QuestionPrint> readFingerprints(Connection &c, const QString &schema = QStringLiteral("main"));
 // Every question's table, id and chapter, without fingerprints (print 0): a bank's own questions.
 std::vector<QuestionPrint> questionPlaces(Connection &c, const QString &schema = QStringLiteral("main"));
+// True when the bank attached as `schema` has a fingerprint table.
+bool hasFingerprintTable(Connection &c, const QString &schema = QStringLiteral("main"));
 // (Re)writes the fingerprint table of the main bank from its questions.
 void writeFingerprintTable(Connection &c);
 

@@ -81,31 +81,55 @@ private:
 };
 
 // Records of one table that name a question.
-qint64 placeTable(Connection &c, const QuestionRecords &t, const QuestionMap &map) {
+qint64 placeTable(Connection &c, const QuestionRecords &t, const QuestionChanges &changes) {
     const QStringList columns = tableColumns(c, t.table);
     const bool chapter = t.hasChapter && columns.contains(QStringLiteral("TREE_ID"), Qt::CaseInsensitive);
+    const bool numbered = t.numbered && columns.contains(QStringLiteral("PROBLEM_NO"), Qt::CaseInsensitive);
+    // Only the rows of changed questions need a look when the rest stay where they are.
+    QString only;
+    if (!changes.complete) {
+        std::unordered_set<qint64> ids;
+        for (const auto &[ref, place] : changes.places)
+            ids.insert(ref.id);
+        if (ids.empty())
+            return 0;
+        QStringList list;
+        for (const qint64 id : ids)
+            list << QString::number(id);
+        only = QStringLiteral(" where LEVEL_ID in (%1)").arg(list.join(QLatin1Char(',')));
+    }
     struct Move {
-        qint64 rowid, id, tree;
+        qint64 rowid, id, tree, number;
     };
     std::vector<qint64> gone;
     std::vector<Move> moves;
     {
-        Statement s(c, QStringLiteral("select rowid, LEVEL_TYPE, LEVEL_ID, %1 from main.\"%2\"")
-                           .arg(chapter ? QStringLiteral("TREE_ID") : QStringLiteral("NULL"), t.table));
+        Statement s(c, QStringLiteral("select rowid, LEVEL_TYPE, LEVEL_ID, %1, %2 from main.\"%3\"%4")
+                           .arg(chapter ? QStringLiteral("TREE_ID") : QStringLiteral("NULL"),
+                                numbered ? QStringLiteral("PROBLEM_NO") : QStringLiteral("NULL"), t.table,
+                                only));
         for (bool row = s.query(); row; row = s.next()) {
             // A type or id that is not a whole number names no question.
-            const bool whole = !s.isNull(1) && !s.isNull(2) && s.value(1).typeId() == QMetaType::LongLong &&
-                               s.value(2).typeId() == QMetaType::LongLong;
-            const auto found = whole ? map.find({tableCodeOf(s.integer(1)), s.integer(2)}) : map.end();
-            if (found == map.end()) {
-                gone.push_back(s.integer(0));
+            const bool whole = s.isInteger(1) && s.isInteger(2);
+            const auto found =
+                whole ? changes.places.find({tableCodeOf(s.integer(1)), s.integer(2)}) : changes.places.end();
+            if (found == changes.places.end()) {
+                if (changes.complete || !whole)
+                    gone.push_back(s.integer(0));
                 continue;
             }
             const QuestionPlace &to = found->second;
+            if (to.gone) {
+                gone.push_back(s.integer(0));
+                continue;
+            }
             const qint64 tree = chapter ? s.integer(3) : 0;
             const bool follows = chapter && tree == to.fromTreeId && to.treeId != tree;
-            if (to.id != s.integer(2) || follows)
-                moves.push_back({s.integer(0), to.id, follows ? to.treeId : tree});
+            const qint64 number = numbered ? s.integer(4) : 0;
+            const bool renumbered = numbered && to.code != 0 && to.code != number;
+            if (to.id != s.integer(2) || follows || renumbered)
+                moves.push_back(
+                    {s.integer(0), to.id, follows ? to.treeId : tree, renumbered ? to.code : number});
         }
     }
     Aside aside(c, t.table);
@@ -125,9 +149,18 @@ qint64 placeTable(Connection &c, const QuestionRecords &t, const QuestionMap &ma
             c.execute(QStringLiteral("insert into %1 select * from %2 where rowid=?").arg(moving, source),
                       {m.rowid});
             const qint64 at = c.lastInsertRowid();
-            c.execute(QStringLiteral("update %1 set LEVEL_ID=?%2 where rowid=?")
-                          .arg(moving, chapter ? QStringLiteral(", TREE_ID=?") : QString()),
-                      chapter ? std::vector<QVariant>{m.id, m.tree, at} : std::vector<QVariant>{m.id, at});
+            std::vector<QVariant> values{m.id};
+            QString set = QStringLiteral("LEVEL_ID=?");
+            if (chapter) {
+                set += QStringLiteral(", TREE_ID=?");
+                values.push_back(m.tree);
+            }
+            if (numbered) {
+                set += QStringLiteral(", PROBLEM_NO=?");
+                values.push_back(m.number);
+            }
+            values.push_back(at);
+            c.execute(QStringLiteral("update %1 set %2 where rowid=?").arg(moving, set), values);
             c.execute(QStringLiteral("delete from %1 where rowid=?").arg(source), {m.rowid});
             parked.push_back(at);
         }
@@ -216,70 +249,172 @@ qint64 rowCount(Connection &c, const QString &table) {
 
 } // namespace
 
+namespace {
+
+// What the update rules need to know of the two banks.
+struct PrintLookup {
+    virtual ~PrintLookup() = default;
+    virtual std::optional<QuestionPrint> newAt(const QuestionRef &q) = 0;
+    virtual std::vector<QuestionPrint> newWithPrint(qint64 table, qint64 print) = 0;
+    virtual std::optional<qint64> oldPrintOf(const QuestionRef &q) = 0;
+    virtual std::vector<qint64> oldIdsWithPrint(qint64 table, qint64 print) = 0;
+};
+
+// Where old question `p` is in the new bank (see updateMap).
+QuestionPlace follow(const QuestionPrint &p, PrintLookup &banks) {
+    const auto place = [&](const QuestionPrint &to) {
+        return QuestionPlace{to.id, to.treeId, p.treeId, to.code};
+    };
+    const std::optional<QuestionPrint> same = banks.newAt({p.table, p.id});
+    if (same && same->print == p.print)
+        return place(*same);
+    // The content under another id: only a new question of that content, not an old one that kept
+    // its own id.
+    std::vector<QuestionPrint> candidates;
+    for (const QuestionPrint &n : banks.newWithPrint(p.table, p.print))
+        if (n.id != p.id && banks.oldPrintOf({p.table, n.id}) != p.print)
+            candidates.push_back(n);
+    if (candidates.size() == 1)
+        return place(candidates.front());
+    QuestionPlace gone;
+    gone.gone = true;
+    if (!same)
+        return gone;
+    // The same id with another text: a correction, unless that text is another old question's (the
+    // id was given to a question that moved).
+    for (const qint64 id : banks.oldIdsWithPrint(p.table, same->print))
+        if (id != p.id)
+            return gone;
+    return place(*same);
+}
+
+struct MemoryLookup : PrintLookup {
+    std::unordered_map<QuestionRef, QuestionPrint, QuestionRefHash> newAt_, oldAt_;
+    std::unordered_map<PrintKey, std::vector<QuestionPrint>, PrintKeyHash> newByPrint_;
+    std::unordered_map<PrintKey, std::vector<qint64>, PrintKeyHash> oldByPrint_;
+    MemoryLookup(const std::vector<QuestionPrint> &before, const std::vector<QuestionPrint> &after) {
+        newAt_.reserve(after.size());
+        oldAt_.reserve(before.size());
+        for (const QuestionPrint &p : after) {
+            newAt_[{p.table, p.id}] = p;
+            newByPrint_[{p.table, p.print}].push_back(p);
+        }
+        for (const QuestionPrint &p : before) {
+            oldAt_[{p.table, p.id}] = p;
+            oldByPrint_[{p.table, p.print}].push_back(p.id);
+        }
+    }
+    std::optional<QuestionPrint> newAt(const QuestionRef &q) override {
+        const auto f = newAt_.find(q);
+        return f == newAt_.end() ? std::nullopt : std::optional(f->second);
+    }
+    std::vector<QuestionPrint> newWithPrint(qint64 table, qint64 print) override {
+        const auto f = newByPrint_.find({table, print});
+        return f == newByPrint_.end() ? std::vector<QuestionPrint>{} : f->second;
+    }
+    std::optional<qint64> oldPrintOf(const QuestionRef &q) override {
+        const auto f = oldAt_.find(q);
+        return f == oldAt_.end() ? std::nullopt : std::optional(f->second.print);
+    }
+    std::vector<qint64> oldIdsWithPrint(qint64 table, qint64 print) override {
+        const auto f = oldByPrint_.find({table, print});
+        return f == oldByPrint_.end() ? std::vector<qint64>{} : f->second;
+    }
+};
+
+// The same from the fingerprint tables, one indexed look-up at a time.
+struct TableLookup : PrintLookup {
+    Statement at, byPrint, oldAt, oldByPrint;
+    explicit TableLookup(Connection &c)
+        : at(c, QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from "
+                               "main.question_fingerprint where TABLE_CODE=? and LEVEL_ID=?")),
+          byPrint(c, QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from "
+                                    "main.question_fingerprint where TABLE_CODE=? and FINGERPRINT=?")),
+          oldAt(c, QStringLiteral("select FINGERPRINT from old.question_fingerprint where TABLE_CODE=? and "
+                                  "LEVEL_ID=?")),
+          oldByPrint(c, QStringLiteral("select LEVEL_ID from old.question_fingerprint where TABLE_CODE=? and "
+                                       "FINGERPRINT=?")) {}
+    static QuestionPrint printOf(const Statement &s) {
+        return {s.integer(0), s.integer(1), s.integer(2), s.integer(3), s.integer(4)};
+    }
+    std::optional<QuestionPrint> newAt(const QuestionRef &q) override {
+        if (!at.query({q.table, q.id}))
+            return std::nullopt;
+        const QuestionPrint p = printOf(at);
+        at.done();
+        return p;
+    }
+    std::vector<QuestionPrint> newWithPrint(qint64 table, qint64 print) override {
+        std::vector<QuestionPrint> out;
+        for (bool row = byPrint.query({table, print}); row; row = byPrint.next())
+            out.push_back(printOf(byPrint));
+        return out;
+    }
+    std::optional<qint64> oldPrintOf(const QuestionRef &q) override {
+        if (!oldAt.query({q.table, q.id}))
+            return std::nullopt;
+        const qint64 p = oldAt.integer(0);
+        oldAt.done();
+        return p;
+    }
+    std::vector<qint64> oldIdsWithPrint(qint64 table, qint64 print) override {
+        std::vector<qint64> out;
+        for (bool row = oldByPrint.query({table, print}); row; row = oldByPrint.next())
+            out.push_back(oldByPrint.integer(0));
+        return out;
+    }
+};
+
+} // namespace
+
 QuestionMap updateMap(const std::vector<QuestionPrint> &before, const std::vector<QuestionPrint> &after) {
-    QuestionMap newAt, oldAt;
-    std::unordered_map<QuestionRef, qint64, QuestionRefHash> newPrint, oldPrint;
-    std::unordered_map<PrintKey, std::vector<qint64>, PrintKeyHash> newByPrint;
-    std::unordered_set<PrintKey, PrintKeyHash> oldPrints;
-    std::unordered_map<PrintKey, std::vector<qint64>, PrintKeyHash> oldByPrint;
-    for (const QuestionPrint &p : after) {
-        newAt[{p.table, p.id}] = {p.id, p.treeId};
-        newPrint[{p.table, p.id}] = p.print;
-        newByPrint[{p.table, p.print}].push_back(p.id);
-    }
-    for (const QuestionPrint &p : before) {
-        oldPrint[{p.table, p.id}] = p.print;
-        oldByPrint[{p.table, p.print}].push_back(p.id);
-    }
+    MemoryLookup banks(before, after);
     QuestionMap map;
-    for (const QuestionPrint &p : before) {
-        const QuestionRef key{p.table, p.id};
-        const auto same = newAt.find(key);
-        const auto place = [&](qint64 id) {
-            QuestionPlace to = newAt[{p.table, id}];
-            to.fromTreeId = p.treeId;
-            return to;
-        };
-        if (same != newAt.end() && newPrint[key] == p.print) {
-            map[key] = place(p.id);
-            continue;
-        }
-        // The content under another id: only a new question of that content, not an old one
-        // that kept its own id.
-        std::vector<qint64> candidates;
-        if (const auto found = newByPrint.find({p.table, p.print}); found != newByPrint.end())
-            for (const qint64 id : found->second) {
-                const auto was = oldPrint.find({p.table, id});
-                if (id != p.id && (was == oldPrint.end() || was->second != p.print))
-                    candidates.push_back(id);
-            }
-        if (candidates.size() == 1) {
-            map[key] = place(candidates.front());
-            continue;
-        }
-        if (same == newAt.end())
-            continue; // gone
-        // The same id with another text: a correction, unless that text is another old question's
-        // (the id was given to a question that moved).
-        bool another = false;
-        if (const auto others = oldByPrint.find({p.table, newPrint[key]}); others != oldByPrint.end())
-            for (const qint64 id : others->second)
-                another = another || id != p.id;
-        if (!another)
-            map[key] = place(p.id);
-    }
+    map.reserve(before.size());
+    for (const QuestionPrint &p : before)
+        if (QuestionPlace to = follow(p, banks); !to.gone)
+            map[{p.table, p.id}] = to;
     return map;
+}
+
+QuestionChanges changedQuestions(Connection &c) {
+    QuestionChanges changes;
+    changes.complete = false;
+    // Both tables read in key order and merged: the old questions whose place, number or content
+    // differ in the new bank, or that it lacks.
+    std::vector<QuestionPrint> changed;
+    {
+        const QString sql =
+            QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from "
+                           "%1.question_fingerprint order by TABLE_CODE, LEVEL_ID");
+        Statement o(c, sql.arg(QStringLiteral("old"))), n(c, sql.arg(QStringLiteral("main")));
+        const auto key = [](const Statement &s) { return std::pair(s.integer(0), s.integer(1)); };
+        bool newRow = n.query();
+        for (bool oldRow = o.query(); oldRow; oldRow = o.next()) {
+            while (newRow && key(n) < key(o))
+                newRow = n.next();
+            if (!newRow || key(n) != key(o) || n.integer(2) != o.integer(2) || n.integer(3) != o.integer(3) ||
+                n.integer(4) != o.integer(4))
+                changed.push_back({o.integer(0), o.integer(1), o.integer(2), o.integer(3), o.integer(4)});
+        }
+        if (newRow)
+            n.done();
+    }
+    TableLookup banks(c);
+    for (const QuestionPrint &p : changed)
+        changes.places[{p.table, p.id}] = follow(p, banks);
+    return changes;
 }
 
 QuestionMap identityMap(const std::vector<QuestionPrint> &prints) {
     QuestionMap map;
     map.reserve(prints.size());
     for (const QuestionPrint &p : prints)
-        map[{p.table, p.id}] = {p.id, p.treeId, p.treeId};
+        map[{p.table, p.id}] = {p.id, p.treeId, p.treeId, p.code};
     return map;
 }
 
-std::vector<RecordCount> placeRecords(Connection &c, const QuestionMap &map) {
+std::vector<RecordCount> placeRecords(Connection &c, const QuestionChanges &changes) {
     std::vector<RecordCount> out;
     Transaction t(c);
     for (const QuestionRecords &r : questionRecordTables()) {
@@ -289,20 +424,9 @@ std::vector<RecordCount> placeRecords(Connection &c, const QuestionMap &map) {
         if (!columns.contains(QStringLiteral("LEVEL_ID"), Qt::CaseInsensitive) ||
             !columns.contains(QStringLiteral("LEVEL_TYPE"), Qt::CaseInsensitive))
             continue;
-        const qint64 aside = placeTable(c, r, map);
+        const qint64 aside = placeTable(c, r, changes);
         out.push_back({r.table, r.what, rowCount(c, r.table), aside});
     }
-    // A chapter's latest answers colour its card by number: the numbers of the questions now.
-    if (hasTable(c, QStringLiteral("study_latest")))
-        for (const qint64 code : {1, 2, 3, 4, 6, 8}) {
-            const QString number = QStringLiteral("(select q.LEVEL_CODE from main.%1 q where "
-                                                  "q.LEVEL_ID=study_latest.LEVEL_ID)")
-                                       .arg(levelTable(code));
-            c.execute(QStringLiteral("update main.study_latest set PROBLEM_NO=%1 where LEVEL_TYPE=%2 and "
-                                     "PROBLEM_NO is not %1 and %1 is not null")
-                          .arg(number)
-                          .arg(code));
-        }
     if (hasTable(c, QStringLiteral("COLLECT_TREE"))) {
         const qint64 aside = placeCollectTree(c);
         out.push_back({QStringLiteral("COLLECT_TREE"), QStringLiteral("收藏夹目录"),
@@ -318,7 +442,7 @@ std::vector<RecordCount> checkRecordsOnOpen(Connection &c) {
     if (metaValue(c, QStringLiteral("records_checked")) == version)
         return {};
     Transaction t(c);
-    std::vector<RecordCount> out = placeRecords(c, identityMap(questionPlaces(c)));
+    std::vector<RecordCount> out = placeRecords(c, QuestionChanges{identityMap(questionPlaces(c)), true});
     setMetaValue(c, QStringLiteral("records_checked"), version);
     t.commit();
     return out;

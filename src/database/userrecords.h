@@ -4,6 +4,7 @@
 // place in the new bank, and a record whose question is gone (or that names no question at all)
 // is set aside in "orphaned_<table>", never dropped and never left to point at another question.
 #include <QString>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,10 +29,18 @@ struct QuestionPlace {
     qint64 id = 0;
     qint64 treeId = 0;
     qint64 fromTreeId = 0; // the chapter it was in: records naming that chapter follow it
+    qint64 code = 0;       // its number on the chapter's page
+    bool gone = false;
 };
-// Every question the records may keep naming, by the name they use now; a question not in the
-// map is gone.
+// Questions by the name records use now, and where each is now.
 using QuestionMap = std::unordered_map<QuestionRef, QuestionPlace, QuestionRefHash>;
+struct QuestionChanges {
+    QuestionMap places;
+    // True: `places` holds every question the records may name, and one not in it is gone. False:
+    // it holds only the questions whose place or number changed (or that are gone), and every
+    // other question stays where it is; the records are known to name questions of the old bank.
+    bool complete = true;
+};
 
 // The map of a bank update: the old bank's questions (`before`) to the new one's (`after`).
 // A question keeps its id when the new bank has that id with the same fingerprint, or with another
@@ -39,6 +48,9 @@ using QuestionMap = std::unordered_map<QuestionRef, QuestionPlace, QuestionRefHa
 // another question, is followed to the one new id that carries the old fingerprint and is not
 // itself an old question of that content; otherwise the question is gone.
 QuestionMap updateMap(const std::vector<QuestionPrint> &before, const std::vector<QuestionPrint> &after);
+// The same rules for a bank update on `c` (the new bank as main, the old one attached as "old", both
+// with fingerprint tables), worked out by the database for the questions that changed only.
+QuestionChanges changedQuestions(Connection &c);
 // Every question of one bank in its own place.
 QuestionMap identityMap(const std::vector<QuestionPrint> &prints);
 
@@ -54,7 +66,7 @@ struct RecordCount {
 // holds), then makes the collection tree fit: nodes that are no longer in the question tree set
 // aside, the others refreshed from it, and the path of every marked chapter present. Runs inside
 // the caller's transaction, if any.
-std::vector<RecordCount> placeRecords(Connection &c, const QuestionMap &map);
+std::vector<RecordCount> placeRecords(Connection &c, const QuestionChanges &changes);
 
 // The consistency pass when a bank is opened: when the records have not been checked against this
 // bank's questions since they or the questions last changed (the metadata keeps the content version

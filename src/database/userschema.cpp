@@ -231,7 +231,7 @@ const std::vector<QuestionRecords> &questionRecordTables() {
         {QStringLiteral("tbl_collect"), true, QStringLiteral("收藏、笔记、错题和搜索结果")},
         {QStringLiteral("TBL_ERROR_FEEDBACK"), false, QStringLiteral("纠错记录")},
         {QStringLiteral("study_answer"), true, QStringLiteral("答题记录")},
-        {QStringLiteral("study_latest"), true, QStringLiteral("章节练习进度")},
+        {QStringLiteral("study_latest"), true, QStringLiteral("章节练习进度"), true},
         {QStringLiteral("study_review"), true, QStringLiteral("复习队列")},
     };
     return tables;

@@ -51,6 +51,7 @@ struct QuestionRecords {
     QString table;
     bool hasChapter = false; // TREE_ID: the chapter, changed with the question's
     QString what;            // what the rows are, in words for the user
+    bool numbered = false;   // PROBLEM_NO: the question's number on its chapter's page
 };
 const std::vector<QuestionRecords> &questionRecordTables();
 // An SQL expression giving the level-table code (1, 2, 3, 4, 6, 8) of a row from its LEVEL_TYPE:

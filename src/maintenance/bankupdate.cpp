@@ -16,6 +16,7 @@
 #include <QSet>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvo::maintenance {
 
@@ -125,28 +126,55 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
     BankUpdate result;
     const QString part = userCopy + QStringLiteral(".update");
     try {
-        if (contentVersion(shipped, key) <= contentVersion(userCopy, key))
-            return result;
         QFile::remove(part);
         if (!QFile::copy(shipped, part) || !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner))
             throw db::DbError(QStringLiteral("无法复制新题库到“%1”").arg(part));
         {
+            // One connection on both banks: each opening derives its key anew, which takes a while.
             db::Connection c(QStringLiteral("BankUpdate"));
             db::openBank(c, part, key);
-            db::checkBankTables(c); // a new bank the application cannot use is never put in place
+            // The new copy is of use only once it is whole: until then nothing reads it, and any
+            // failure removes it. Its journal stays in memory and its writes are not waited for;
+            // the file is synced once, before it takes the bank's name.
+            c.execute(QStringLiteral("pragma main.journal_mode=memory; pragma main.synchronous=off; "
+                                     "pragma cache_size=-65536; pragma temp_store=memory"));
             c.execute(QStringLiteral("attach database ? as old key ?"),
                       {userCopy, key.isEmpty() ? Settings::databaseKey() : key});
             Query q(c, QStringLiteral("BankUpdateRead"));
-            // The questions before and after, read before anything is written.
-            const db::QuestionMap map =
-                db::updateMap(db::readFingerprints(c, QStringLiteral("old")), db::readFingerprints(c));
+            const qint64 version = q.scalar(QStringLiteral("pragma main.user_version"));
+            if (version <= q.scalar(QStringLiteral("pragma old.user_version"))) {
+                q.close();
+                c.close();
+                QFile::remove(part);
+                return result;
+            }
+            db::checkBankTables(c); // a new bank the application cannot use is never put in place
+            // The questions before and after, read before anything is written. Records the last
+            // opening checked against the old bank's questions need a look only where a question
+            // changed; others are checked against every question.
+            db::QuestionChanges changes;
+            q.reopen(QStringLiteral("select count(*) from old.sqlite_master where name='user_meta'"));
+            const bool hasMeta = q.field0Integer() > 0;
+            q.close();
+            bool checked = false;
+            if (hasMeta) {
+                const QString oldVersion =
+                    QString::number(q.scalar(QStringLiteral("pragma old.user_version")));
+                q.reopen(QStringLiteral("select VALUE from old.user_meta where NAME='records_checked'"));
+                checked = !q.eof() && Query::toText(q.value(0)) == oldVersion;
+                q.close();
+            }
+            if (checked && db::hasFingerprintTable(c, QStringLiteral("old")) && db::hasFingerprintTable(c))
+                changes = db::changedQuestions(c);
+            else
+                changes.places =
+                    db::updateMap(db::readFingerprints(c, QStringLiteral("old")), db::readFingerprints(c));
             db::Transaction t(c);
             carryUserTables(c, q);
             db::migrateUserSchema(c);
             const QStringList malformed = db::setAsideMalformedUserTables(c);
-            std::vector<db::RecordCount> placed = db::placeRecords(c, map);
-            db::setMetaValue(c, QStringLiteral("records_checked"),
-                             QString::number(q.scalar(QStringLiteral("pragma main.user_version"))));
+            std::vector<db::RecordCount> placed = db::placeRecords(c, changes);
+            db::setMetaValue(c, QStringLiteral("records_checked"), QString::number(version));
             // Every carried table, with the rows each now holds and those set aside now.
             for (const QString &name : column(q, QStringLiteral("select name from main.sqlite_master where "
                                                                 "type='table' and name not like 'sqlite_%' "
@@ -172,9 +200,17 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
         QString kept = stem + QStringLiteral(".db3");
         for (int n = 2; QFileInfo::exists(kept); ++n) // two updates within a second
             kept = stem + QStringLiteral("-%1.db3").arg(n);
-        // The previous copy is copied aside first; the new one then replaces it in one step, so
-        // the bank's name always names a whole bank, whenever the run may stop.
-        if (!QFile::copy(userCopy, kept))
+        // The previous copy is kept aside first; the new one then replaces it in one step, so the
+        // bank's name always names a whole bank, whenever the run may stop.
+        {
+            QFile written(part);
+            if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+                throw db::DbError(QStringLiteral("无法写入新题库“%1”").arg(part));
+        }
+        // A second name for the same file where the file system has them (the rename below then
+        // leaves it to the kept name alone), else a copy.
+        if (::link(QFile::encodeName(userCopy).constData(), QFile::encodeName(kept).constData()) != 0 &&
+            !QFile::copy(userCopy, kept))
             throw db::DbError(QStringLiteral("无法保留原来的题库“%1”").arg(userCopy));
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(userCopy).constData()) != 0) {
             QFile::remove(kept);

@@ -201,16 +201,18 @@ q id=32 心衰二
 struct Question {
     qint64 table, id, tree;
     QString text;
+    qint64 number; // on its chapter's page
 };
 
 std::vector<Question> questions(db::TDm_Sqlite &dm) {
     std::vector<Question> out;
     for (qint64 table : {1, 2}) {
         db::Query q(dm.UniConnection_Vx, "questions");
-        q.reopen(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE from %1").arg(db::levelTable(table)));
+        q.reopen(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE, LEVEL_CODE from %1")
+                     .arg(db::levelTable(table)));
         for (; !q.eof(); q.next())
-            out.push_back(
-                {table, q.asInteger("LEVEL_ID"), q.asInteger("TREE_ID"), q.asString("LEVEL_VALUE")});
+            out.push_back({table, q.asInteger("LEVEL_ID"), q.asInteger("TREE_ID"), q.asString("LEVEL_VALUE"),
+                           q.asInteger("LEVEL_CODE")});
     }
     return out;
 }
@@ -219,7 +221,6 @@ std::vector<Question> questions(db::TDm_Sqlite &dm) {
 // the question it was made on, so that where it lands can be read back.
 void recordEverything(db::TDm_Sqlite &dm) {
     records::StudySession visit(records::AnswerSource::Practice);
-    int n = 0;
     for (const Question &q : questions(dm)) {
         records::addMark(dm, records::MarkKind::Favourite, q.id, q.table, q.tree);
         records::addTreeNodes(dm, records::MarkKind::Favourite, q.tree);
@@ -228,7 +229,7 @@ void recordEverything(db::TDm_Sqlite &dm) {
         dm.UniConnection_Vx.execute(
             "insert into TBL_ERROR_FEEDBACK (LEVEL_ID, LEVEL_TYPE, FEEDBACK_CONTENT) values (?,?,?)",
             {q.id, q.table, q.text});
-        visit.record(dm, {{q.table, q.id}, q.tree, ++n, q.text, false}); // wrong: into the queue
+        visit.record(dm, {{q.table, q.id}, q.tree, q.number, q.text, false}); // wrong: into the queue
     }
 }
 
@@ -366,9 +367,13 @@ TEST(BankUpdate, RecordsLandOnTheirOwnQuestionsAfterEverySourceEdit) {
         EXPECT_EQ(landings(data.dm), expected(texts, c.lands));
         EXPECT_EQ(data.count("select count(*) from exam_attempt"), attempts);
         // A reopened chapter colours the card button of each answer's question as numbered now.
-        EXPECT_EQ(data.count("select count(*) from study_latest l where PROBLEM_NO is not (select LEVEL_CODE "
-                             "from ICOM_RADIO_LEVEL_TABLE q where q.LEVEL_ID=l.LEVEL_ID) and LEVEL_TYPE=1"),
-                  0);
+        EXPECT_EQ(
+            data.count("select count(*) from study_latest l where PROBLEM_NO is not (select LEVEL_CODE "
+                       "from ICOM_RADIO_LEVEL_TABLE q where q.LEVEL_ID=l.LEVEL_ID) and LEVEL_TYPE=1 or "
+                       "PROBLEM_NO is not "
+                       "(select LEVEL_CODE from ICOM_CHECK_LEVEL_TABLE q where q.LEVEL_ID=l.LEVEL_ID) and "
+                       "LEVEL_TYPE=2"),
+            0);
         // Every favourite and queued question is one of the bank's, in the chapter shown for it.
         for (const char *table : {"tbl_collect", "study_review"})
             EXPECT_EQ(
