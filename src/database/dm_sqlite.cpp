@@ -1,6 +1,7 @@
 #include "database/dm_sqlite.h"
 
 #include "base/apppath.h"
+#include "base/processlog.h"
 
 #include "database/schema_sql.h"
 #include "database/userrecords.h"
@@ -83,7 +84,14 @@ QStringList TDm_Sqlite::prepareUserTables() {
         return {};
     migrateUserSchema(c);
     const QStringList malformed = setAsideMalformedUserTables(c);
-    checkRecordsOnOpen(c);
+    for (const QString &table : malformed)
+        ProcessLog(QStringLiteral("数据表 %1 的列与本软件不符，已另存为 malformed_%1 并重建").arg(table));
+    for (const RecordCount &r : checkRecordsOnOpen(c))
+        if (r.setAside > 0)
+            ProcessLog(QStringLiteral("%1 中 %2 条记录对应的试题不在题库中，已另存于 orphaned_%3")
+                           .arg(r.what)
+                           .arg(r.setAside)
+                           .arg(r.table));
     return malformed;
 }
 

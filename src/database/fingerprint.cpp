@@ -3,6 +3,7 @@
 #include "database/connection.h"
 #include "database/query.h"
 #include "database/questiontype.h"
+#include "database/userschema.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -21,16 +22,6 @@ bool hasColumn(Connection &c, const QString &schema, const QString &table, const
         if (q.asString(QStringLiteral("name")).compare(column, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-bool hasTable(Connection &c, const QString &schema, const QString &table) {
-    Query q(c, QStringLiteral("PrintTable"));
-    q.setSql(
-        QStringLiteral("select count(*) from %1.sqlite_master where type='table' and lower(name)=lower(:N)")
-            .arg(schema));
-    q.setParam(QStringLiteral("N"), table);
-    q.open();
-    return q.field0Integer() > 0;
 }
 
 } // namespace

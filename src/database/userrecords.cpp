@@ -32,15 +32,6 @@ QStringList tableColumns(Connection &c, const QString &table) {
     return out;
 }
 
-bool hasTable(Connection &c, const QString &name) {
-    Query q(c, QStringLiteral("RecordTable"));
-    q.setSql(QStringLiteral(
-        "select count(*) from main.sqlite_master where type='table' and lower(name)=lower(:N)"));
-    q.setParam(QStringLiteral("N"), name);
-    q.open();
-    return q.field0Integer() > 0;
-}
-
 QString quoted(const QStringList &names) {
     QStringList out;
     for (const QString &n : names)
@@ -418,7 +409,7 @@ std::vector<RecordCount> placeRecords(Connection &c, const QuestionChanges &chan
     std::vector<RecordCount> out;
     Transaction t(c);
     for (const QuestionRecords &r : questionRecordTables()) {
-        if (!hasTable(c, r.table))
+        if (!hasTable(c, QStringLiteral("main"), r.table))
             continue;
         const QStringList columns = tableColumns(c, r.table);
         if (!columns.contains(QStringLiteral("LEVEL_ID"), Qt::CaseInsensitive) ||
@@ -427,7 +418,7 @@ std::vector<RecordCount> placeRecords(Connection &c, const QuestionChanges &chan
         const qint64 aside = placeTable(c, r, changes);
         out.push_back({r.table, r.what, rowCount(c, r.table), aside});
     }
-    if (hasTable(c, QStringLiteral("COLLECT_TREE"))) {
+    if (hasTable(c, QStringLiteral("main"), QStringLiteral("COLLECT_TREE"))) {
         const qint64 aside = placeCollectTree(c);
         out.push_back({QStringLiteral("COLLECT_TREE"), QStringLiteral("收藏夹目录"),
                        rowCount(c, QStringLiteral("COLLECT_TREE")), aside});

@@ -90,16 +90,6 @@ void createMetaTable(Connection &c) {
                   .arg(QLatin1String(kMetaTable)));
 }
 
-bool hasTable(Connection &c, const QString &schema, const QString &name) {
-    Query q(c, QStringLiteral("HasTable"));
-    q.setSql(
-        QStringLiteral("select count(*) from %1.sqlite_master where type='table' and lower(name)=lower(:N)")
-            .arg(schema));
-    q.setParam(QStringLiteral("N"), name);
-    q.open();
-    return q.field0Integer() > 0;
-}
-
 // What is wrong with user table `t` in `schema`, or an empty text (also when it is not made yet).
 QString tableProblem(Connection &c, const QString &schema, const UserTable &t) {
     const QString name = QLatin1String(t.name);
@@ -131,6 +121,16 @@ QString tableProblem(Connection &c, const QString &schema, const UserTable &t) {
 }
 
 } // namespace
+
+bool hasTable(Connection &c, const QString &schema, const QString &name) {
+    Query q(c, QStringLiteral("HasTable"));
+    q.setSql(
+        QStringLiteral("select count(*) from %1.sqlite_master where type='table' and lower(name)=lower(:N)")
+            .arg(schema));
+    q.setParam(QStringLiteral("N"), name);
+    q.open();
+    return q.field0Integer() > 0;
+}
 
 int userSchemaVersion(Connection &c) {
     const std::optional<QString> v = metaValue(c, QStringLiteral("user_schema"));

@@ -17,6 +17,9 @@ inline constexpr int kUserSchemaVersion = 2;
 // The metadata table: NAME, VALUE.
 inline constexpr const char *kMetaTable = "user_meta";
 
+// True when the bank attached as `schema` has table `name` (letter case aside).
+bool hasTable(Connection &c, const QString &schema, const QString &name);
+
 // The version recorded in the bank (0 when it has no metadata table yet).
 int userSchemaVersion(Connection &c);
 // A value of the metadata table, if set.
