@@ -107,8 +107,41 @@ int main(int argc, char **argv) {
         carried = u.carried();
     }
     std::printf("rows carried: %lld\n", carried);
+    // What any update into a fresh copy of the shipped bank must do besides its file copies: open
+    // the two banks (a key derivation each) and copy the records' rows, one statement a table.
+    std::vector<double> opening, rows;
+    for (int i = 0; i < runs; ++i) {
+        const QString target = home.path() + "/floor-c.db3";
+        copyOver(shipped, target);
+        db::Connection c(QStringLiteral("floor"));
+        opening.push_back(bench::timeOnce([&] {
+            db::openBank(c, target);
+            c.execute(QStringLiteral("attach database ? as old key ?"), {pristine, Settings::databaseKey()});
+        }));
+        rows.push_back(bench::timeOnce([&] {
+            c.execute(QStringLiteral("pragma main.journal_mode=memory; pragma main.synchronous=off; pragma "
+                                     "cache_size=-65536; begin"));
+            db::Query q(c, QStringLiteral("tables"));
+            q.reopen(QStringLiteral(
+                "select name, sql from old.sqlite_master where type in ('table','index') and "
+                "sql is not null and tbl_name in ('study_answer','study_latest','study_review',"
+                "'exam_attempt','exam_attempt_part') order by type desc"));
+            QStringList tables;
+            for (; !q.eof(); q.next()) {
+                c.execute(q.asString(QStringLiteral("sql")));
+                if (q.asString(QStringLiteral("sql")).startsWith(QStringLiteral("CREATE TABLE")))
+                    tables << q.asString(QStringLiteral("name"));
+            }
+            q.close();
+            for (const QString &t : tables)
+                c.execute(QStringLiteral("insert into main.%1 select * from old.%1").arg(t));
+            c.execute(QStringLiteral("commit"));
+        }));
+    }
     bench::print("bank update", bench::summarise(update));
     bench::print("  floor: its two file copies", bench::summarise(floor));
+    bench::print("  beside them: both banks opened (a key derivation each)", bench::summarise(opening));
+    bench::print("  beside them: the records' rows copied and committed", bench::summarise(rows));
 
     // Opening at start: the installation's bank, and a user's copy whose shipped bank is checked
     // by the stamp the last update left.
