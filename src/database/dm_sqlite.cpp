@@ -82,8 +82,8 @@ QStringList TDm_Sqlite::prepareUserTables() {
     Connection &c = UniConnection_Vx;
     if (!bankWritable(c))
         return {};
-    migrateUserSchema(c);
     const QStringList malformed = setAsideMalformedUserTables(c);
+    migrateUserSchema(c);
     for (const QString &table : malformed)
         ProcessLog(QStringLiteral("数据表 %1 的列与本软件不符，已另存为 malformed_%1 并重建").arg(table));
     for (const RecordCount &r : checkRecordsOnOpen(c))

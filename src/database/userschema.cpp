@@ -14,9 +14,10 @@ namespace quelvo::db {
 
 namespace {
 
-// Each version's statements, applied in order to a bank at an earlier version. Version 1 made the
-// study and history tables; banks of the days when they were made on first use already have them,
-// hence IF NOT EXISTS.
+// Each version's statements, applied in order to a bank at an earlier version. Every statement can
+// run again without harm (a table set aside is made anew by running them all): version 1 made the
+// study and history tables, which banks of the days when they were made on first use already
+// have, hence IF NOT EXISTS; "ADD COLUMN <table> <column>" adds a column the table lacks.
 const std::vector<std::vector<const char *>> &migrations() {
     static const std::vector<std::vector<const char *>> steps{
         {
@@ -43,6 +44,16 @@ const std::vector<std::vector<const char *>> &migrations() {
         {
             "CREATE INDEX IF NOT EXISTS IX_STUDY_REVIEW_TREE ON study_review (TREE_ID)",
         },
+        // Version 3: whether a queued question's last answer was right (mastery needs it), taken
+        // from the answer log for the questions already queued; answers found by question.
+        {
+            "CREATE INDEX IF NOT EXISTS IX_STUDY_ANSWER_QUESTION ON study_answer (LEVEL_TYPE, LEVEL_ID)",
+            "ADD COLUMN study_review LAST_RIGHT INTEGER",
+            "UPDATE study_review SET LAST_RIGHT=(select a.IS_RIGHT from study_answer a where "
+            "a.LEVEL_TYPE=study_review.LEVEL_TYPE and a.LEVEL_ID=study_review.LEVEL_ID order by "
+            "a.ANSWERED_AT desc, "
+            "a.rowid desc limit 1)",
+        },
     };
     return steps;
 }
@@ -51,6 +62,7 @@ struct UserTable {
     const char *name;
     QStringList columns;
     QStringList primaryKey; // in key order; empty when the table needs none
+    QStringList added = {}; // columns a later version adds: not yet there before the migration
 };
 
 // The user tables this build reads and writes, with the columns it uses.
@@ -66,8 +78,9 @@ const std::vector<UserTable> &userTables() {
          {"TREE_ID", "LEVEL_TYPE", "LEVEL_ID"}},
         {"study_review",
          {"LEVEL_TYPE", "LEVEL_ID", "TREE_ID", "STABILITY", "DIFFICULTY", "LAST_REVIEW", "DUE", "REPS",
-          "LAPSES", "MASTERED"},
-         {"LEVEL_TYPE", "LEVEL_ID"}},
+          "LAPSES", "MASTERED", "LAST_RIGHT"},
+         {"LEVEL_TYPE", "LEVEL_ID"},
+         {"LAST_RIGHT"}},
         {"exam_attempt", {"ATTEMPT_ID", "HANDED_IN", "TITLE_LEVEL", "POINTS", "POSSIBLE"}, {"ATTEMPT_ID"}},
         {"exam_attempt_part",
          {"ATTEMPT_ID", "PART_NO", "SUBJECT_TYPE_ID", "SUBJECT_TYPE_TITLE", "PROBLEM_TOTAL", "RIGHT_TOTAL",
@@ -91,7 +104,7 @@ void createMetaTable(Connection &c) {
 }
 
 // What is wrong with user table `t` in `schema`, or an empty text (also when it is not made yet).
-QString tableProblem(Connection &c, const QString &schema, const UserTable &t) {
+QString tableProblem(Connection &c, const QString &schema, const UserTable &t, bool beforeMigration) {
     const QString name = QLatin1String(t.name);
     if (!hasTable(c, schema, name))
         return QString();
@@ -106,7 +119,7 @@ QString tableProblem(Connection &c, const QString &schema, const UserTable &t) {
             key.emplace_back(pk, column);
     }
     for (const QString &column : t.columns)
-        if (!have.contains(column.toLower()))
+        if (!have.contains(column.toLower()) && !(beforeMigration && t.added.contains(column)))
             return QStringLiteral("数据表 %1 缺少列 %2").arg(name, column);
     std::sort(key.begin(), key.end());
     QStringList keyColumns, wanted;
@@ -118,6 +131,25 @@ QString tableProblem(Connection &c, const QString &schema, const UserTable &t) {
         return QStringLiteral("数据表 %1 的主键不是（%2）")
             .arg(name, t.primaryKey.join(QStringLiteral(", ")));
     return QString();
+}
+
+// One statement of a migration step (see migrations()).
+void runStep(Connection &c, const QString &sql) {
+    static const QString add = QStringLiteral("ADD COLUMN ");
+    if (!sql.startsWith(add)) {
+        c.execute(sql);
+        return;
+    }
+    const QString table = sql.mid(add.size()).section(QLatin1Char(' '), 0, 0);
+    const QString column = sql.mid(add.size()).section(QLatin1Char(' '), 1);
+    Query q(c, QStringLiteral("StepColumns"));
+    q.reopen(QStringLiteral("pragma main.table_info(\"%1\")").arg(table));
+    for (; !q.eof(); q.next())
+        if (q.asString(QStringLiteral("name"))
+                .compare(column.section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive) == 0)
+            return;
+    q.close();
+    c.execute(QStringLiteral("alter table \"%1\" add column %2").arg(table, column));
 }
 
 } // namespace
@@ -164,14 +196,14 @@ void migrateUserSchema(Connection &c) {
     createMetaTable(c);
     for (int v = from; v < kUserSchemaVersion; ++v)
         for (const char *sql : migrations()[size_t(v)])
-            c.execute(QString::fromLatin1(sql));
+            runStep(c, QString::fromLatin1(sql));
     setMetaValue(c, QStringLiteral("user_schema"), QString::number(kUserSchemaVersion));
     t.commit();
 }
 
-void checkUserTables(Connection &c, const QString &schema) {
+void checkUserTables(Connection &c, const QString &schema, bool beforeMigration) {
     for (const UserTable &t : userTables())
-        if (const QString problem = tableProblem(c, schema, t); !problem.isEmpty())
+        if (const QString problem = tableProblem(c, schema, t, beforeMigration); !problem.isEmpty())
             throw DbError(problem, DbError::NotADatabase);
 }
 
@@ -187,7 +219,7 @@ QStringList setAsideMalformedUserTables(Connection &c) {
     QStringList setAside;
     for (const UserTable &t : userTables()) {
         const QString name = QLatin1String(t.name);
-        if (name == QLatin1String(kMetaTable) || tableProblem(c, QStringLiteral("main"), t).isEmpty())
+        if (name == QLatin1String(kMetaTable) || tableProblem(c, QStringLiteral("main"), t, true).isEmpty())
             continue;
         QString aside = QStringLiteral("malformed_") + name;
         for (int n = 2; hasTable(c, QStringLiteral("main"), aside); ++n)
@@ -208,7 +240,7 @@ QStringList setAsideMalformedUserTables(Connection &c) {
         c.execute(QStringLiteral("alter table \"%1\" rename to \"%2\"").arg(name, aside));
         for (const auto &step : migrations())
             for (const char *sql : step)
-                c.execute(QString::fromLatin1(sql));
+                runStep(c, QString::fromLatin1(sql));
         tr.commit();
         setAside << name;
     }

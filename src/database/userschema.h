@@ -13,7 +13,7 @@ namespace quelvo::db {
 class Connection;
 
 // The version of the user tables this build makes.
-inline constexpr int kUserSchemaVersion = 2;
+inline constexpr int kUserSchemaVersion = 3;
 // The metadata table: NAME, VALUE.
 inline constexpr const char *kMetaTable = "user_meta";
 
@@ -35,12 +35,15 @@ void migrateUserSchema(Connection &c);
 bool bankWritable(Connection &c);
 
 // Renames aside ("malformed_<table>", rows kept) each user table whose columns this build cannot
-// use, and makes it anew; returns the names set aside.
+// use (before its migration), and makes it anew; returns the names set aside. Runs before
+// migrateUserSchema.
 QStringList setAsideMalformedUserTables(Connection &c);
 
 // Throws DbError naming the table (and the column) when one of the user tables the application
-// reads and writes lacks a column it uses. Tables not yet made are not checked.
-void checkUserTables(Connection &c, const QString &schema = QStringLiteral("main"));
+// reads and writes lacks a column it uses. Tables not yet made are not checked; before the
+// migration, columns a later version adds are not asked for.
+void checkUserTables(Connection &c, const QString &schema = QStringLiteral("main"),
+                     bool beforeMigration = false);
 
 // Tables of a bank: the content (and scratch) tables `qbank build` makes, and the user's.
 bool isContentTable(const QString &name);

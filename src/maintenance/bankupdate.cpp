@@ -171,8 +171,8 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                     db::updateMap(db::readFingerprints(c, QStringLiteral("old")), db::readFingerprints(c));
             db::Transaction t(c);
             carryUserTables(c, q);
-            db::migrateUserSchema(c);
             const QStringList malformed = db::setAsideMalformedUserTables(c);
+            db::migrateUserSchema(c);
             std::vector<db::RecordCount> placed = db::placeRecords(c, changes);
             db::setMetaValue(c, QStringLiteral("records_checked"), QString::number(version));
             // Every carried table, with the rows each now holds and those set aside now.

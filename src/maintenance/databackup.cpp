@@ -100,7 +100,7 @@ QString unusableReason(const QString &file) {
     // The user tables too: what this build cannot use is refused, an earlier version's are brought
     // up to date on the copy (their records kept).
     try {
-        db::checkUserTables(check);
+        db::checkUserTables(check, QStringLiteral("main"), true);
         db::migrateUserSchema(check);
         db::checkUserTables(check);
     } catch (const db::DbError &e) {

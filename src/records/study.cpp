@@ -19,8 +19,8 @@ QString dayText(const QDate &d) {
     return d.isValid() ? d.toString(kDay) : QString();
 }
 
-const QString kReviewColumns = QStringLiteral(
-    "STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED, TREE_ID, LEVEL_TYPE, LEVEL_ID");
+const QString kReviewColumns = QStringLiteral("STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, "
+                                              "MASTERED, TREE_ID, LEVEL_TYPE, LEVEL_ID, LAST_RIGHT");
 
 // The study records' statements, each prepared once for the life of the data module.
 class StudyStore : public db::Store {
@@ -37,10 +37,12 @@ public:
           writeLatest(
               c, QStringLiteral("insert or replace into study_latest (TREE_ID, LEVEL_TYPE, LEVEL_ID, "
                                 "PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?)")),
-          writeReview(
-              c, QStringLiteral("insert or replace into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, "
-                                "STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED) values "
-                                "(?,?,?,?,?,?,?,?,?,?)")),
+          writeReview(c, QStringLiteral("insert or replace into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, "
+                                        "STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, MASTERED, "
+                                        "LAST_RIGHT) values (?,?,?,?,?,?,?,?,?,?,?)")),
+          replan(c, QStringLiteral(
+                        "update study_review set DUE=?, MASTERED=? where LEVEL_TYPE=? and LEVEL_ID=?")),
+          allReviews(c, QStringLiteral("select %1 from study_review").arg(kReviewColumns)),
           dropReview(c, QStringLiteral("delete from study_review where LEVEL_TYPE=? and LEVEL_ID=?")),
           review(c, QStringLiteral("select %1 from study_review where LEVEL_TYPE=? and LEVEL_ID=?")
                         .arg(kReviewColumns)),
@@ -65,6 +67,7 @@ public:
         r.lapses = int(s.integer(5));
         r.mastered = s.integer(6) != 0;
         r.treeId = s.integer(7);
+        r.lastRight = s.integer(10) != 0;
         return r;
     }
 
@@ -76,12 +79,12 @@ public:
         }
         writeReview.run({q.levelType, q.levelId, s->treeId, s->memory.stability, s->memory.difficulty,
                          dayText(s->lastReview), s->due.isValid() ? QVariant(dayText(s->due)) : QVariant(),
-                         s->reps, s->lapses, s->mastered ? 1 : 0});
+                         s->reps, s->lapses, s->mastered ? 1 : 0, s->lastRight ? 1 : 0});
     }
 
     db::Connection &c;
-    db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, dropReview, review, chapterReviews,
-        latest, clearLatest, total, due, dueCount, masteredCount;
+    db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, replan, allReviews, dropReview,
+        review, chapterReviews, latest, clearLatest, total, due, dueCount, masteredCount;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
 };
@@ -97,8 +100,6 @@ std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::
                                           const std::optional<QDate> &examDay) {
     if (!before && right)
         return std::nullopt; // known and never missed: no review needed
-    if (before && before->mastered && right)
-        return before;
     ReviewState s = before.value_or(ReviewState{});
     const fsrs::Rating g = right ? fsrs::Rating::Good : fsrs::Rating::Again;
     if (!before)
@@ -109,20 +110,26 @@ std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::
     ++s.reps;
     if (!right)
         ++s.lapses;
-    s.mastered = false;
+    s.lastRight = right;
+    return planReview(p, s, today, examDay);
+}
 
+ReviewState planReview(const fsrs::Parameters &p, ReviewState s, const QDate &today,
+                       const std::optional<QDate> &examDay) {
+    s.mastered = false;
     const double interval = fsrs::intervalDays(p, s.memory.stability);
-    double days = std::clamp(std::round(interval), 1.0, p.maximumInterval);
+    const qint64 days = qint64(std::clamp(std::round(interval), 1.0, p.maximumInterval));
+    s.due = s.lastReview.addDays(days);
     if (examDay && *examDay > today) {
-        const qint64 toExam = today.daysTo(*examDay);
-        if (fsrs::retrievability(p, double(toExam), s.memory.stability) >= p.desiredRetention) {
+        const qint64 toExam = s.lastReview.daysTo(*examDay);
+        if (s.lastRight &&
+            fsrs::retrievability(p, double(toExam), s.memory.stability) >= p.desiredRetention) {
             s.mastered = true;
             s.due = QDate();
             return s;
         }
-        days = std::min(days, double(toExam));
+        s.due = std::min(s.due, *examDay);
     }
-    s.due = today.addDays(qint64(days));
     return s;
 }
 
@@ -274,6 +281,31 @@ qint64 countOf(db::Statement &s, const std::vector<QVariant> &params = {}) {
     return n;
 }
 } // namespace
+
+qint64 replanQueue(db::TDm_Sqlite &dm, const QDate &today) {
+    StudyStore &st = store(dm);
+    const std::optional<QDate> exam = examDay(dm);
+    struct Change {
+        QuestionKey key;
+        ReviewState state;
+    };
+    std::vector<Change> changed;
+    db::Statement &s = st.allReviews;
+    for (bool row = s.query(); row; row = s.next()) {
+        const ReviewState before = StudyStore::stateOf(s);
+        const ReviewState after = planReview(fsrs::Parameters{}, before, today, exam);
+        if (after.mastered != before.mastered || after.due != before.due)
+            changed.push_back({QuestionKey{s.integer(8), s.integer(9)}, after});
+    }
+    db::Transaction t(dm.UniConnection_Vx);
+    for (const Change &c : changed)
+        st.replan.run({c.state.due.isValid() ? QVariant(dayText(c.state.due)) : QVariant(),
+                       c.state.mastered ? 1 : 0, c.key.levelType, c.key.levelId});
+    t.commit();
+    if (!changed.empty())
+        ++st.queueWrites;
+    return qint64(changed.size());
+}
 
 qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today) {
     return countOf(store(dm).dueCount, {dayText(today)});

@@ -54,19 +54,30 @@ struct ReviewState {
     int reps = 0;
     int lapses = 0;
     bool mastered = false;
-    qint64 treeId = 0; // the chapter the question was last answered in
+    bool lastRight = false; // the last rating was Good (a question is never mastered after Again)
+    qint64 treeId = 0;      // the chapter the question was last answered in
 };
 
 // The state after an answer given on `today` (`before`: the question's state, none when it is
 // not in the queue). A wrong answer rates Again and brings the question into the queue; a right
-// one rates Good for a question in it and leaves any other out (none comes back). The next review
-// lies at the interval where predicted recall reaches the desired retention, at least a day
-// later; with an exam day ahead it never lies past it, and a question whose predicted recall on
-// the exam day is at least the desired retention is mastered (no due day). Without an exam day
-// ahead (none set, or passed) the plan is unbounded.
+// one rates Good for a question in it (mastered or not) and leaves any other out (none comes
+// back). The plan then follows from the memory (see planReview).
 std::optional<ReviewState> scheduleAnswer(const fsrs::Parameters &p, const std::optional<ReviewState> &before,
                                           bool right, const QDate &today,
                                           const std::optional<QDate> &examDay);
+
+// The plan of a queued question, worked out on `today` from its memory and last review: the next
+// review lies at the interval where predicted recall reaches the desired retention, at least a
+// day after the last review; with an exam day ahead it never lies past it, and a question last
+// answered right whose predicted recall on the exam day is at least the desired retention is
+// mastered (no due day). Without an exam day ahead (none set, or passed) the plan is unbounded
+// and nothing is mastered.
+ReviewState planReview(const fsrs::Parameters &p, ReviewState s, const QDate &today,
+                       const std::optional<QDate> &examDay);
+
+// Works the plan of every queued question out again (the exam day was set, moved or cleared):
+// what is mastered and when each is due follow the new day. Returns the questions whose plan changed.
+qint64 replanQueue(db::TDm_Sqlite &dm, const QDate &today);
 
 // The review state of a question, if it is in the queue (mastered or not).
 std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q);

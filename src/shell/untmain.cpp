@@ -422,6 +422,9 @@ void TFrm_Main::Label2Click() {
 
 void TFrm_Main::examDateSaved(const QDateTime &exam) {
     lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+    // What is mastered, and when each question is due, follow the new exam day.
+    records::replanQueue(dm_, QDate::currentDate());
+    showStudy();
 }
 
 void TFrm_Main::Img_MySCClick() {

@@ -100,6 +100,72 @@ TEST(Fsrs, TheExamDayBoundsThePlanAndMastersWhatWillBeRemembered) {
     EXPECT_EQ(lapsed->lapses, 1);
 }
 
+// Mastery follows the evidence. Each step is an answer on a day or the exam day moved; the expected
+// states are worked out by hand: a question is mastered when its last answer was right and the
+// days from that answer to the exam are at most its stability (recall then is at least 90%), and
+// it is otherwise due at the rounded stability after its last answer (at least a day), never past
+// the exam. Stabilities from the published formulas (see the sequences above): Again 0.212; Good
+// a day later 1.886788; Good three days after that 7.638231; Good eight days after that 21.607829.
+TEST(Fsrs, MasteryFollowsTheEvidence) {
+    const fsrs::Parameters p;
+    const QDate d0(2027, 1, 1);
+    struct Step {
+        int day;                   // the answer's or the change's day, from d0
+        std::optional<bool> right; // an answer, or none when only the exam day changes
+        std::optional<int> exam;   // the exam day from d0 from this step on (none: cleared)
+        bool mastered;
+        int due; // from d0; unused when mastered
+    };
+    struct Sequence {
+        const char *what;
+        std::vector<Step> steps;
+    } sequences[] = {
+        {"mastered after three right reviews, lost by a wrong answer on the eve of the exam",
+         {{0, false, 30, false, 1},
+          {1, true, 30, false, 3},
+          {4, true, 30, false, 12},
+          {12, true, 30, true, 0},      // 18 days to the exam, stability 21.6
+          {29, false, 30, false, 30}}}, // never mastered after Again; due at the exam day
+        {"a wrong answer the day before the exam is not mastered", {{29, false, 30, false, 30}}},
+        {"the exam moved further and cleared",
+         {{0, false, 30, false, 1},
+          {1, true, 30, false, 3},
+          {4, true, 30, false, 12},
+          {12, true, 30, true, 0},
+          {13, std::nullopt, 300, false, 34},            // 288 days to the exam: due 22 days after day 12
+          {14, std::nullopt, 30, true, 0},               // moved back: mastered again
+          {15, std::nullopt, std::nullopt, false, 34}}}, // cleared: nothing is mastered
+        {"a right answer on a mastered question updates it",
+         {{0, false, 30, false, 1},
+          {1, true, 30, false, 3},
+          {4, true, 30, false, 12},
+          {12, true, 30, true, 0},
+          {20, true, 30, true, 0}}},
+    };
+    for (const Sequence &seq : sequences) {
+        SCOPED_TRACE(seq.what);
+        std::optional<ReviewState> s;
+        int reps = 0;
+        for (const Step &step : seq.steps) {
+            const QDate day = d0.addDays(step.day);
+            const std::optional<QDate> exam =
+                step.exam ? std::optional<QDate>(d0.addDays(*step.exam)) : std::optional<QDate>();
+            if (step.right) {
+                s = scheduleAnswer(p, s, *step.right, day, exam);
+                ++reps;
+            } else {
+                s = planReview(p, *s, day, exam);
+            }
+            ASSERT_TRUE(s) << "day " << step.day;
+            EXPECT_EQ(s->mastered, step.mastered) << "day " << step.day;
+            if (!step.mastered) {
+                EXPECT_EQ(s->due, d0.addDays(step.due)) << "day " << step.day;
+            }
+            EXPECT_EQ(s->reps, reps) << "day " << step.day;
+        }
+    }
+}
+
 const QString kSource = QStringLiteral(R"(
 kemu nkx 测试
 typetitle 1 A1型题

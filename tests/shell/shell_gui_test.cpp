@@ -323,6 +323,14 @@ TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
 TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) {
     TFrm_SetDate *date = Frm_Main->dateWindow();
     ASSERT_TRUE(date);
+    // A queued question answered right today with a memory of ten days: mastered for an exam in two
+    // days, not for one that has passed.
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    run->exec(
+        "insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, STABILITY, DIFFICULTY, LAST_REVIEW, DUE, "
+        "REPS, LAPSES, MASTERED, LAST_RIGHT) select 1, LEVEL_ID, TREE_ID, 10, 5, '" +
+        today + "', '" + QDate::currentDate().addDays(10).toString("yyyy-MM-dd") +
+        "', 2, 1, 0, 1 from ICOM_RADIO_LEVEL_TABLE limit 1");
     // The link under the countdown shows the date window modally; the first date is set there.
     bool shown = false;
     QTimer::singleShot(0, date, [&] {
@@ -340,6 +348,8 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     EXPECT_EQ(countdown->text(), QStringLiteral("1"));
     EXPECT_EQ(hooks->systemBoxes, QStringList{QStringLiteral("Quelvo|考试时间设定成功！！！")});
     EXPECT_FALSE(date->isVisible());
+    EXPECT_EQ(run->count("select count(*) from study_review where MASTERED=1"), 1);
+    EXPECT_TRUE(find<QLabel>(Frm_Main, "lblStudyDue")->text().contains(QStringLiteral("已掌握：1题")));
 
     date->show();
     EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate().addDays(2));
@@ -349,6 +359,9 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(-1));
     click(find<TPictureButton>(date, "AeroButton1"));
     EXPECT_EQ(countdown->text(), QStringLiteral("-1"));
+    // The exam has passed: nothing is mastered, and the question is due at its interval.
+    EXPECT_EQ(run->count("select count(*) from study_review where MASTERED=1"), 0);
+    EXPECT_TRUE(find<QLabel>(Frm_Main, "lblStudyDue")->text().contains(QStringLiteral("已掌握：0题")));
 
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
     EXPECT_EQ(run->count(QStringLiteral("select max(id) from TBL_SETDATE")), 1);
