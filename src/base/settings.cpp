@@ -34,6 +34,7 @@ const Entry kEntries[] = {
     {"Programs/Calculator", "gnome-calculator", false},
     {"Programs/Updater", "app_upd", false},
     {"Startup/SplashIntervalMs", "5000", false},
+    {"Review/DailyLimit", "200", false},
     {"Display/SceneGraphBackend", "auto", false},
 };
 
@@ -150,6 +151,12 @@ int Settings::splashIntervalMs() {
     const int ms = text("Startup/SplashIntervalMs").toInt(&ok);
     // A value far out of range (a typing slip, a damaged file) is clamped to one minute.
     return ok && ms >= 0 ? std::min(ms, 60000) : 5000;
+}
+
+int Settings::dailyReviewLimit() {
+    bool ok = false;
+    const int n = text("Review/DailyLimit").toInt(&ok);
+    return ok && n > 0 ? n : 200;
 }
 
 bool Settings::writeDefaults(const QString &path) {

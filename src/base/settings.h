@@ -24,6 +24,8 @@ public:
     static QString calculator(); // program started by the exam window's calculator button
     static QString updater();    // separate updater program, relative to the installation folder
     static int splashIntervalMs();
+    // The most questions one day's review holds; the rest wait for the next days.
+    static int dailyReviewLimit();
     // How the pages are drawn: "auto" (the default), "software" or "default".
     static QString sceneGraphBackend();
 

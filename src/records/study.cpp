@@ -1,5 +1,6 @@
 #include "records/study.h"
 
+#include "base/settings.h"
 #include "database/dm_sqlite.h"
 #include "database/questiontype.h"
 #include "maintenance/examdate.h"
@@ -52,8 +53,10 @@ public:
                                    "study_latest where TREE_ID=? order by PROBLEM_NO")),
           clearLatest(c, QStringLiteral("delete from study_latest where TREE_ID=?")),
           total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
-          due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID from study_review where MASTERED=0 and DUE<=? "
-                                "order by DUE, LEVEL_TYPE, LEVEL_ID")),
+          due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, STABILITY, LAST_REVIEW from study_review where "
+                                "MASTERED=0 and DUE<=? order by DUE, LEVEL_TYPE, LEVEL_ID")),
+          upcoming(c, QStringLiteral("select coalesce(sum(DUE=?),0), coalesce(sum(DUE>? and DUE<=?),0) from "
+                                     "study_review where MASTERED=0 and DUE>?")),
           dueCount(c, QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=?")),
           masteredCount(c, QStringLiteral("select count(*) from study_review where MASTERED=1")) {}
 
@@ -84,7 +87,7 @@ public:
 
     db::Connection &c;
     db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, replan, allReviews, dropReview,
-        review, chapterReviews, latest, clearLatest, total, due, dueCount, masteredCount;
+        review, chapterReviews, latest, clearLatest, total, due, upcoming, dueCount, masteredCount;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
 };
@@ -263,12 +266,44 @@ Progress totalProgress(db::TDm_Sqlite &dm) {
     return p;
 }
 
-std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today) {
+std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today, int limit) {
+    const fsrs::Parameters p;
+    struct Due {
+        QuestionKey key;
+        double recall;
+    };
+    std::vector<Due> all;
     db::Statement &s = store(dm).due;
+    for (bool row = s.query({dayText(today)}); row; row = s.next()) {
+        const qint64 elapsed = std::max<qint64>(0, QDate::fromString(s.text(3), kDay).daysTo(today));
+        const double stability = s.real(2);
+        all.push_back({QuestionKey{s.integer(0), s.integer(1)},
+                       stability > 0 ? fsrs::retrievability(p, double(elapsed), stability) : 0.0});
+    }
+    // Most forgotten first; equal recall keeps the queue's order (oldest due first).
+    std::stable_sort(all.begin(), all.end(), [](const Due &a, const Due &b) { return a.recall < b.recall; });
+    const size_t most = size_t(limit > 0 ? limit : Settings::dailyReviewLimit());
     std::vector<QuestionKey> out;
-    for (bool row = s.query({dayText(today)}); row; row = s.next())
-        out.push_back(QuestionKey{s.integer(0), s.integer(1)});
+    for (size_t i = 0; i < all.size() && i < most; ++i)
+        out.push_back(all[i].key);
     return out;
+}
+
+QString UpcomingReviews::text() const {
+    if (withinWeek == 0)
+        return QStringLiteral("七天内没有安排复习。");
+    return QStringLiteral("明天 %1 题，七天内 %2 题。").arg(tomorrow).arg(withinWeek);
+}
+
+UpcomingReviews upcomingReviews(db::TDm_Sqlite &dm, const QDate &today) {
+    db::Statement &s = store(dm).upcoming;
+    UpcomingReviews u;
+    const QString t = dayText(today);
+    if (s.query({dayText(today.addDays(1)), t, dayText(today.addDays(7)), t})) {
+        u = UpcomingReviews{s.integer(0), s.integer(1)};
+        s.done();
+    }
+    return u;
 }
 
 namespace {
@@ -307,8 +342,9 @@ qint64 replanQueue(db::TDm_Sqlite &dm, const QDate &today) {
     return qint64(changed.size());
 }
 
-qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today) {
-    return countOf(store(dm).dueCount, {dayText(today)});
+qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today, int limit) {
+    return std::min<qint64>(countOf(store(dm).dueCount, {dayText(today)}),
+                            limit > 0 ? limit : Settings::dailyReviewLimit());
 }
 
 qint64 masteredCount(db::TDm_Sqlite &dm) {

@@ -132,9 +132,21 @@ std::map<qint64, Progress> chapterProgress(db::TDm_Sqlite &dm, const std::vector
 // Progress over every chapter.
 Progress totalProgress(db::TDm_Sqlite &dm);
 
-// Questions due on `today` (not mastered, due on or before it), oldest due first.
-std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today);
-qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today);
+// The day's review: the questions due on `today` (not mastered, due on or before it), the most
+// forgotten first (lowest predicted recall today), at most `limit` of them (the setting
+// Review/DailyLimit when 0); the others wait for the next days.
+std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today, int limit = 0);
+// How many of them the day's review holds.
+qint64 dueCount(db::TDm_Sqlite &dm, const QDate &today, int limit = 0);
+// When the next reviews fall, for a day with nothing due: tomorrow, and within the next seven days
+// (tomorrow included).
+struct UpcomingReviews {
+    qint64 tomorrow = 0;
+    qint64 withinWeek = 0;
+    // "明天 N 题，七天内 M 题" — or that none is planned within the week.
+    QString text() const;
+};
+UpcomingReviews upcomingReviews(db::TDm_Sqlite &dm, const QDate &today);
 qint64 masteredCount(db::TDm_Sqlite &dm);
 
 } // namespace quelvo::records

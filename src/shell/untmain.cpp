@@ -361,7 +361,8 @@ void TFrm_Main::showStudy() {
 void TFrm_Main::btnReviewClick() {
     const auto due = records::dueQuestions(dm_, QDate::currentDate());
     if (due.empty()) {
-        InfoDlg(QStringLiteral("今天没有需要复习的题目。"));
+        InfoDlg(QStringLiteral("今天没有需要复习的题目。") +
+                records::upcomingReviews(dm_, QDate::currentDate()).text());
         return;
     }
     auto *w = new TFrm_Problem(dm_, run_, due, statusPanels[0]->text());

@@ -234,7 +234,7 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
     EXPECT_EQ(text(Frm_Main, "lblStudyProgress"), QString("已做：0题    正确率：—"));
     // Nothing due: a message and no window.
     EXPECT_FALSE(openedBy<TFrm_Problem>([&] { click(review); }));
-    EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。"));
+    EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。七天内没有安排复习。"));
 
     // A question missed in practice is due the next day; a day later it is due.
     click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
@@ -269,6 +269,9 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
     r->close();
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(text(Frm_Main, "lblStudyDue"), QString("今日待复习：0题    已掌握：0题"));
+    // Nothing left today: the message says when the next reviews fall.
+    EXPECT_FALSE(openedBy<TFrm_Problem>([&] { click(review); }));
+    EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。明天 1 题，七天内 1 题。"));
 }
 
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {

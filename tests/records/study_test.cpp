@@ -277,3 +277,35 @@ TEST_F(Study, AReviewRunsToTheExamDayAndMasteredQuestionsLeaveTheQueue) {
 }
 
 } // namespace
+
+// The day's review holds at most the daily limit, the most forgotten first; the rest wait. With
+// nothing due, the figures say when the next reviews fall.
+TEST_F(Study, TheDaysReviewIsLimitedMostForgottenFirstAndTheNextReviewsAreCounted) {
+    const QDate today(2027, 3, 10);
+    const auto queue = [&](qint64 id, double stability, int sinceReview, int dueIn) {
+        data->exec(
+            QStringLiteral("insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, STABILITY, DIFFICULTY, "
+                           "LAST_REVIEW, DUE, REPS, LAPSES, MASTERED, LAST_RIGHT) values (1, %1, 101, %2, 5, "
+                           "'%3', '%4', 1, 1, 0, 0)")
+                .arg(id)
+                .arg(stability)
+                .arg(today.addDays(-sinceReview).toString("yyyy-MM-dd"))
+                .arg(today.addDays(dueIn).toString("yyyy-MM-dd")));
+    };
+    // Recall today: 11 well kept (stability 30, 2 days), 12 nearly gone (0.2, 5 days), 13 between.
+    queue(11, 30, 2, 0);
+    queue(12, 0.2, 5, -3);
+    queue(13, 3, 4, -1);
+    queue(21, 1, 0, 1); // tomorrow
+    queue(22, 5, 0, 7); // the seventh day
+    queue(23, 9, 0, 8); // later
+    EXPECT_EQ(dueQuestions(dm(), today, 2), (std::vector<QuestionKey>{{1, 12}, {1, 13}}));
+    EXPECT_EQ(dueCount(dm(), today, 2), 2);
+    EXPECT_EQ(dueQuestions(dm(), today, 200).size(), 3u);
+    EXPECT_EQ(dueCount(dm(), today, 200), 3);
+    const UpcomingReviews next = upcomingReviews(dm(), today);
+    EXPECT_EQ(next.tomorrow, 1);
+    EXPECT_EQ(next.withinWeek, 2);
+    EXPECT_EQ(next.text(), QStringLiteral("明天 1 题，七天内 2 题。"));
+    EXPECT_EQ(upcomingReviews(dm(), today.addDays(10)).text(), QStringLiteral("七天内没有安排复习。"));
+}
