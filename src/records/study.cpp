@@ -55,6 +55,15 @@ public:
           total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
           due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, STABILITY, LAST_REVIEW from study_review where "
                                 "MASTERED=0 and DUE<=? order by DUE, LEVEL_TYPE, LEVEL_ID")),
+          mistakes(c,
+                   QStringLiteral(
+                       "with lastWrong as (select LEVEL_TYPE, LEVEL_ID, max(ANSWERED_AT) W from study_answer "
+                       "where IS_RIGHT=0 group by LEVEL_TYPE, LEVEL_ID) "
+                       "select w.LEVEL_TYPE, w.LEVEL_ID, (select max(TREE_ID) from study_answer t where "
+                       "t.LEVEL_TYPE=w.LEVEL_TYPE and t.LEVEL_ID=w.LEVEL_ID) TREE from lastWrong w where "
+                       "(select count(distinct substr(r.ANSWERED_AT,1,10)) from study_answer r where "
+                       "r.LEVEL_TYPE=w.LEVEL_TYPE and r.LEVEL_ID=w.LEVEL_ID and r.IS_RIGHT=1 and "
+                       "r.ANSWERED_AT>w.W) < 2 order by TREE, w.LEVEL_TYPE, w.LEVEL_ID")),
           upcoming(c, QStringLiteral("select coalesce(sum(DUE=?),0), coalesce(sum(DUE>? and DUE<=?),0) from "
                                      "study_review where MASTERED=0 and DUE>?")),
           dueCount(c, QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=?")),
@@ -87,7 +96,7 @@ public:
 
     db::Connection &c;
     db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, replan, allReviews, dropReview,
-        review, chapterReviews, latest, clearLatest, total, due, upcoming, dueCount, masteredCount;
+        review, chapterReviews, latest, clearLatest, total, due, mistakes, upcoming, dueCount, masteredCount;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
 };
@@ -286,6 +295,14 @@ std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today, in
     std::vector<QuestionKey> out;
     for (size_t i = 0; i < all.size() && i < most; ++i)
         out.push_back(all[i].key);
+    return out;
+}
+
+std::vector<Mistake> openMistakes(db::TDm_Sqlite &dm) {
+    db::Statement &s = store(dm).mistakes;
+    std::vector<Mistake> out;
+    for (bool row = s.query(); row; row = s.next())
+        out.push_back({QuestionKey{s.integer(0), s.integer(1)}, s.integer(2)});
     return out;
 }
 

@@ -28,7 +28,7 @@ class TDm_Sqlite;
 
 namespace quelvo::records {
 
-enum class AnswerSource { Practice = 1, Review = 2, Exam = 3 };
+enum class AnswerSource { Practice = 1, Review = 2, Exam = 3, Mistakes = 4 };
 
 // A question as the study tables name it: its id and the type code of the table it lives in
 // (1 single choice, 2 multiple choice, 3 case sub-question, 4 exercise item).
@@ -131,6 +131,15 @@ struct Progress {
 std::map<qint64, Progress> chapterProgress(db::TDm_Sqlite &dm, const std::vector<qint64> &treeIds);
 // Progress over every chapter.
 Progress totalProgress(db::TDm_Sqlite &dm);
+
+// The candidate's open mistakes: questions answered wrong (in practice, review, 错题重练 or the
+// exam) that have not since been answered right on two different days, with the chapter each
+// was last answered in, by chapter and then by question.
+struct Mistake {
+    QuestionKey question;
+    qint64 treeId = 0;
+};
+std::vector<Mistake> openMistakes(db::TDm_Sqlite &dm);
 
 // The day's review: the questions due on `today` (not mastered, due on or before it), the most
 // forgotten first (lowest predicted recall today), at most `limit` of them (the setting

@@ -309,3 +309,37 @@ TEST_F(Study, TheDaysReviewIsLimitedMostForgottenFirstAndTheNextReviewsAreCounte
     EXPECT_EQ(next.text(), QStringLiteral("明天 1 题，七天内 2 题。"));
     EXPECT_EQ(upcomingReviews(dm(), today.addDays(10)).text(), QStringLiteral("七天内没有安排复习。"));
 }
+
+// A mistake stays open until it is answered right on two different days after the last time it was
+// missed, whichever window the answers come from.
+TEST_F(Study, AMistakeLeavesTheListOnceAnsweredRightOnTwoDays) {
+    const QDateTime day1(QDate(2027, 3, 1), QTime(10, 0));
+    const auto at = [&](int day, int minute = 0) { return day1.addDays(day - 1).addSecs(60 * minute); };
+    const auto keys = [&] {
+        std::vector<qint64> ids;
+        for (const Mistake &m : openMistakes(dm()))
+            ids.push_back(m.question.levelId);
+        return ids;
+    };
+    StudySession(AnswerSource::Practice).record(dm(), answer(1, 11, 101, 1, "B", false), at(1));
+    StudySession(AnswerSource::Exam).record(dm(), answer(1, 12, 101, 2, "A", false), at(1));
+    StudySession(AnswerSource::Practice)
+        .record(dm(), answer(2, 21, 102, 1, "A", true), at(1)); // never missed
+    EXPECT_EQ(keys(), (std::vector<qint64>{11, 12}));
+    EXPECT_EQ(openMistakes(dm()).front().treeId, 101);
+    // 11: right in review on day 2 and in 错题重练 twice on day 3 (two days): closed.
+    StudySession(AnswerSource::Review).record(dm(), answer(1, 11, 0, 1, "A", true), at(2));
+    EXPECT_EQ(keys(), (std::vector<qint64>{11, 12}));
+    StudySession(AnswerSource::Mistakes).record(dm(), answer(1, 11, 101, 1, "A", true), at(3));
+    StudySession(AnswerSource::Mistakes).record(dm(), answer(1, 11, 101, 1, "A", true), at(3, 5));
+    EXPECT_EQ(keys(), (std::vector<qint64>{12}));
+    // 12: right twice on one day, then missed again, then right on two days: open until the end.
+    StudySession(AnswerSource::Mistakes).record(dm(), answer(1, 12, 101, 2, "B", true), at(2));
+    StudySession(AnswerSource::Mistakes).record(dm(), answer(1, 12, 101, 2, "B", true), at(2, 5));
+    EXPECT_EQ(keys(), (std::vector<qint64>{12}));
+    StudySession(AnswerSource::Practice).record(dm(), answer(1, 12, 101, 2, "A", false), at(4));
+    StudySession(AnswerSource::Practice).record(dm(), answer(1, 12, 101, 2, "B", true), at(5));
+    EXPECT_EQ(keys(), (std::vector<qint64>{12}));
+    StudySession(AnswerSource::Practice).record(dm(), answer(1, 12, 101, 2, "B", true), at(6));
+    EXPECT_TRUE(keys().empty());
+}
