@@ -19,10 +19,10 @@ PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ct
 }
 
 PracticeCommands::PracticeCommands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered,
-                                   pages::PageAccess &page, AnswerCard &card, records::MarkHooks hooks)
+                                   pages::PageAccess &page, AnswerCard &card, records::MarkHooks hooks,
+                                   records::AnswerSource source)
     : dm_(dm), numbered_(std::move(numbered)), card_(card),
-      marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)),
-      study_(records::AnswerSource::Review) {}
+      marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)), study_(source) {}
 
 void PracticeCommands::run(const pages::PageCommand &cmd) {
     if (cmd.word == CommandWord::Stat) {

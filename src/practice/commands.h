@@ -30,9 +30,10 @@ public:
     PracticeCommands(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::PageAccess &page,
                      AnswerCard &card, records::MarkHooks hooks);
     // The review page: question n of the page is `numbered[n - 1]`; each graded answer is kept
-    // as a review.
+    // as an answer from `source` (a review, or 错题重练).
     PracticeCommands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered, pages::PageAccess &page,
-                     AnswerCard &card, records::MarkHooks hooks);
+                     AnswerCard &card, records::MarkHooks hooks,
+                     records::AnswerSource source = records::AnswerSource::Review);
 
     // Runs a recognised command. A malformed argument does nothing.
     void run(const pages::PageCommand &cmd);

@@ -65,17 +65,22 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
 }
 
 TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run,
-                           const std::vector<records::QuestionKey> &due, const QString &statusText)
-    : card_(0), dm_(dm), review_(practice::reviewPageBody(dm, due)) {
+                           const std::vector<records::QuestionKey> &due, const QString &statusText,
+                           records::AnswerSource source)
+    : card_(0), dm_(dm), review_(practice::reviewPageBody(dm, due)), source_(source) {
     ctx_.problemCount = qint64(review_->numbered.size());
-    ctx_.treeTitle = QStringLiteral("今日复习（%1题）").arg(ctx_.problemCount);
+    ctx_.treeTitle = (source == records::AnswerSource::Mistakes ? QStringLiteral("错题重练（%1题）")
+                                                                : QStringLiteral("今日复习（%1题）"))
+                         .arg(ctx_.problemCount);
     build(run, statusText, true);
 }
 
 void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool review) {
     const practice::PracticeContext &ctx = ctx_;
     card_.reset(int(ctx_.problemCount));
-    setObjectName(review ? QStringLiteral("Frm_Review") : QStringLiteral("Frm_Problem"));
+    setObjectName(!review                                      ? QStringLiteral("Frm_Problem")
+                  : source_ == records::AnswerSource::Mistakes ? QStringLiteral("Frm_Mistakes")
+                                                               : QStringLiteral("Frm_Review"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(ctx.treeTitle);
@@ -188,7 +193,8 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
 
     hooks_ = markHooks(dm_, run, this);
     if (review)
-        commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_);
+        commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_,
+                                                                 source_);
     else
         commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
     layoutFrame();

@@ -36,9 +36,11 @@ public:
     TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx,
                  const QString &statusText = QString());
     // The review window (今日复习): the questions `due`, numbered down one page, each answer a
-    // review of the question's schedule.
+    // review of the question's schedule. With `source` 错题重练 it is the window of the mistakes
+    // chosen to practise again ("错题重练（N题）").
     TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const std::vector<records::QuestionKey> &due,
-                 const QString &statusText = QString());
+                 const QString &statusText = QString(),
+                 records::AnswerSource source = records::AnswerSource::Review);
 
     const practice::PracticeContext &context() const { return ctx_; }
     // The answer card: each question open, right or wrong as last answered.
@@ -88,8 +90,9 @@ private:
     QComboBox *themeBox_ = nullptr;
     // Card number → element of the items written without a numbered box.
     std::map<int, QString> unboxed_;
-    // The review page, when this is the review window.
+    // The review page, when this is the review window, and where its answers are kept from.
     std::optional<practice::ReviewPage> review_;
+    records::AnswerSource source_ = records::AnswerSource::Practice;
     records::MarkHooks hooks_;
     std::unique_ptr<practice::PracticeCommands> commands_;
     // A command's message box or window is modal: the window stays whole until it is closed.

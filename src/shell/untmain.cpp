@@ -14,6 +14,7 @@
 #include "maintenance/untsetdate.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
+#include "practice/mistakepicker.h"
 #include "practice/outline_panel.h"
 #include "practice/questionbank_panel.h"
 #include "practice/untproblem.h"
@@ -200,7 +201,7 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     auto *study = new QWidget(rzpnlMain_Home);
     study->setObjectName(QStringLiteral("pnlStudy"));
     study->setAttribute(Qt::WA_StyledBackground);
-    study->setGeometry(620, 360, 380, 94);
+    study->setGeometry(620, 344, 380, 126);
     study->setStyleSheet(
         QStringLiteral("#pnlStudy{background:rgba(255,255,255,225); border:1px solid #b7cde3;"
                        " border-radius:6px;} QLabel{background:transparent;}"));
@@ -214,7 +215,10 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     lblStudyDue_ = new QLabel(study);
     lblStudyDue_->setObjectName(QStringLiteral("lblStudyDue"));
     lblStudyDue_->setGeometry(14, 62, 250, 22);
-    for (QLabel *l : {lblStudyProgress_, lblStudyDue_})
+    lblMistakes_ = new QLabel(study);
+    lblMistakes_->setObjectName(QStringLiteral("lblMistakes"));
+    lblMistakes_->setGeometry(14, 94, 250, 22);
+    for (QLabel *l : {lblStudyProgress_, lblStudyDue_, lblMistakes_})
         l->setStyleSheet(QStringLiteral("color:#37474f; font-size:14px;"));
     btnReview_ = new QPushButton(QStringLiteral("今日复习"), study);
     btnReview_->setObjectName(QStringLiteral("btnReview"));
@@ -230,6 +234,12 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
                                           " border:1px solid #21aff3; border-radius:4px;}"
                                           " QPushButton:hover{background:#e3f2fd;}"));
     connect(history, &QPushButton::clicked, this, guarded([this] { TFrm_ExamHistory::openOver(dm_, this); }));
+    btnMistakes_ = new QPushButton(QStringLiteral("错题重练"), study);
+    btnMistakes_->setObjectName(QStringLiteral("btnMistakes"));
+    btnMistakes_->setGeometry(270, 92, 96, 28);
+    btnMistakes_->setCursor(Qt::PointingHandCursor);
+    btnMistakes_->setStyleSheet(history->styleSheet());
+    connect(btnMistakes_, &QPushButton::clicked, this, guarded([this] { btnMistakesClick(); }));
 
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
@@ -356,6 +366,29 @@ void TFrm_Main::showStudy() {
     lblStudyDue_->setText(
         QStringLiteral("今日待复习：%1题    已掌握：%2题").arg(due).arg(records::masteredCount(dm_)));
     btnReview_->setText(due > 0 ? QStringLiteral("今日复习\n%1题").arg(due) : QStringLiteral("今日复习"));
+    const size_t mistakes = records::openMistakes(dm_).size();
+    lblMistakes_->setText(QStringLiteral("待重练错题：%1题").arg(mistakes));
+    btnMistakes_->setText(mistakes > 0 ? QStringLiteral("错题重练 %1").arg(mistakes)
+                                       : QStringLiteral("错题重练"));
+}
+
+void TFrm_Main::btnMistakesClick() {
+    std::vector<practice::MistakeChapter> chapters = practice::mistakeChapters(dm_);
+    if (chapters.empty()) {
+        InfoDlg(QStringLiteral("目前没有需要重练的错题。"));
+        return;
+    }
+    auto *picker = new TMistakePicker(std::move(chapters), this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowModality(Qt::ApplicationModal);
+    connect(picker, &QDialog::accepted, this, guarded([this, picker] {
+                auto *w = new TFrm_Problem(dm_, run_, picker->chosen(), statusPanels[0]->text(),
+                                           records::AnswerSource::Mistakes);
+                // The card shows what is left once the window is closed.
+                connect(w, &QObject::destroyed, this, guarded([this] { showStudy(); }));
+                w->show();
+            }));
+    picker->open();
 }
 
 void TFrm_Main::btnReviewClick() {

@@ -100,6 +100,9 @@ private:
     void Img_SoftUpdateClick();
     // The home panel's study card: answered questions, accuracy, reviews due today, mastered.
     void showStudy();
+    // 错题重练: the chapters of the open mistakes to choose from, then their window; a message when
+    // there are none.
+    void btnMistakesClick();
     // 今日复习: the review window on the questions due today, or a message when none is.
     void btnReviewClick();
 
@@ -118,8 +121,8 @@ private:
     TPictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
         *Image15;
     QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
-    QLabel *lblStudyProgress_, *lblStudyDue_;
-    QPushButton *btnReview_;
+    QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_;
+    QPushButton *btnReview_, *btnMistakes_;
     TQuestionBankPanel *questionBankPanel_;
     TCollectionPanel *collectionPanel_;
     TOutlinePanel *outlinePanel_;

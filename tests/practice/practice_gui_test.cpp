@@ -4,6 +4,7 @@
 #include "base/preferences.h"
 #include "database/dm_sqlite.h"
 #include "pages/browser.h"
+#include "practice/mistakepicker.h"
 #include "practice/questionbank_panel.h"
 #include "practice/untproblem.h"
 #include "shell/untmain.h"
@@ -272,6 +273,60 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
     // Nothing left today: the message says when the next reviews fall.
     EXPECT_FALSE(openedBy<TFrm_Problem>([&] { click(review); }));
     EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。明天 1 题，七天内 1 题。"));
+}
+
+// 错题重练 from the home card: the chapters of the open mistakes to choose from, a window of the
+// chosen ones graded with feedback, and the answers kept as 错题重练's.
+TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAnswers) {
+    QPushButton *mistakes = find<QPushButton>(Frm_Main, "btnMistakes");
+    ASSERT_TRUE(mistakes && mistakes->isVisible());
+    EXPECT_FALSE(openedBy<TMistakePicker>([&] { click(mistakes); }));
+    EXPECT_EQ(hooks->dialogs.last(), QString("0:目前没有需要重练的错题。"));
+
+    // Two questions of the first chapter missed in practice.
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    TFrm_Problem *w = openChapter(0);
+    ASSERT_TRUE(w);
+    const QString chapter = w->context().treeTitle;
+    const QString right2 = rightLetters(w, 2), right4 = rightLetters(w, 4);
+    const QString id2 = questionId(w, 2);
+    tick(w, 2, right2 == "A" ? "B" : "A");
+    tick(w, 4, right4 == "A" ? "B" : "A");
+    ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_answer where IS_RIGHT=0") == 2; }));
+    w->close();
+    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    EXPECT_EQ(text(Frm_Main, "lblMistakes"), QString("待重练错题：2题"));
+    EXPECT_EQ(mistakes->text(), QString("错题重练 2"));
+
+    // The chooser: the chapter with its two questions, chosen; 开始练习 opens their window.
+    TMistakePicker *picker = openedBy<TMistakePicker>([&] { click(mistakes); });
+    ASSERT_TRUE(picker);
+    QTreeWidget *tree = find<QTreeWidget>(picker, "treeMistakes");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), chapter + QString("（2题）"));
+    EXPECT_EQ(text(picker, "lblChosen"), QString("已选 2 题"));
+    TFrm_Problem *r = openedBy<TFrm_Problem>([&] { click(find<QPushButton>(picker, "btnStart")); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->objectName(), QString("Frm_Mistakes"));
+    EXPECT_EQ(text(r, "Lbl_Title"), QString("错题重练（2题）"));
+    ASSERT_TRUE(waitFor([&] {
+        return page(r)->ReadyState() == 4 &&
+               page(r)->evaluate("document.getElementById('point_2') != null").toBool();
+    }));
+    EXPECT_EQ(questionId(r, 1), id2);
+    // Right this time: the card says so, and the answer is kept as 错题重练's.
+    tick(r, 1, right2);
+    ASSERT_TRUE(waitFor([&] { return r->card().state(1) == practice::AnswerCard::Right; }));
+    ASSERT_TRUE(waitFor([&] {
+        return count("select count(*) from study_answer where SOURCE=4 and IS_RIGHT=1 and LEVEL_ID=" + id2) ==
+               1;
+    }));
+    QPointer<TFrm_Problem> gone(r);
+    r->close();
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    // One right answer is not yet enough: both stay open until answered right on another day too.
+    EXPECT_EQ(text(Frm_Main, "lblMistakes"), QString("待重练错题：2题"));
 }
 
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
