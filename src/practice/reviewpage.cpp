@@ -7,6 +7,7 @@
 #include "pages/questionwriter.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace quelvo::practice {
 
@@ -46,6 +47,44 @@ pages::OptionMarkup optionsFor(qint64 type, const pages::QuestionRow &row, const
     return kind ? pages::practiceOptions(*kind, true) : pages::OptionMarkup();
 }
 
+// Each question's chapter and the chapters' titles, read in one statement per table and one for
+// the titles.
+QHash<QString, QString> chapterTitles(db::TDm_Sqlite &dm,
+                                      const std::map<qint64, std::vector<qint64>> &byType) {
+    QHash<QString, qint64> chapterOf; // "type:id" → chapter
+    QSet<qint64> chapters;
+    for (const auto &[type, ids] : byType) {
+        if (db::levelTable(type).isEmpty())
+            continue;
+        QStringList idTexts;
+        for (qint64 id : ids)
+            idTexts << QString::number(id);
+        db::Statement s(dm.UniConnection_Vx,
+                        QStringLiteral("select LEVEL_ID, TREE_ID from %1 where LEVEL_ID in (%2)")
+                            .arg(db::levelTable(type), idTexts.join(QLatin1Char(','))));
+        for (bool row = s.query(); row; row = s.next()) {
+            chapterOf.insert(QStringLiteral("%1:%2").arg(type).arg(s.integer(0)), s.integer(1));
+            chapters.insert(s.integer(1));
+        }
+    }
+    QHash<qint64, QString> titles;
+    if (!chapters.isEmpty()) {
+        QStringList idTexts;
+        for (qint64 id : chapters)
+            idTexts << QString::number(id);
+        db::Statement s(
+            dm.UniConnection_Vx,
+            QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE where TREE_ID in (%1)")
+                .arg(idTexts.join(QLatin1Char(','))));
+        for (bool row = s.query(); row; row = s.next())
+            titles.insert(s.integer(0), s.text(1));
+    }
+    QHash<QString, QString> out;
+    for (auto it = chapterOf.constBegin(); it != chapterOf.constEnd(); ++it)
+        out.insert(it.key(), titles.value(it.value()));
+    return out;
+}
+
 } // namespace
 
 ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::QuestionKey> &due) {
@@ -54,6 +93,9 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
     std::map<qint64, std::vector<qint64>> byType;
     for (const auto &q : due)
         byType[q.levelType].push_back(q.levelId);
+    // Each question says which chapter it is from, once for a run of questions of one chapter.
+    const QHash<QString, QString> chapterOf = chapterTitles(dm, byType);
+    QString lastChapter;
     for (const auto &[type, ids] : byType) {
         const QString table = db::levelTable(type);
         const QString optionTable = db::optionTable(type);
@@ -82,6 +124,12 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
             pages::QuestionRow row = *found;
             const pages::QuestionRow *stem =
                 hasStems && row.upper != QStringLiteral("-1") ? w.data.byId(row.upper) : nullptr;
+            const QString chapter = chapterOf.value(QStringLiteral("%1:%2").arg(type).arg(id));
+            if (!chapter.isEmpty() && chapter != lastChapter)
+                w.body += QStringLiteral("<div class=\"review-chapter\" style=\"color:#1565c0;font-size:14px;"
+                                         "margin:10px 4px 2px\">所属章节：") +
+                          chapter + QStringLiteral("</div>");
+            lastChapter = chapter;
             if (stem && stem->levelId != lastStem)
                 w.body += QStringLiteral("<div style=\"font-size:18px\"><p>") + stem->value +
                           QStringLiteral("</p></div>");

@@ -70,7 +70,7 @@ std::map<QString, Reading> readPages(int perChapter) {
                 .arg(db::levelTable(type))
                 .arg(type >= 3 ? QStringLiteral(" where UPPER_LEVEL_ID <> -1") : QString()));
     statements = 0;
-    const auto review = practice::reviewPageBody(dm, records::dueQuestions(dm, QDate(2000, 1, 1)));
+    const auto review = practice::reviewPageBody(dm, records::dueQuestions(dm, QDate(2000, 1, 1), 1000000));
     out[QStringLiteral("review")] = {statements, review.body.size()};
     sqlite3_trace_v2(dm.UniConnection_Vx.handle(), 0, nullptr, nullptr);
     return out;
@@ -85,8 +85,8 @@ TEST(PageStatements, APageIsReadInTheSameFewStatementsHoweverLongItsChapter) {
     for (const auto &[page, s] : shortPages) {
         const Reading &l = longPages.at(page);
         EXPECT_EQ(l.statements, s.statements) << page.toStdString();
-        // The review page reads per question table (four of them).
-        EXPECT_LE(l.statements, page == QStringLiteral("review") ? 4 * 8 + 1 : 8) << page.toStdString();
+        // The review page reads per question table (four of them), and the chapters' titles once.
+        EXPECT_LE(l.statements, page == QStringLiteral("review") ? 4 * 9 + 2 : 8) << page.toStdString();
         // The long chapters' pages really are longer wherever the page shows questions.
         if (s.characters > 0) {
             EXPECT_GT(l.characters, 2 * s.characters) << page.toStdString();

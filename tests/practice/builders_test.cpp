@@ -291,6 +291,10 @@ TEST_F(Builders, ReviewPageNumbersItsQuestionsUnderTheirStems) {
     EXPECT_LT(b.indexOf("干一"), b.indexOf("子二"));
     EXPECT_TRUE(b.contains("selectAnswer(this);window.location.href('http://stat2_5203')"));
     EXPECT_TRUE(b.contains("正确答案：B"));
+    // Each run of questions of one chapter says which chapter it is from, above a stem.
+    EXPECT_EQ(b.count("所属章节："), 2);
+    EXPECT_LT(b.indexOf("所属章节：高血压"), b.indexOf("单一"));
+    EXPECT_LT(b.indexOf("所属章节：病例"), b.indexOf("干一"));
     EXPECT_TRUE(practice::reviewPageBody(dm(), {}).body.isEmpty());
 }
 
