@@ -120,6 +120,15 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     connect(themeBox_, &QComboBox::activated, this, [this](int index) {
         pages::TWebBrowser::setPageTheme(prefs::PageTheme(themeBox_->itemData(index).toInt()));
     });
+    if (review) {
+        btnRetryWrong_ = new QPushButton(titleBar_);
+        btnRetryWrong_->setObjectName(QStringLiteral("btnRetryWrong"));
+        styleActionButton(btnRetryWrong_);
+        btnRetryWrong_->setFocusPolicy(Qt::NoFocus);
+        btnRetryWrong_->hide();
+        connect(btnRetryWrong_, &QPushButton::clicked, this,
+                guarded([this] { keepAlive_.run([this] { btnRetryWrongClick(); }); }));
+    }
     if (!review) {
         btnRestart_ = new QPushButton(QStringLiteral("重新练习"), titleBar_);
         btnRestart_->setObjectName(QStringLiteral("btnRestart"));
@@ -207,6 +216,10 @@ void TFrm_Problem::layoutFrame() {
     if (btnRestart_) {
         btnRestart_->setGeometry(right - 86, 5, 86, 24);
         right -= 86 + 10;
+    }
+    if (btnRetryWrong_) {
+        btnRetryWrong_->setGeometry(right - 150, 5, 150, 24);
+        right -= 150 + 10;
     }
     themeBox_->setGeometry(right - 72, 5, 72, 24);
     right -= 72 + 10;
@@ -314,6 +327,41 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
                                                                         : AnswerCardView::Plain);
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
+    // The end of a review session: what was missed, offered once more.
+    if (btnRetryWrong_) {
+        const size_t wrong = missed().size();
+        btnRetryWrong_->setText(QStringLiteral("再练一遍答错的 %1 题").arg(wrong));
+        btnRetryWrong_->setVisible(card_.open() == 0 && wrong > 0);
+    }
+}
+
+std::vector<records::QuestionKey> TFrm_Problem::missed() const {
+    std::vector<records::QuestionKey> out;
+    if (!review_)
+        return out;
+    for (int n = 1; n <= card_.count(); ++n)
+        if (card_.state(n) == practice::AnswerCard::Wrong && size_t(n) <= review_->numbered.size())
+            out.push_back(review_->numbered[size_t(n - 1)]);
+    return out;
+}
+
+void TFrm_Problem::btnRetryWrongClick() {
+    const std::vector<records::QuestionKey> again = missed();
+    if (again.empty())
+        return;
+    review_ = practice::reviewPageBody(dm_, again);
+    ctx_.problemCount = qint64(review_->numbered.size());
+    commands_ =
+        std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_, source_);
+    card_.reset(int(ctx_.problemCount));
+    btnRetryWrong_->hide();
+    const QString count = QString::number(ctx_.problemCount);
+    cardView_->clear();
+    generalPanel(int(ctx_.problemCount));
+    setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
+    setCounter(Lbl_Result, card_.doneText());
+    setCounter(Lbl_Not_Result, card_.openText());
+    pages::WBLoadHTML(wb1, review_->body);
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {

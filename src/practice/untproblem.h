@@ -72,6 +72,10 @@ private:
     void restoreKeptAnswers();
     // 重新练习: after a confirmation, forgets the chapter's answers and starts the page over.
     void btnRestartClick();
+    // The questions of the review page answered wrong (at the end of a session they are offered
+    // again), and 再练一遍答错的 N 题: a new page of them, a new card and a new session.
+    std::vector<records::QuestionKey> missed() const;
+    void btnRetryWrongClick();
 
     practice::AnswerCard card_;
     db::TDm_Sqlite &dm_;
@@ -86,6 +90,7 @@ private:
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     QPushButton *btnRestart_ = nullptr;
+    QPushButton *btnRetryWrong_ = nullptr; // review windows: shown once every question is answered
     QPushButton *btnSmaller_ = nullptr, *btnLarger_ = nullptr;
     QComboBox *themeBox_ = nullptr;
     // Card number → element of the items written without a numbered box.

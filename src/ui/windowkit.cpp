@@ -291,6 +291,15 @@ QRect AnswerCardView::inView() const {
     return QRect(-area_->pos(), viewport ? viewport->size() : area_->size());
 }
 
+void AnswerCardView::clear() {
+    for (QAbstractButton *b : group_->buttons()) {
+        group_->removeButton(b);
+        delete b;
+    }
+    places_.clear();
+    waiting_ = 0;
+}
+
 std::vector<AnswerCardView::Place>::iterator AnswerCardView::placeOf(int number) {
     const auto it = std::lower_bound(places_.begin(), places_.end(), number,
                                      [](const Place &p, int n) { return p.number < n; });

@@ -145,6 +145,8 @@ public:
     void placeButton(int number, const QRect &geometry);
     // The button of `number`, made now if it was only placed; nullptr for a number the card lacks.
     QPushButton *button(int number);
+    // Removes every button and place: the card starts anew.
+    void clear();
     void setColour(int number, Colour c);
     static int numberOf(const QObject *button);
 

@@ -289,7 +289,7 @@ TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAns
     ASSERT_TRUE(w);
     const QString chapter = w->context().treeTitle;
     const QString right2 = rightLetters(w, 2), right4 = rightLetters(w, 4);
-    const QString id2 = questionId(w, 2);
+    const QString id2 = questionId(w, 2), id4 = questionId(w, 4);
     tick(w, 2, right2 == "A" ? "B" : "A");
     tick(w, 4, right4 == "A" ? "B" : "A");
     ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_answer where IS_RIGHT=0") == 2; }));
