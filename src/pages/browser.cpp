@@ -266,17 +266,29 @@ const char *kKeyScript = R"JS(
     mark(nearestTop());
   }
   document.addEventListener('DOMContentLoaded', ready);
-  var pending = false;
+  var pending = false, byKey = false;
+  function inView(b) {
+    var r = b.getBoundingClientRect();
+    return r.bottom > 8 && r.top < window.innerHeight;
+  }
   window.addEventListener('scroll', function () {
     if (pending) return;
     pending = true;
-    requestAnimationFrame(function () { pending = false; mark(nearestTop()); });
+    requestAnimationFrame(function () {
+      pending = false;
+      // A box the keys chose stays current while it is in view: the last boxes of a page can
+      // never reach the top.
+      if (byKey && current && inView(current)) return;
+      byKey = false;
+      mark(nearestTop());
+    });
   }, { passive: true });
   function go(step) {
     var bs = boxes();
     if (!bs.length) return;
     var i = bs.indexOf(current || nearestTop());
     var j = Math.max(0, Math.min(bs.length - 1, i + step));
+    byKey = true;
     bs[j].scrollIntoView({ block: 'start' });
     mark(bs[j]);
   }

@@ -472,6 +472,17 @@ TEST_F(Practice, TheKeyboardAnswersTheQuestionNearestTheTop) {
     key(Qt::Key_K);
     ASSERT_TRUE(
         waitFor([&] { return js(w, "document.querySelector('.quelvo-current').id") == QString("point_1"); }));
+    // ↓ reaches every box, the last ones too, although they can never scroll to the top.
+    const int boxes = page(w)->evaluate("document.querySelectorAll('.wk').length").toInt();
+    ASSERT_GT(boxes, 3);
+    for (int i = 1; i < boxes; ++i)
+        key(Qt::Key_Down);
+    ASSERT_TRUE(waitFor([&] {
+        return page(w)
+            ->evaluate("document.querySelector('.quelvo-current') === "
+                       "document.querySelectorAll('.wk')[document.querySelectorAll('.wk').length - 1]")
+            .toBool();
+    }));
     // F1 lists the keys.
     QTest::keyClick(w, Qt::Key_F1);
     ASSERT_FALSE(hooks->dialogs.isEmpty());
