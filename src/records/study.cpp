@@ -23,6 +23,25 @@ QString dayText(const QDate &d) {
 const QString kReviewColumns = QStringLiteral("STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, "
                                               "MASTERED, TREE_ID, LEVEL_TYPE, LEVEL_ID, LAST_RIGHT");
 
+// The open mistakes, each with its question's chapter in the bank (answers on the review page name
+// no chapter).
+QString mistakesSql() {
+    QStringList chapter;
+    for (const qint64 code : {1, 2, 3, 4, 6, 8})
+        chapter << QStringLiteral("when %1 then (select q.TREE_ID from %2 q where q.LEVEL_ID=w.LEVEL_ID)")
+                       .arg(code)
+                       .arg(db::levelTable(code));
+    return QStringLiteral(
+               "with lastWrong as (select LEVEL_TYPE, LEVEL_ID, max(ANSWERED_AT) W from study_answer where "
+               "IS_RIGHT=0 group by LEVEL_TYPE, LEVEL_ID) "
+               "select w.LEVEL_TYPE, w.LEVEL_ID, case w.LEVEL_TYPE %1 end TREE from lastWrong w where "
+               "(select count(distinct substr(r.ANSWERED_AT,1,10)) from study_answer r where "
+               "r.LEVEL_TYPE=w.LEVEL_TYPE and r.LEVEL_ID=w.LEVEL_ID and r.IS_RIGHT=1 and r.ANSWERED_AT>w.W) "
+               "< 2 "
+               "order by TREE, w.LEVEL_TYPE, w.LEVEL_ID")
+        .arg(chapter.join(QLatin1Char(' ')));
+}
+
 // The study records' statements, each prepared once for the life of the data module.
 class StudyStore : public db::Store {
 public:
@@ -55,15 +74,7 @@ public:
           total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
           due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, STABILITY, LAST_REVIEW from study_review where "
                                 "MASTERED=0 and DUE<=? order by DUE, LEVEL_TYPE, LEVEL_ID")),
-          mistakes(c,
-                   QStringLiteral(
-                       "with lastWrong as (select LEVEL_TYPE, LEVEL_ID, max(ANSWERED_AT) W from study_answer "
-                       "where IS_RIGHT=0 group by LEVEL_TYPE, LEVEL_ID) "
-                       "select w.LEVEL_TYPE, w.LEVEL_ID, (select max(TREE_ID) from study_answer t where "
-                       "t.LEVEL_TYPE=w.LEVEL_TYPE and t.LEVEL_ID=w.LEVEL_ID) TREE from lastWrong w where "
-                       "(select count(distinct substr(r.ANSWERED_AT,1,10)) from study_answer r where "
-                       "r.LEVEL_TYPE=w.LEVEL_TYPE and r.LEVEL_ID=w.LEVEL_ID and r.IS_RIGHT=1 and "
-                       "r.ANSWERED_AT>w.W) < 2 order by TREE, w.LEVEL_TYPE, w.LEVEL_ID")),
+          mistakes(c, mistakesSql()),
           upcoming(c, QStringLiteral("select coalesce(sum(DUE=?),0), coalesce(sum(DUE>? and DUE<=?),0) from "
                                      "study_review where MASTERED=0 and DUE>?")),
           dueCount(c, QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=?")),

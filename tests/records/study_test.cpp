@@ -327,6 +327,14 @@ TEST_F(Study, AMistakeLeavesTheListOnceAnsweredRightOnTwoDays) {
         .record(dm(), answer(2, 21, 102, 1, "A", true), at(1)); // never missed
     EXPECT_EQ(keys(), (std::vector<qint64>{11, 12}));
     EXPECT_EQ(openMistakes(dm()).front().treeId, 101);
+    // A mistake made on the review page, which names no chapter, is still under its chapter.
+    StudySession(AnswerSource::Review).record(dm(), answer(2, 21, 0, 1, "B", false), at(1, 1));
+    data->exec(
+        QStringLiteral("update study_answer set TREE_ID=0 where LEVEL_ID=21")); // answered in review only
+    EXPECT_EQ(openMistakes(dm()).back().question.levelId, 21);
+    EXPECT_EQ(openMistakes(dm()).back().treeId, 102);
+    StudySession(AnswerSource::Review).record(dm(), answer(2, 21, 0, 1, "AB", true), at(2));
+    StudySession(AnswerSource::Review).record(dm(), answer(2, 21, 0, 1, "AB", true), at(3));
     // 11: right in review on day 2 and in 错题重练 twice on day 3 (two days): closed.
     StudySession(AnswerSource::Review).record(dm(), answer(1, 11, 0, 1, "A", true), at(2));
     EXPECT_EQ(keys(), (std::vector<qint64>{11, 12}));
