@@ -43,6 +43,11 @@ constexpr const char *kScheme = "quelvo";
 // for inputs, the attribute for the rest ("" when missing).
 const char *kReadValues =
     "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
+    "if(ids[i].charAt(0)==='!'){var s=document.getElementById(ids[i].substring(1));"
+    "out.push([true,s&&String(s.style.display).toLowerCase()!=='none'?'1':'']);continue;}"
+    "if(ids[i].charAt(0)==='#'){var n=document.getElementsByName(ids[i].substring(1));"
+    "var sl=document.getElementById('problem_'+ids[i].substring(ids[i].indexOf('_')+1));"
+    "out.push([true,n.length?String(n[0].type):(sl&&sl.tagName==='SELECT'?'select':'')]);continue;}"
     "if(ids[i].charAt(0)==='@'){var g=document.getElementsByName(ids[i].substring(1)),c='';"
     "for(var j=0;j<g.length;j++){if(g[j].checked)c+=g[j].value;}"
     "if(!g.length){var l=document.getElementById('problem_'+ids[i].substring(ids[i].indexOf('_')+1));"

@@ -125,7 +125,8 @@ QStringList valueIds(const PageCommand &cmd) {
     case CommandWord::Collect:
         return {collectButtonId(cmd.idText)};
     case CommandWord::Stat:
-        return {resultId(cmd.idText), kCheckedOptions + optionsName(cmd.idText)};
+        return {resultId(cmd.idText), kCheckedOptions + optionsName(cmd.idText),
+                kShown + QStringLiteral("answer_result_") + cmd.idText, kInputKind + optionsName(cmd.idText)};
     case CommandWord::Answer:
         return {userAnswerId(cmd.idText), resultId(cmd.idText)};
     case CommandWord::Feedback:

@@ -48,7 +48,9 @@ struct PageCommand {
 //  - "ctfk": the collect button's caption, "scbt_" + id;
 //  - "stat": the grading result of its question, "result_" + id, then the letters chosen (the
 //    values of its checked option inputs, in page order; for a question answered with a choice
-//    list, "problem_" + id, the list's value), "@answer_" + id;
+//    list, "problem_" + id, the list's value), "@answer_" + id; whether its answer is shown,
+//    "!answer_result_" + id ("1" when shown); and how it is answered, "#answer_" + id ("radio",
+//    "checkbox", or "select" for a choice list);
 //  - "scbt_" (exam answer): the user's answer "useranswer_" + serial, then its result
 //    "result_" + serial;
 //  - "ctsc", "note", and any malformed command: none.
@@ -56,6 +58,12 @@ struct PageCommand {
 // attribute) rather than one element: its value is the values of those checked, joined; it is
 // found when the page has any input of that name.
 inline constexpr QLatin1Char kCheckedOptions('@');
+// An entry that begins with `kShown` names an element whose value is "1" when it is displayed (it
+// is always found: a page without the element shows nothing).
+inline constexpr QLatin1Char kShown('!');
+// An entry that begins with `kInputKind` names a group of option inputs: its value is the type of
+// the first ("radio", "checkbox"), or "select" for a question answered with a choice list.
+inline constexpr QLatin1Char kInputKind('#');
 QStringList valueIds(const PageCommand &cmd);
 
 // The command of a navigation address: the first of `accepted` whose word the address contains

@@ -65,9 +65,36 @@ void PracticeCommands::recordAnswer(const pages::PageCommand &cmd) {
     }
     a.number = cmd.number;
     a.answer = cmd.value(1);
-    a.right = right;
-    if (card_.mark(int(cmd.number), right))
-        study_.record(dm_, a);
+    const bool shown = cmd.value(2) == QStringLiteral("1");
+    const bool several = cmd.value(3) == QStringLiteral("checkbox");
+    if (pending_ && !(pending_->answer.question == a.question))
+        commit(); // moved on to another question
+    if (counted_.count(a.question)) {
+        card_.mark(int(cmd.number), right); // a later change: the card follows the page
+        return;
+    }
+    if (!several) {
+        count(a, right && !shown);
+        return;
+    }
+    const bool wasShown = shown || (pending_ && pending_->shown);
+    pending_ = Pending{a, right, wasShown};
+}
+
+void PracticeCommands::count(records::GradedAnswer a, bool counted) {
+    a.right = counted;
+    if (!card_.mark(int(a.number), a.right))
+        return;
+    counted_.insert(a.question);
+    study_.record(dm_, a);
+}
+
+void PracticeCommands::commit() {
+    if (!pending_)
+        return;
+    const Pending p = *pending_;
+    pending_.reset();
+    count(p.answer, p.pageRight && !p.shown);
 }
 
 } // namespace quelvo::practice

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <optional>
+#include <set>
 
 namespace quelvo::db {
 class TDm_Sqlite;
@@ -36,13 +37,25 @@ public:
                      records::AnswerSource source = records::AnswerSource::Review);
 
     // Runs a recognised command. A malformed argument does nothing.
+    //
+    // The answer that counts (recorded, graded for 正确率 and rated for the review queue) is a
+    // question's first committed answer in the visit: a one-answer question's (radio or choice
+    // list) first choice; a multiple-choice question's ticks as they stand when the candidate
+    // moves on (answers another question, jumps by the card, presses Enter, closes the window:
+    // see commit). An answer given with the question's answer shown counts as wrong. Later changes
+    // colour the card as the page grades them but never replace the counted answer.
     void run(const pages::PageCommand &cmd);
+    // Counts the multiple-choice answer being given, if any.
+    void commit();
 
     // The question whose notes or error report was last asked for.
     const QString &Error_Problem_Id() const { return marks_.Error_Problem_Id; }
 
 private:
     void recordAnswer(const pages::PageCommand &cmd);
+    // Records `a` as the question's counted answer, right when `counted`, and colours its card
+    // button so.
+    void count(records::GradedAnswer a, bool counted);
 
     db::TDm_Sqlite &dm_;
     PracticeContext ctx_;
@@ -50,6 +63,14 @@ private:
     AnswerCard &card_;
     records::MarkCommands marks_;
     records::StudySession study_;
+    // The multiple-choice answer being given: not counted until the candidate moves on.
+    struct Pending {
+        records::GradedAnswer answer;
+        bool pageRight = false;
+        bool shown = false; // its answer was shown while it was being given
+    };
+    std::optional<Pending> pending_;
+    std::set<records::QuestionKey> counted_; // the questions whose answer counts already
 };
 
 } // namespace quelvo::practice

@@ -150,10 +150,18 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     wb1->setKeyAnswering(pages::TWebBrowser::KeyAnswering::Practice);
     auto *keys = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(keys, &QShortcut::activated, this, [] {
-        InfoDlg(
-            QStringLiteral("A–E 或 1–5：选择当前题的选项\r↓ 或 J：下一题；↑ 或 K：上一题\r"
-                           "空格：显示或隐藏答案\rF：收藏本题；N：笔记\rCtrl+= / Ctrl+- / Ctrl+0：文字大小"));
+        InfoDlg(QStringLiteral("A–E 或 1–5：选择当前题的选项\r↓ 或 J：下一题；↑ 或 K：上一题\r"
+                               "Enter：确认多选题的答案\r空格：显示或隐藏答案\rF：收藏本题；N：笔记\r"
+                               "Ctrl+= / Ctrl+- / Ctrl+0：文字大小"));
     });
+    // Enter confirms the multiple-choice answer being given.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto *confirm = new QShortcut(QKeySequence(key), this);
+        connect(confirm, &QShortcut::activated, this, guarded([this] {
+                    if (commands_)
+                        commands_->commit();
+                }));
+    }
     connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_Problem::wb1BeforeNavigate2);
 
     // Answer card: counters, legend, then the buttons.
@@ -254,6 +262,11 @@ void TFrm_Problem::changeEvent(QEvent *e) {
 void TFrm_Problem::closeEvent(QCloseEvent *e) {
     if (keepAlive_.deferClose(e))
         return;
+    // A multiple-choice answer being given counts as it stands.
+    runGuarded([this] {
+        if (commands_)
+            commands_->commit();
+    });
     QWidget::closeEvent(e);
 }
 
@@ -295,6 +308,7 @@ void TFrm_Problem::btnRestartClick() {
         return; // nothing to clear
     if (OKCancelDlg(QStringLiteral("确定清除本章的练习记录，重新练习吗？")) != 1)
         return;
+    commands_->commit();
     records::clearChapterAnswers(dm_, ctx_.treeId);
     // A fresh visit: the page without answers, an open card, a new study session.
     commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
@@ -346,6 +360,7 @@ std::vector<records::QuestionKey> TFrm_Problem::missed() const {
 }
 
 void TFrm_Problem::btnRetryWrongClick() {
+    commands_->commit();
     const std::vector<records::QuestionKey> again = missed();
     if (again.empty())
         return;
@@ -365,6 +380,7 @@ void TFrm_Problem::btnRetryWrongClick() {
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
+    commands_->commit(); // a jump by the card moves on
     const int n = AnswerCardView::numberOf(button);
     const auto unboxed = unboxed_.find(n);
     if (unboxed == unboxed_.end()) {

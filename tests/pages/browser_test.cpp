@@ -127,13 +127,13 @@ TEST_F(Browser, RadioGradingSetsResultAndTheCommandCarriesIt) {
     click(QStringLiteral("answer_select_12B"));
     ASSERT_TRUE(waitCommands(1));
     EXPECT_EQ(commands[0], QStringLiteral("http://stat1_12/"));
-    // The grading the page's script had just written and the letter ticked, read when the page
-    // sent the command.
-    EXPECT_EQ(delivered[0].values, (QStringList{QStringLiteral("right"), QStringLiteral("B")}));
+    // The grading the page's script had just written, the letter ticked, whether the answer is
+    // shown and how the question is answered, read when the page sent the command.
+    EXPECT_EQ(delivered[0].values, (QStringList{"right", "B", "", "radio"}));
     EXPECT_TRUE(delivered[0].valuesFound);
     click(QStringLiteral("answer_select_12C"));
     ASSERT_TRUE(waitCommands(2));
-    EXPECT_EQ(delivered[1].values, (QStringList{QStringLiteral("error"), QStringLiteral("C")}));
+    EXPECT_EQ(delivered[1].values, (QStringList{"error", "C", "", "radio"}));
     EXPECT_TRUE(js(QStringLiteral("document.getElementById('answer_select_12C').checked")).toBool());
 }
 
@@ -488,5 +488,5 @@ TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands
     click(QStringLiteral("scbt_12"));
     ASSERT_TRUE(waitCommands(2));
     EXPECT_EQ(commands, (QStringList{"http://stat1_12/", "http://ctfk12/"}));
-    EXPECT_EQ(delivered[0].values, (QStringList{QStringLiteral("right"), QStringLiteral("B")}));
+    EXPECT_EQ(delivered[0].values, (QStringList{"right", "B", "", "radio"}));
 }

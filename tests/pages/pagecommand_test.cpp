@@ -67,7 +67,7 @@ TEST(PageCommands, EachWordStatesThePageValuesItCarries) {
         QStringList ids;
     } cases[] = {
         {"http://ctfk12/", {"scbt_12"}},
-        {"http://stat3_45/", {"result_45", "@answer_45"}},
+        {"http://stat3_45/", {"result_45", "@answer_45", "!answer_result_45", "#answer_45"}},
         {"http://scbt_31/", {"useranswer_31", "result_31"}},
         {"http://ctsc12/", {}},
         {"http://note12/", {}},

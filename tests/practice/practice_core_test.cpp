@@ -125,7 +125,7 @@ TEST_F(PracticeCore, StatColoursTheCard) {
     EXPECT_EQ(c.card.state(2), practice::AnswerCard::Right);
     c.page.values["result_55"] = "error";
     c.send("http://stat2_55/");
-    EXPECT_EQ(c.card.state(2), practice::AnswerCard::Wrong);
+    EXPECT_EQ(c.card.state(2), practice::AnswerCard::Wrong); // the card follows the page
     c.page.values["result_56"] = "maybe";
     c.send("http://stat3_56/");
     EXPECT_EQ(c.card.state(3), practice::AnswerCard::Open);
@@ -134,12 +134,73 @@ TEST_F(PracticeCore, StatColoursTheCard) {
     for (const char *url : {"http://stat11_57/", "http://stat0_57/", "http://stat1_5x/", "http://stat1/"})
         c.send(url);
     EXPECT_EQ(c.card.done(), 1);
-    // The graded answer is kept with the letters chosen, the last grading of the visit counting.
+    // The graded answer is kept with the letters chosen, the first answer of the visit counting.
     const auto kept = records::chapterAnswers(dm(), 101);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].question, (records::QuestionKey{1, 55}));
     EXPECT_EQ(kept[0].number, 2);
-    EXPECT_FALSE(kept[0].right);
+    EXPECT_TRUE(kept[0].right);
+}
+
+// The answer that counts, as click sequences: each step is a grading the page sends (the letters
+// ticked, whether that is right, whether the answer is shown, and how the question is answered),
+// or the candidate moving on ("commit": Enter, a card jump, closing). The counted answer and its
+// rating (a wrong one queues the question) are read from the records.
+TEST_F(PracticeCore, TheAnswerThatCountsIsTheFirstCommittedOne) {
+    struct Click {
+        const char *letters; // empty: the candidate moves on
+        bool right = false;
+        bool shown = false;
+    };
+    struct Sequence {
+        const char *what;
+        const char *kind; // "radio", "checkbox" or "select-one"
+        std::vector<Click> clicks;
+        const char *counted; // the letters that count; empty: no answer counts yet
+        bool right;
+    } sequences[] = {
+        {"a wrong choice changed to the right one", "radio", {{"A"}, {"B", true}}, "A", false},
+        {"the right choice first, then another", "radio", {{"B", true}, {"A"}}, "B", true},
+        {"the answer shown, then the right choice", "radio", {{"B", true, true}}, "B", false},
+        {"a B-type item's first choice", "select-one", {{"C"}, {"D", true}}, "C", false},
+        {"ticks built up to the right set, then Enter", "checkbox", {{"A"}, {"AB", true}, {""}}, "AB", true},
+        {"ticks not yet confirmed", "checkbox", {{"A"}, {"AB", true}}, "", false},
+        {"a wrong set confirmed, then corrected", "checkbox", {{"A"}, {""}, {"AB", true}, {""}}, "A", false},
+        {"the answer shown while ticking", "checkbox", {{"A"}, {"AB", true, true}, {""}}, "AB", false},
+    };
+    qint64 id = 60;
+    for (const Sequence &seq : sequences) {
+        SCOPED_TRACE(seq.what);
+        ++id;
+        Commands c(dm(), {101, "高血压", 1, 10});
+        const QString q = QString::number(id);
+        for (const Click &click : seq.clicks) {
+            if (!*click.letters) {
+                c.run.commit();
+                continue;
+            }
+            c.page.values["result_" + q] = click.right ? "right" : "error";
+            c.page.values["@answer_" + q] = click.letters;
+            c.page.values["!answer_result_" + q] = click.shown ? "1" : "";
+            c.page.values["#answer_" + q] = seq.kind;
+            c.send("http://stat1_" + q + "/");
+        }
+        const auto kept = records::chapterAnswers(dm(), 101);
+        const auto mine = std::find_if(kept.begin(), kept.end(), [&](const records::GradedAnswer &a) {
+            return a.question.levelId == id;
+        });
+        if (!*seq.counted) {
+            EXPECT_EQ(mine, kept.end());
+            EXPECT_EQ(c.card.state(1), practice::AnswerCard::Open);
+            continue;
+        }
+        ASSERT_NE(mine, kept.end());
+        EXPECT_EQ(mine->answer, QS(seq.counted));
+        EXPECT_EQ(mine->right, seq.right);
+        EXPECT_EQ(data->count(QS("select count(*) from study_answer where LEVEL_ID=%1").arg(id)), 1);
+        // Rated as counted: a wrong answer brings the question into the queue, a right one not.
+        EXPECT_EQ(bool(records::reviewState(dm(), {1, id})), !seq.right);
+    }
 }
 
 TEST_F(PracticeCore, GradedAnswersAreKeptAndReviewPagesNameTheirOwnQuestions) {

@@ -147,17 +147,20 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     EXPECT_TRUE(cancelled.isEmpty());
     EXPECT_EQ(single->card().done(), 2);
 
-    // A second window, on the multiple-choice chapter: its own card. Ticking the two right boxes
-    // one after the other gives red, then green.
+    // A second window, on the multiple-choice chapter: its own card. Ticking the right boxes one
+    // after the other counts nothing until the set is confirmed (Enter), then it is green.
     TFrm_Problem *multiple = openChapter(2);
     ASSERT_TRUE(multiple);
     ASSERT_NE(multiple, single);
     QString letters = rightLetters(multiple, 1);
     ASSERT_GE(letters.size(), 2);
     tick(multiple, 1, letters.left(1));
-    ASSERT_TRUE(waitFor([&] { return multiple->card().state(1) == practice::AnswerCard::Wrong; }));
+    QTest::qWait(200);
+    EXPECT_EQ(multiple->card().state(1), practice::AnswerCard::Open);
     for (const QChar l : letters.mid(1))
         tick(multiple, 1, l);
+    QTest::qWait(200);
+    QTest::keyClick(multiple, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return multiple->card().state(1) == practice::AnswerCard::Right; }));
     EXPECT_EQ(text(multiple, "Lbl_Result"), QString("已完成：1题"));
     EXPECT_EQ(single->card().done(), 2);
@@ -329,6 +332,50 @@ TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAns
     EXPECT_EQ(text(Frm_Main, "lblMistakes"), QString("待重练错题：2题"));
 }
 
+// The answer that counts in the real page: a multiple-choice set counts once confirmed (Enter), a
+// choice made with the answer shown counts as wrong, and a later change only colours the card.
+TEST_F(Practice, TheAnswerThatCountsInAPage) {
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    int multi = -1;
+    for (int r = 0; r < grid->rowCount() && multi < 0; ++r)
+        if (grid->item(r, 1)->text().contains(QString("多选")))
+            multi = r;
+    ASSERT_GE(multi, 0);
+    TFrm_Problem *w = openChapter(multi);
+    ASSERT_TRUE(w);
+    const QString right = rightLetters(w, 1), id = questionId(w, 1);
+    ASSERT_GE(right.size(), 2);
+    // The first right letter alone: graded wrong by the page, but nothing counts yet.
+    tick(w, 1, right.left(1));
+    QTest::qWait(300);
+    EXPECT_EQ(w->card().state(1), practice::AnswerCard::Open);
+    EXPECT_EQ(count("select count(*) from study_answer where LEVEL_ID=" + id), 0);
+    for (int i = 1; i < right.size(); ++i)
+        tick(w, 1, right.mid(i, 1));
+    QTest::qWait(300);
+    QTest::keyClick(w, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return w->card().state(1) == practice::AnswerCard::Right; }));
+    EXPECT_EQ(count("select count(*) from study_answer where IS_RIGHT=1 and USER_ANSWER='" + right +
+                    "' and LEVEL_ID=" + id),
+              1);
+    // Question 2: its answer shown first, then the right set: counted wrong, and queued.
+    const QString right2 = rightLetters(w, 2), id2 = questionId(w, 2);
+    page(w)->execScript("document.getElementById('display_answer_" + id2 + "').click();");
+    for (int i = 0; i < right2.size(); ++i)
+        tick(w, 2, right2.mid(i, 1));
+    QTest::qWait(300);
+    QTest::keyClick(w, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return w->card().state(2) == practice::AnswerCard::Wrong; }));
+    EXPECT_EQ(count("select IS_RIGHT from study_answer where LEVEL_ID=" + id2), 0);
+    EXPECT_EQ(count("select count(*) from study_review where LEVEL_ID=" + id2), 1);
+    // Question 1 changed afterwards: the card follows the page, the counted answer stays.
+    tick(w, 1, right.left(1));
+    ASSERT_TRUE(waitFor([&] { return w->card().state(1) == practice::AnswerCard::Wrong; }));
+    EXPECT_EQ(count("select count(*) from study_answer where IS_RIGHT=1 and LEVEL_ID=" + id), 1);
+    EXPECT_EQ(count("select count(*) from study_answer where LEVEL_ID=" + id), 1);
+}
+
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
@@ -365,22 +412,24 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     ASSERT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Wrong; }));
     choose(right);
     ASSERT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Right; }));
-    ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest where IS_RIGHT=1") == 1; }));
-    EXPECT_EQ(count("select count(*) from study_latest where USER_ANSWER='" + right + "'"), 1);
+    // The first choice is the one that counts; the change only colours the card.
+    ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest") == 1; }));
+    EXPECT_EQ(
+        count("select count(*) from study_latest where IS_RIGHT=0 and USER_ANSWER='" + wrongLetter + "'"), 1);
     // Kept, not scheduled: the review page shows choice questions only.
     EXPECT_EQ(count("select count(*) from study_review"), 0);
 
-    // Reopened, the list shows the kept choice.
+    // Reopened, the list shows the kept (counted) choice.
     QPointer<TFrm_Problem> gone(w);
     w->close();
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     w = openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
     ASSERT_TRUE(w);
-    EXPECT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Right; }));
+    EXPECT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Wrong; }));
     ASSERT_TRUE(waitFor([&] {
         return page(w)->ReadyState() == 4 &&
                js(w, QStringLiteral("var s=document.getElementById('problem_%1'); s ? s.value : ''")
-                         .arg(first)) == right;
+                         .arg(first)) == wrongLetter;
     }));
 }
 
