@@ -65,6 +65,8 @@ void PracticeCommands::recordAnswer(const pages::PageCommand &cmd) {
     }
     a.number = cmd.number;
     a.answer = cmd.value(1);
+    answered_.emplace(int(cmd.number), a);
+    lastAnswered_ = int(cmd.number);
     const bool shown = cmd.value(2) == QStringLiteral("1");
     const bool several = cmd.value(3) == QStringLiteral("checkbox");
     if (pending_ && !(pending_->answer.question == a.question))
@@ -87,6 +89,20 @@ void PracticeCommands::count(records::GradedAnswer a, bool counted) {
         return;
     counted_.insert(a.question);
     study_.record(dm_, a);
+}
+
+QString PracticeCommands::addToReview(int number) {
+    if (number == 0)
+        number = lastAnswered_;
+    const auto found = answered_.find(number);
+    if (found == answered_.end())
+        return number == 0 ? QStringLiteral("请先作答一道题，再把它加入复习。")
+                           : QStringLiteral("请先作答第 %1 题，再把它加入复习。").arg(number);
+    commit();
+    const records::GradedAnswer &a = found->second;
+    if (!records::addToReview(dm_, a.question, a.treeId, QDate::currentDate()))
+        return QStringLiteral("第 %1 题已在复习队列中。").arg(number);
+    return QStringLiteral("第 %1 题已加入复习。").arg(number);
 }
 
 void PracticeCommands::commit() {

@@ -8,6 +8,7 @@
 #include "records/study.h"
 
 #include <QString>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -48,6 +49,10 @@ public:
     // Counts the multiple-choice answer being given, if any.
     void commit();
 
+    // 加入复习 for card button `number` (a question answered in this visit), or for the question
+    // answered last when `number` is 0. The message to show.
+    QString addToReview(int number = 0);
+
     // The question whose notes or error report was last asked for.
     const QString &Error_Problem_Id() const { return marks_.Error_Problem_Id; }
 
@@ -70,7 +75,9 @@ private:
         bool shown = false; // its answer was shown while it was being given
     };
     std::optional<Pending> pending_;
-    std::set<records::QuestionKey> counted_; // the questions whose answer counts already
+    std::set<records::QuestionKey> counted_;        // the questions whose answer counts already
+    std::map<int, records::GradedAnswer> answered_; // by card number, as first answered
+    int lastAnswered_ = 0;
 };
 
 } // namespace quelvo::practice

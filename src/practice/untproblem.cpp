@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -151,7 +152,8 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     auto *keys = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(keys, &QShortcut::activated, this, [] {
         InfoDlg(QStringLiteral("A–E 或 1–5：选择当前题的选项\r↓ 或 J：下一题；↑ 或 K：上一题\r"
-                               "Enter：确认多选题的答案\r空格：显示或隐藏答案\rF：收藏本题；N：笔记\r"
+                               "Enter：确认多选题的答案\rCtrl+"
+                               "R：把刚答的题加入复习\r空格：显示或隐藏答案\rF：收藏本题；N：笔记\r"
                                "Ctrl+= / Ctrl+- / Ctrl+0：文字大小"));
     });
     // Enter confirms the multiple-choice answer being given.
@@ -198,6 +200,23 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     connect(cardView_, &AnswerCardView::buttonClicked, this,
             [this](int number) { BtnOnclick(cardView_->button(number)); });
     connect(&card_, &practice::AnswerCard::marked, this, &TFrm_Problem::cardMarked);
+    // 加入复习 from a card button's menu (the one place the right button is taken), or Ctrl+R for
+    // the question answered last.
+    cardArea_->setProperty("acceptsContextMenu", true);
+    cardArea_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cardArea_, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint &at) {
+                const int n = AnswerCardView::numberOf(cardArea_->childAt(at));
+                if (n <= 0)
+                    return;
+                auto *menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                QAction *add = menu->addAction(QStringLiteral("加入复习（第 %1 题）").arg(n));
+                add->setObjectName(QStringLiteral("actAddToReview"));
+                connect(add, &QAction::triggered, this, guarded([this, n] { addToReview(n); }));
+                menu->popup(cardArea_->mapToGlobal(at));
+            }));
+    auto *addKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    connect(addKey, &QShortcut::activated, this, guarded([this] { addToReview(0); }));
 
     // Bottom bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
@@ -357,6 +376,11 @@ std::vector<records::QuestionKey> TFrm_Problem::missed() const {
         if (card_.state(n) == practice::AnswerCard::Wrong && size_t(n) <= review_->numbered.size())
             out.push_back(review_->numbered[size_t(n - 1)]);
     return out;
+}
+
+void TFrm_Problem::addToReview(int number) {
+    if (commands_)
+        InfoDlg(commands_->addToReview(number));
 }
 
 void TFrm_Problem::btnRetryWrongClick() {

@@ -76,6 +76,8 @@ private:
     // again), and 再练一遍答错的 N 题: a new page of them, a new card and a new session.
     std::vector<records::QuestionKey> missed() const;
     void btnRetryWrongClick();
+    // 加入复习 of card button `number` (0: the question answered last), and its message.
+    void addToReview(int number);
 
     practice::AnswerCard card_;
     db::TDm_Sqlite &dm_;

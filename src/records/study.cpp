@@ -165,6 +165,21 @@ std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q)
     return r;
 }
 
+bool addToReview(db::TDm_Sqlite &dm, const QuestionKey &q, qint64 treeId, const QDate &today) {
+    if (reviewState(dm, q))
+        return false;
+    const fsrs::Parameters p;
+    ReviewState s;
+    s.memory = fsrs::first(p, fsrs::Rating::Hard);
+    s.lastReview = today;
+    s.reps = 1;
+    s.lastRight = true;
+    s.treeId = treeId;
+    s = planReview(p, s, today, examDay(dm));
+    store(dm).putReview(q, s);
+    return true;
+}
+
 StudySession::StudySession(AnswerSource source)
     : source_(source), id_(qint64(QRandomGenerator::global()->generate64() >> 2)) {}
 

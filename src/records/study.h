@@ -79,6 +79,11 @@ ReviewState planReview(const fsrs::Parameters &p, ReviewState s, const QDate &to
 // what is mastered and when each is due follow the new day. Returns the questions whose plan changed.
 qint64 replanQueue(db::TDm_Sqlite &dm, const QDate &today);
 
+// 加入复习: a question the candidate answered right but was unsure of enters the queue as if rated
+// Hard on `today` (a first rating). A question already queued, mastered or not, keeps its plan.
+// False when it was in the queue already.
+bool addToReview(db::TDm_Sqlite &dm, const QuestionKey &q, qint64 treeId, const QDate &today);
+
 // The review state of a question, if it is in the queue (mastered or not).
 std::optional<ReviewState> reviewState(db::TDm_Sqlite &dm, const QuestionKey &q);
 

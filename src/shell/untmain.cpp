@@ -40,7 +40,11 @@ namespace {
 // would open) for every window of the application.
 class ProcScreen : public QObject {
 public:
-    bool eventFilter(QObject *, QEvent *e) override {
+    bool eventFilter(QObject *o, QEvent *e) override {
+        // The answer card's menu (加入复习) is the one place the right button is taken.
+        if (o->property("acceptsContextMenu").toBool() ||
+            (o->parent() && o->parent()->property("acceptsContextMenu").toBool()))
+            return false;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

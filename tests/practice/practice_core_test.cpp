@@ -311,3 +311,22 @@ TEST_F(PracticeCore, UncollectRemovesMarksOfEveryTypeAndOddArgumentsDoNothing) {
     c.send("http://ctsc7/");
     EXPECT_EQ(c.run.Error_Problem_Id(), QS("7"));
 }
+
+// 加入复习: a question answered right but not surely enters the queue (rated Hard); one not answered
+// in the visit, or already queued, says so.
+TEST_F(PracticeCore, AQuestionAnsweredRightCanBeAddedToTheReview) {
+    Commands c(dm(), {101, "高血压", 1, 10});
+    EXPECT_EQ(c.run.addToReview(), QS("请先作答一道题，再把它加入复习。"));
+    c.page.values["result_55"] = "right";
+    c.page.values["@answer_55"] = "B";
+    c.send("http://stat2_55/");
+    EXPECT_FALSE(records::reviewState(dm(), {1, 55}));
+    EXPECT_EQ(c.run.addToReview(3), QS("请先作答第 3 题，再把它加入复习。"));
+    EXPECT_EQ(c.run.addToReview(), QS("第 2 题已加入复习。"));
+    const auto s = records::reviewState(dm(), {1, 55});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->treeId, 101);
+    EXPECT_NEAR(s->memory.stability, 1.2931, 1e-9); // a first Hard rating
+    EXPECT_EQ(s->due, QDate::currentDate().addDays(1));
+    EXPECT_EQ(c.run.addToReview(2), QS("第 2 题已在复习队列中。"));
+}

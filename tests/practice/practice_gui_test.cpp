@@ -12,8 +12,10 @@
 #include "ui/pictures.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -111,6 +113,22 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     // Question 1 right, question 2 wrong.
     tick(single, 1, rightLetters(single, 1));
     ASSERT_TRUE(waitFor([&] { return single->card().state(1) == practice::AnswerCard::Right; }));
+    // Right, but not surely: 加入复习 from its card button's menu (the right button works there).
+    {
+        QPushButton *b1 = single->findChild<QPushButton *>("Dy_panel1");
+        QMenu *menu = openedBy<QMenu>([&] {
+            QTest::mouseClick(b1, Qt::RightButton);
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), b1->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(b1, &e);
+        });
+        ASSERT_TRUE(menu);
+        QAction *add = menu->findChild<QAction *>("actAddToReview");
+        ASSERT_TRUE(add);
+        add->trigger();
+        EXPECT_EQ(hooks->dialogs.last(), QString("0:第 1 题已加入复习。"));
+        EXPECT_EQ(count("select count(*) from study_review where LEVEL_ID=" + questionId(single, 1)), 1);
+        menu->close();
+    }
     EXPECT_EQ(buttonFill(single, 1), QString("#43a047"));
     EXPECT_EQ(text(single, "Lbl_Result"), QString("已完成：1题"));
     EXPECT_EQ(text(single, "Lbl_Not_Result"), QString("未完成：39题"));
