@@ -99,7 +99,8 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
     for (const auto &[type, ids] : byType) {
         const QString table = db::levelTable(type);
         const QString optionTable = db::optionTable(type);
-        if (table.isEmpty() || optionTable.isEmpty())
+        const bool bType = type == db::code(QuestionType::BType);
+        if (table.isEmpty() || (optionTable.isEmpty() && !bType))
             continue;
         QStringList idTexts;
         for (qint64 id : ids)
@@ -109,10 +110,11 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
                                 QStringLiteral("LEVEL_ID")};
         const auto rows = w.data.rows(set);
         const bool hasStems =
-            type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise);
+            type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise) || bType;
         if (hasStems)
             w.data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
-        w.data.loadOptions(optionTable, set.ids());
+        if (!bType)
+            w.data.loadOptions(optionTable, set.ids());
         QHash<QString, const pages::QuestionRow *> rowOf;
         for (const auto &r : rows)
             rowOf.insert(r.levelId, &r);
@@ -136,6 +138,14 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
             lastStem = stem ? stem->levelId : QString();
             page.numbered.push_back(records::QuestionKey{type, id});
             row.code = QString::number(page.numbered.size());
+            if (bType) {
+                // A B-type item as its chapter shows it: its stem's letters in a choice list, in a
+                // numbered box of its own so the card and the keys reach it.
+                w.body += pages::anchoredQuestionBox(row.code) + QStringLiteral(">");
+                w.bTypeItem(row, pages::bTypeOptions(stem ? stem->answerCount : 0), true);
+                w.body += QStringLiteral("</div>");
+                continue;
+            }
             w.choice(row, pages::anchoredQuestionBox(row.code), chapterQuestionSpan(),
                      optionsFor(type, row, stem));
         }

@@ -233,9 +233,9 @@ void StudySession::keep(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDateTi
     if (source_ == AnswerSource::Practice)
         st.writeLatest.run(
             {a.treeId, a.question.levelType, a.question.levelId, a.number, a.answer, a.right ? 1 : 0, at});
-    // Only questions with options come back on the review page; a B-type answer is kept but
-    // not scheduled.
-    if (!db::optionTable(a.question.levelType).isEmpty()) {
+    // Every graded question comes back on the review page (choice questions, case and exercise
+    // sub-questions, B-type items); subjective items are never graded.
+    if (a.question.levelType != db::code(db::QuestionType::Subjective)) {
         std::optional<ReviewState> next =
             scheduleAnswer(fsrs::Parameters{}, before, a.right, now.date(), examDay(dm));
         if (next && a.treeId != 0)

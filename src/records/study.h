@@ -99,8 +99,8 @@ public:
     // Keeps `a` and updates the question's schedule (an answer without a chapter, as on the
     // review page, keeps the chapter the queue knows). Graded again in the same visit, the answer
     // replaces the visit's earlier one and the schedule is worked out again from the state
-    // before the visit, so a half-ticked multiple-choice answer is not counted as a lapse. Only
-    // questions with options (types 1-4) are scheduled: the review page shows no other kind.
+    // before the visit. Every graded question is scheduled (the review page shows B-type items in
+    // their own shape).
     void record(db::TDm_Sqlite &dm, const GradedAnswer &a,
                 const QDateTime &now = QDateTime::currentDateTime());
     // Many answers in one transaction (an exam's hand-in), each as `record` keeps it.

@@ -296,6 +296,16 @@ TEST_F(Builders, ReviewPageNumbersItsQuestionsUnderTheirStems) {
     EXPECT_LT(b.indexOf("所属章节：高血压"), b.indexOf("单一"));
     EXPECT_LT(b.indexOf("所属章节：病例"), b.indexOf("干一"));
     EXPECT_TRUE(practice::reviewPageBody(dm(), {}).body.isEmpty());
+    // A B-type item: under its stem, with the stem's letters in its choice list, in a numbered box.
+    exec("insert into ICOM_B_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, UPPER_LEVEL_ID, LEVEL_CODE, LEVEL_VALUE, "
+         "EXPLAIN_VALUE, CONFIG_ID, Answer_Count, ANSWER) values (7001, 203, -1, 1, '配伍干', NULL, 6, 3, "
+         "NULL), "
+         "(7002, 203, 7001, 1, '配伍一', 'x', 6, NULL, 'B')");
+    const auto item = practice::reviewPageBody(dm(), {{8, 7002}});
+    ASSERT_EQ(item.numbered, (std::vector<records::QuestionKey>{{8, 7002}}));
+    EXPECT_LT(item.body.indexOf("配伍干"), item.body.indexOf("id = point_1>"));
+    EXPECT_TRUE(item.body.contains("id=\"problem_7002\""));
+    EXPECT_TRUE(item.body.contains(pages::bTypeOptions(3)));
 }
 
 TEST_F(Builders, ItemsWithoutANumberedBoxAreFoundByTheirOwnElement) {

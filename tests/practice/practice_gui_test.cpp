@@ -434,8 +434,8 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest") == 1; }));
     EXPECT_EQ(
         count("select count(*) from study_latest where IS_RIGHT=0 and USER_ANSWER='" + wrongLetter + "'"), 1);
-    // Kept, not scheduled: the review page shows choice questions only.
-    EXPECT_EQ(count("select count(*) from study_review"), 0);
+    // A B-type mistake comes back too: the review page shows B-type items in their own shape.
+    EXPECT_EQ(count("select count(*) from study_review where LEVEL_TYPE=8"), 1);
 
     // Reopened, the list shows the kept (counted) choice.
     QPointer<TFrm_Problem> gone(w);
