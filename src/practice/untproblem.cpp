@@ -68,11 +68,16 @@ TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const pract
 TFrm_Problem::TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run,
                            const std::vector<records::QuestionKey> &due, const QString &statusText,
                            records::AnswerSource source)
-    : card_(0), dm_(dm), review_(practice::reviewPageBody(dm, due)), source_(source) {
+    : card_(0), dm_(dm), source_(source) {
+    // A long review comes in batches: a page of thousands of questions takes seconds to show.
+    const size_t first = std::min(due.size(), kReviewBatch);
+    review_ =
+        practice::reviewPageBody(dm, std::vector<records::QuestionKey>(due.begin(), due.begin() + first));
+    laterBatches_.assign(due.begin() + first, due.end());
     ctx_.problemCount = qint64(review_->numbered.size());
     ctx_.treeTitle = (source == records::AnswerSource::Mistakes ? QStringLiteral("错题重练（%1题）")
                                                                 : QStringLiteral("今日复习（%1题）"))
-                         .arg(ctx_.problemCount);
+                         .arg(due.size());
     build(run, statusText, true);
 }
 
@@ -122,6 +127,13 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
         pages::TWebBrowser::setPageTheme(prefs::PageTheme(themeBox_->itemData(index).toInt()));
     });
     if (review) {
+        btnNextBatch_ = new QPushButton(titleBar_);
+        btnNextBatch_->setObjectName(QStringLiteral("btnNextBatch"));
+        styleActionButton(btnNextBatch_);
+        btnNextBatch_->setFocusPolicy(Qt::NoFocus);
+        btnNextBatch_->hide();
+        connect(btnNextBatch_, &QPushButton::clicked, this,
+                guarded([this] { keepAlive_.run([this] { btnNextBatchClick(); }); }));
         btnRetryWrong_ = new QPushButton(titleBar_);
         btnRetryWrong_->setObjectName(QStringLiteral("btnRetryWrong"));
         styleActionButton(btnRetryWrong_);
@@ -247,6 +259,8 @@ void TFrm_Problem::layoutFrame() {
     if (btnRetryWrong_) {
         btnRetryWrong_->setGeometry(right - 150, 5, 150, 24);
         right -= 150 + 10;
+        btnNextBatch_->setGeometry(right - 120, 5, 120, 24);
+        right -= 120 + 10;
     }
     themeBox_->setGeometry(right - 72, 5, 72, 24);
     right -= 72 + 10;
@@ -303,6 +317,7 @@ void TFrm_Problem::FormShow() {
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Not_Result, QStringLiteral("未完成：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, Lbl_Result->text());
+    showReviewButtons();
     if (build && !review_) {
         unboxed_ = practice::unboxedItems(dm_, ctx_);
         restoreKeptAnswers();
@@ -360,12 +375,18 @@ void TFrm_Problem::cardMarked(int number, practice::AnswerCard::State state) {
                                                                         : AnswerCardView::Plain);
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
-    // The end of a review session: what was missed, offered once more.
-    if (btnRetryWrong_) {
-        const size_t wrong = missed().size();
-        btnRetryWrong_->setText(QStringLiteral("再练一遍答错的 %1 题").arg(wrong));
-        btnRetryWrong_->setVisible(card_.open() == 0 && wrong > 0);
-    }
+    showReviewButtons();
+}
+
+void TFrm_Problem::showReviewButtons() {
+    if (!btnRetryWrong_)
+        return;
+    // The end of a review session (or batch): what was missed, offered once more.
+    const size_t wrong = missed().size();
+    btnRetryWrong_->setText(QStringLiteral("再练一遍答错的 %1 题").arg(wrong));
+    btnRetryWrong_->setVisible(card_.open() == 0 && wrong > 0);
+    btnNextBatch_->setText(QStringLiteral("下一批（剩 %1 题）").arg(laterBatches_.size()));
+    btnNextBatch_->setVisible(!laterBatches_.empty());
 }
 
 std::vector<records::QuestionKey> TFrm_Problem::missed() const {
@@ -386,20 +407,33 @@ void TFrm_Problem::addToReview(int number) {
 void TFrm_Problem::btnRetryWrongClick() {
     commands_->commit();
     const std::vector<records::QuestionKey> again = missed();
-    if (again.empty())
+    if (!again.empty())
+        loadReviewPage(again);
+}
+
+void TFrm_Problem::btnNextBatchClick() {
+    commands_->commit();
+    if (laterBatches_.empty())
         return;
-    review_ = practice::reviewPageBody(dm_, again);
+    const size_t n = std::min(laterBatches_.size(), kReviewBatch);
+    const std::vector<records::QuestionKey> next(laterBatches_.begin(), laterBatches_.begin() + n);
+    laterBatches_.erase(laterBatches_.begin(), laterBatches_.begin() + n);
+    loadReviewPage(next);
+}
+
+void TFrm_Problem::loadReviewPage(const std::vector<records::QuestionKey> &questions) {
+    review_ = practice::reviewPageBody(dm_, questions);
     ctx_.problemCount = qint64(review_->numbered.size());
     commands_ =
         std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_, source_);
     card_.reset(int(ctx_.problemCount));
-    btnRetryWrong_->hide();
     const QString count = QString::number(ctx_.problemCount);
     cardView_->clear();
     generalPanel(int(ctx_.problemCount));
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
+    showReviewButtons();
     pages::WBLoadHTML(wb1, review_->body);
 }
 

@@ -31,6 +31,8 @@ class TWebBrowser;
 class TFrm_Problem : public QWidget {
     Q_OBJECT
 public:
+    // The most questions one review page holds; more come batch by batch (下一批).
+    static constexpr size_t kReviewBatch = 100;
     // `ctx` is this window's own copy of the chapter it opens; `statusText` goes in the status
     // bar's first panel (empty: the bar's standard text stays).
     TFrm_Problem(db::TDm_Sqlite &dm, const RunValues &run, const practice::PracticeContext &ctx,
@@ -76,6 +78,11 @@ private:
     // again), and 再练一遍答错的 N 题: a new page of them, a new card and a new session.
     std::vector<records::QuestionKey> missed() const;
     void btnRetryWrongClick();
+    // 下一批: the next batch of the review's questions.
+    void btnNextBatchClick();
+    // Puts `questions` on a new review page with a new card and a new session.
+    void loadReviewPage(const std::vector<records::QuestionKey> &questions);
+    void showReviewButtons();
     // 加入复习 of card button `number` (0: the question answered last), and its message.
     void addToReview(int number);
 
@@ -93,6 +100,8 @@ private:
     AnswerCardView *cardView_;
     QPushButton *btnRestart_ = nullptr;
     QPushButton *btnRetryWrong_ = nullptr; // review windows: shown once every question is answered
+    QPushButton *btnNextBatch_ = nullptr;  // review windows with more questions than one page holds
+    std::vector<records::QuestionKey> laterBatches_;
     QPushButton *btnSmaller_ = nullptr, *btnLarger_ = nullptr;
     QComboBox *themeBox_ = nullptr;
     // Card number → element of the items written without a numbered box.

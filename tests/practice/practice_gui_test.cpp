@@ -394,6 +394,37 @@ TEST_F(Practice, TheAnswerThatCountsInAPage) {
     EXPECT_EQ(count("select count(*) from study_answer where LEVEL_ID=" + id), 1);
 }
 
+// A long review comes in batches of a hundred, the next one on 下一批.
+TEST_F(Practice, ALongReviewComesInBatches) {
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    run->exec(
+        "insert into study_review (LEVEL_TYPE, LEVEL_ID, TREE_ID, STABILITY, DIFFICULTY, LAST_REVIEW, DUE, "
+        "REPS, LAPSES, MASTERED, LAST_RIGHT) select 1, LEVEL_ID, TREE_ID, 1, 6, '" +
+        today + "', '" + today + "', 1, 1, 0, 0 from ICOM_RADIO_LEVEL_TABLE limit 130");
+    ASSERT_EQ(count("select count(*) from study_review"), 130);
+    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    TFrm_Problem *r = openedBy<TFrm_Problem>([&] { click(find<QPushButton>(Frm_Main, "btnReview")); });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(text(r, "Lbl_Title"), QString("今日复习（130题）"));
+    EXPECT_EQ(r->card().count(), 100);
+    QPushButton *next = find<QPushButton>(r, "btnNextBatch");
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(waitFor([&] { return next->isVisible(); }));
+    EXPECT_EQ(next->text(), QString("下一批（剩 30 题）"));
+    ASSERT_TRUE(waitFor([&] {
+        return page(r)->ReadyState() == 4 &&
+               page(r)->evaluate("document.getElementById('point_100') != null").toBool();
+    }));
+    click(next);
+    EXPECT_EQ(r->card().count(), 30);
+    EXPECT_FALSE(next->isVisible());
+    ASSERT_TRUE(waitFor([&] {
+        return page(r)->ReadyState() == 4 &&
+               page(r)->evaluate("document.getElementById('point_30') != null").toBool() &&
+               page(r)->evaluate("document.getElementById('point_31') == null").toBool();
+    }));
+}
+
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
