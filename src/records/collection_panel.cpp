@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -38,6 +39,20 @@ TCollectionPanel::TCollectionPanel(db::TDm_Sqlite &dm, const RunValues &run, QWi
 
     commands_ = std::make_unique<records::MarkCommands>(dm_, *wb2, records::panelRemoveWalk(),
                                                         markHooks(dm_, run, this));
+
+    btnMistakes_ = new QPushButton(QStringLiteral("错题重练"), this);
+    btnMistakes_->setObjectName(QStringLiteral("btnPanelMistakes"));
+    btnMistakes_->setToolTip(QStringLiteral("重练答错、且尚未在两天里各答对一次的题目"));
+    styleActionButton(btnMistakes_);
+    btnMistakes_->setCursor(Qt::PointingHandCursor);
+    btnMistakes_->hide();
+    connect(btnMistakes_, &QPushButton::clicked, this, &TCollectionPanel::mistakePracticeRequested);
+}
+
+void TCollectionPanel::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    btnMistakes_->setGeometry(12, height() - 44, 120, 32);
+    btnMistakes_->raise();
 }
 
 void TCollectionPanel::clearPage() {
@@ -46,6 +61,8 @@ void TCollectionPanel::clearPage() {
 
 void TCollectionPanel::reloadTree(records::MarkKind kind, const QString &sql, const QString &emptyMessage) {
     kind_ = kind;
+    btnMistakes_->setVisible(kind == records::MarkKind::WrongInExam);
+    btnMistakes_->raise();
     db::Query &q = dm_.Qry_Tree_KsProblem;
     q.close();
     q.setSql(sql);

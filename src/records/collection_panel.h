@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QSplitter;
@@ -45,6 +46,13 @@ public:
     QSplitter *splitter;
     pages::TWebBrowser *wb2;
 
+signals:
+    // 错题重练 was pressed (in the 错题题库 view).
+    void mistakePracticeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     void buildPage();
 
@@ -53,6 +61,7 @@ private:
     std::optional<records::MarkContext> onView_;
     std::unique_ptr<records::MarkCommands> commands_;
     KeepAlive keepAlive_{this};
+    QPushButton *btnMistakes_; // 错题重练, under the tree of the 错题题库 view
 };
 
 } // namespace quelvo

@@ -143,6 +143,8 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
     rzpnlKaoSProblem = questionBankPanel_;
     collectionPanel_ = new TCollectionPanel(dm_, run_, this);
+    connect(collectionPanel_, &TCollectionPanel::mistakePracticeRequested, this,
+            guarded([this] { btnMistakesClick(); }));
     rzpnlCommon = collectionPanel_;
 
     // Home panel: the countdown card, tiles, and the shop and service lines.

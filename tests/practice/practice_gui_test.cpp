@@ -348,6 +348,17 @@ TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAns
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     // One right answer is not yet enough: both stay open until answered right on another day too.
     EXPECT_EQ(text(Frm_Main, "lblMistakes"), QString("待重练错题：2题"));
+    // 错题题库 leads there too.
+    click(find<TPictureButton>(Frm_Main, "Img_ErrorProblem"));
+    QPushButton *fromBook = find<QPushButton>(Frm_Main, "btnPanelMistakes");
+    ASSERT_TRUE(fromBook);
+    EXPECT_TRUE(fromBook->isVisible());
+    TMistakePicker *again = openedBy<TMistakePicker>([&] { click(fromBook); });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(text(again, "lblChosen"), QString("已选 2 题"));
+    again->reject();
+    click(find<TPictureButton>(Frm_Main, "Img_MySC"));
+    EXPECT_FALSE(fromBook->isVisible()); // not in the favourites
 }
 
 // The answer that counts in the real page: a multiple-choice set counts once confirmed (Enter), a
