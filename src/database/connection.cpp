@@ -373,6 +373,10 @@ QString Statement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)),
                              sqlite3_column_bytes(stmt_, column));
 }
+QByteArrayView Statement::bytes(int column) const {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(stmt_, column) : 0);
+}
 bool Statement::isInteger(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER;
 }

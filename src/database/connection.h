@@ -105,6 +105,8 @@ public:
     bool isNull(int column) const;
     // True when the column holds a whole number (not text, a real or NULL).
     bool isInteger(int column) const;
+    // The column's text as bytes, valid until the statement moves on.
+    QByteArrayView bytes(int column) const;
 
 private:
     friend class Connection;

@@ -6,7 +6,10 @@
 #include "maintenance/examdate.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <cmath>
+#include <set>
+#include <unordered_map>
 
 namespace quelvo::records {
 
@@ -22,25 +25,6 @@ QString dayText(const QDate &d) {
 
 const QString kReviewColumns = QStringLiteral("STABILITY, DIFFICULTY, LAST_REVIEW, DUE, REPS, LAPSES, "
                                               "MASTERED, TREE_ID, LEVEL_TYPE, LEVEL_ID, LAST_RIGHT");
-
-// The open mistakes, each with its question's chapter in the bank (answers on the review page name
-// no chapter).
-QString mistakesSql() {
-    QStringList chapter;
-    for (const qint64 code : {1, 2, 3, 4, 6, 8})
-        chapter << QStringLiteral("when %1 then (select q.TREE_ID from %2 q where q.LEVEL_ID=w.LEVEL_ID)")
-                       .arg(code)
-                       .arg(db::levelTable(code));
-    return QStringLiteral(
-               "with lastWrong as (select LEVEL_TYPE, LEVEL_ID, max(ANSWERED_AT) W from study_answer where "
-               "IS_RIGHT=0 group by LEVEL_TYPE, LEVEL_ID) "
-               "select w.LEVEL_TYPE, w.LEVEL_ID, case w.LEVEL_TYPE %1 end TREE from lastWrong w where "
-               "(select count(distinct substr(r.ANSWERED_AT,1,10)) from study_answer r where "
-               "r.LEVEL_TYPE=w.LEVEL_TYPE and r.LEVEL_ID=w.LEVEL_ID and r.IS_RIGHT=1 and r.ANSWERED_AT>w.W) "
-               "< 2 "
-               "order by TREE, w.LEVEL_TYPE, w.LEVEL_ID")
-        .arg(chapter.join(QLatin1Char(' ')));
-}
 
 // The study records' statements, each prepared once for the life of the data module.
 class StudyStore : public db::Store {
@@ -74,7 +58,7 @@ public:
           total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
           due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, STABILITY, LAST_REVIEW from study_review where "
                                 "MASTERED=0 and DUE<=? order by DUE, LEVEL_TYPE, LEVEL_ID")),
-          mistakes(c, mistakesSql()),
+          answers(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, IS_RIGHT, ANSWERED_AT from study_answer")),
           upcoming(c, QStringLiteral("select coalesce(sum(DUE=?),0), coalesce(sum(DUE>? and DUE<=?),0) from "
                                      "study_review where MASTERED=0 and DUE>?")),
           dueCount(c, QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=?")),
@@ -107,9 +91,52 @@ public:
 
     db::Connection &c;
     db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, replan, allReviews, dropReview,
-        review, chapterReviews, latest, clearLatest, total, due, mistakes, upcoming, dueCount, masteredCount;
+        review, chapterReviews, latest, clearLatest, total, due, answers, upcoming, dueCount, masteredCount;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
+    // Each question's answer history as the open mistakes need it, read once per opening of the
+    // bank and kept up to date by every answer written here: the home card asks for the mistakes
+    // whenever it is shown.
+    struct History {
+        qint64 lastWrong = 0;       // when last answered wrong, as yyyyMMddhhmmss
+        std::vector<qint64> rights; // when answered right, likewise
+    };
+    struct KeyHash {
+        size_t operator()(const QuestionKey &q) const noexcept {
+            return std::hash<qint64>()(q.levelId * 16 + q.levelType);
+        }
+    };
+    std::optional<std::unordered_map<QuestionKey, History, KeyHash>> history;
+    quint64 historyGeneration = 0;
+    std::map<QuestionKey, qint64> chapters; // each question's chapter in the bank, as looked up
+
+    std::unordered_map<QuestionKey, History, KeyHash> &answerHistory() {
+        if (!history || historyGeneration != c.generation()) {
+            history.emplace();
+            chapters.clear();
+            for (bool row = answers.query(); row; row = answers.next())
+                note(QuestionKey{answers.integer(0), answers.integer(1)}, answers.integer(2) != 0,
+                     moment(answers.bytes(3)));
+            historyGeneration = c.generation();
+        }
+        return *history;
+    }
+    // "yyyy-MM-dd hh:mm:ss" as the number yyyyMMddhhmmss: the same order, and the day is it
+    // divided by a million.
+    static qint64 moment(QByteArrayView text) {
+        qint64 n = 0;
+        for (const char ch : text)
+            if (ch >= '0' && ch <= '9')
+                n = n * 10 + (ch - '0');
+        return n;
+    }
+    void note(const QuestionKey &q, bool right, qint64 at) {
+        History &h = (*history)[q];
+        if (!right)
+            h.lastWrong = std::max(h.lastWrong, at);
+        else
+            h.rights.push_back(at);
+    }
 };
 
 StudyStore &store(db::TDm_Sqlite &dm) {
@@ -225,6 +252,12 @@ void StudySession::keep(db::TDm_Sqlite &dm, const GradedAnswer &a, const QDateTi
         readAheadValid_ = false;
         before = reviewState(dm, a.question);
     }
+    if (st.history && st.historyGeneration == st.c.generation()) {
+        if (first)
+            st.note(a.question, a.right, StudyStore::moment(at.toLatin1()));
+        else
+            st.history.reset(); // an answer replaced: read the log again when next asked
+    }
     if (first)
         st.insertAnswer.run({id_, int(source_), a.question.levelType, a.question.levelId, a.treeId, a.number,
                              a.answer, a.right ? 1 : 0, at});
@@ -325,10 +358,47 @@ std::vector<QuestionKey> dueQuestions(db::TDm_Sqlite &dm, const QDate &today, in
 }
 
 std::vector<Mistake> openMistakes(db::TDm_Sqlite &dm) {
-    db::Statement &s = store(dm).mistakes;
+    StudyStore &st = store(dm);
     std::vector<Mistake> out;
-    for (bool row = s.query(); row; row = s.next())
-        out.push_back({QuestionKey{s.integer(0), s.integer(1)}, s.integer(2)});
+    for (const auto &[key, q] : st.answerHistory()) {
+        if (q.lastWrong == 0)
+            continue; // never missed
+        // Right on two different days since.
+        qint64 firstDay = 0;
+        bool twoDays = false;
+        for (const qint64 at : q.rights) {
+            if (at <= q.lastWrong)
+                continue;
+            const qint64 day = at / 1000000;
+            if (firstDay == 0)
+                firstDay = day;
+            else if (day != firstDay) {
+                twoDays = true;
+                break;
+            }
+        }
+        if (!twoDays)
+            out.push_back({key, 0});
+    }
+    // Each under its question's chapter in the bank (answers on the review page name none): the
+    // chapters of a table read in one pass when a mistake of it is not known yet.
+    std::set<qint64> tables;
+    for (const Mistake &m : out)
+        if (!st.chapters.count(m.question))
+            tables.insert(m.question.levelType);
+    for (const qint64 type : tables) {
+        if (db::levelTable(type).isEmpty())
+            continue;
+        db::Statement all(st.c, QStringLiteral("select LEVEL_ID, TREE_ID from %1").arg(db::levelTable(type)));
+        for (bool row = all.query(); row; row = all.next())
+            st.chapters.emplace(QuestionKey{type, all.integer(0)}, all.integer(1));
+    }
+    for (Mistake &m : out)
+        if (const auto known = st.chapters.find(m.question); known != st.chapters.end())
+            m.treeId = known->second;
+    std::stable_sort(out.begin(), out.end(), [](const Mistake &a, const Mistake &b) {
+        return std::tie(a.treeId, a.question) < std::tie(b.treeId, b.question);
+    });
     return out;
 }
 

@@ -1,0 +1,158 @@
+// Review and 错题重练 figures on a synthetic bank of 100,000 questions with a year of records
+// (200,000 answers, 20,000 queued questions, 2,000 of them due today): recording an answer, the
+// next-reviews message, the day's review and the open mistakes worked out, a review batch built
+// beside one plain query of the same rows and options (its floor), and, in the application, the
+// click on 今日复习 and on 错题重练's 开始练习 to the page complete.
+#include "base/settings.h"
+#include "benchutil.h"
+#include "database/dm_sqlite.h"
+#include "database/questiontype.h"
+#include "enginebench.h"
+#include "model.h"
+#include "practice/mistakepicker.h"
+#include "practice/mistakes.h"
+#include "practice/reviewpage.h"
+#include "practice/untproblem.h"
+#include "records/study.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <cstdio>
+
+using namespace quelvo;
+
+namespace {
+
+// A year of records: answers spread over the last 365 days (a third wrong), the queue.
+void fill(const QString &bank) {
+    db::TDm_Sqlite dm;
+    db::openBank(dm.UniConnection_Vx, bank);
+    dm.prepareUserTables();
+    db::Connection &c = dm.UniConnection_Vx;
+    std::vector<std::pair<qint64, std::pair<qint64, qint64>>> questions; // type, (id, chapter)
+    for (qint64 type : {1, 2}) {
+        db::Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1").arg(db::levelTable(type)));
+        for (bool row = s.query(); row; row = s.next())
+            questions.push_back({type, {s.integer(0), s.integer(1)}});
+    }
+    QRandomGenerator rng(11);
+    const QDate today = QDate::currentDate();
+    db::Transaction t(c);
+    db::Statement answer(c, QStringLiteral("insert into study_answer values (?,1,?,?,?,1,'A',?,?)"));
+    for (int i = 0; i < 200000; ++i) {
+        const auto &[type, q] = questions[rng.bounded(int(questions.size()))];
+        answer.run({i / 20, type, q.first, q.second, rng.bounded(3) ? 1 : 0,
+                    today.addDays(-rng.bounded(365)).toString("yyyy-MM-dd") + QStringLiteral(" 10:00:00")});
+    }
+    db::Statement queue(c,
+                        QStringLiteral("insert or replace into study_review values (?,?,?,?,5,?,?,2,1,0,0)"));
+    for (int i = 0; i < 20000; ++i) {
+        const auto &[type, q] = questions[size_t(i) * 3 % questions.size()];
+        const QDate due = i < 2000 ? today : today.addDays(1 + i % 60);
+        queue.run({type, q.first, q.second, 1.0 + i % 20, today.addDays(-(i % 30)).toString("yyyy-MM-dd"),
+                   due.toString("yyyy-MM-dd")});
+    }
+    t.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::prepareEngine();
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    std::unique_ptr<Application> run = bench::startInstallation(home, [](const QString &bank) {
+        qbank::writeBank(qbank::synthesize(100000, 2000), bank, Settings::databaseKey());
+        fill(bank);
+        return true;
+    });
+    if (!run) {
+        std::fprintf(stderr, "the application did not start\n");
+        return 1;
+    }
+    db::TDm_Sqlite &dm = run->dataModule();
+    const QDate today = QDate::currentDate();
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+
+    // Recording one answer (the practice visit's read-ahead made at its opening).
+    std::vector<records::QuestionKey> keys;
+    {
+        db::Statement s(dm.UniConnection_Vx,
+                        QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE limit 400"));
+        for (bool row = s.query(); row; row = s.next())
+            keys.push_back({1, s.integer(0)});
+    }
+    records::StudySession visit(records::AnswerSource::Practice);
+    visit.expectChapter(dm, 0);
+    size_t next = 0;
+    bench::print("record one answer (goal ≤ 5 ms)", bench::measure(200, [&] {
+                     const records::QuestionKey k = keys[next++ % keys.size()];
+                     visit.record(dm, {k, 0, 1, QStringLiteral("A"), next % 2 == 0});
+                 }));
+    bench::print("next-reviews message (goal ≤ 20 ms)",
+                 bench::measure(21, [&] { records::upcomingReviews(dm, today); }));
+    std::vector<records::QuestionKey> due;
+    bench::print("the day's review: 2,000 due, the 200 most forgotten",
+                 bench::measure(11, [&] { due = records::dueQuestions(dm, today); }));
+    size_t mistakes = 0;
+    bench::print("the open mistakes, first asked for (with the bank's opening)", bench::measure(5, [&] {
+                     db::TDm_Sqlite fresh;
+                     db::openBank(fresh.UniConnection_Vx, dm.UniConnection_Vx.database());
+                     mistakes = records::openMistakes(fresh).size();
+                 }));
+    bench::print("the open mistakes by chapter, after another answer (the home card)",
+                 bench::measure(11, [&] {
+                     const records::QuestionKey k = keys[next++ % keys.size()];
+                     visit.record(dm, {k, 0, 1, QStringLiteral("B"), false});
+                     mistakes = 0;
+                     for (const auto &c : practice::mistakeChapters(dm))
+                         mistakes += c.questions.size();
+                 }));
+    std::printf("  open mistakes: %zu\n", mistakes);
+    const std::vector<records::QuestionKey> batch(due.begin(),
+                                                  due.begin() + std::min<size_t>(100, due.size()));
+    bench::print("review batch of 100 built",
+                 bench::measure(21, [&] { practice::reviewPageBody(dm, batch); }));
+    bench::print("  floor: one plain query of its rows and options", bench::measure(21, [&] {
+                     QStringList ids;
+                     for (const auto &k : batch)
+                         ids << QString::number(k.levelId);
+                     db::Query q(dm.UniConnection_Vx, QStringLiteral("floor"));
+                     q.reopen(QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (%1)")
+                                  .arg(ids.join(',')));
+                     q.reopen(QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (%1)")
+                                  .arg(ids.join(',')));
+                 }));
+
+    // In the application: a click to the page complete.
+    const auto untilComplete = [](TFrm_Problem *w) {
+        bench::waitUntil([w] {
+            return bench::questionPage(w)->ReadyState() == 4 &&
+                   bench::questionPage(w)->evaluate("document.getElementById('point_1') != null").toBool();
+        });
+    };
+    TFrm_Main &main = run->mainWindow();
+    bench::print("今日复习: click to the first batch's page complete (goal ≤ 0.2 s)", bench::measure(7, [&] {
+                     TFrm_Problem *w = bench::openedBy<TFrm_Problem>(
+                         [&] { emit bench::find<QPushButton>(&main, "btnReview")->clicked(); });
+                     untilComplete(w);
+                     w->close();
+                     QApplication::processEvents();
+                 }));
+    std::vector<double> started;
+    for (int i = 0; i < 7; ++i) {
+        TMistakePicker *picker = bench::openedBy<TMistakePicker>(
+            [&] { emit bench::find<QPushButton>(&main, "btnMistakes")->clicked(); });
+        TFrm_Problem *w = nullptr;
+        started.push_back(bench::timeOnce([&] {
+            w = bench::openedBy<TFrm_Problem>(
+                [&] { emit bench::find<QPushButton>(picker, "btnStart")->clicked(); });
+            untilComplete(w);
+        }));
+        w->close();
+        QApplication::processEvents();
+    }
+    bench::print("错题重练: 开始练习 to the page complete (goal ≤ 0.2 s)", bench::summarise(started));
+    return 0;
+}
