@@ -82,4 +82,10 @@ QDateTime saveExamDate(db::TDm_Sqlite &dm, const QDate &date) {
     return exam;
 }
 
+void clearExamDate(db::TDm_Sqlite &dm) {
+    dm.Qry_SetDate.close();
+    dm.Qry_Temp.executeSql(QStringLiteral("delete from TBL_SETDATE"));
+    dm.store<ExamDayStore>().forget();
+}
+
 } // namespace quelvo

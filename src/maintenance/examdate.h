@@ -22,5 +22,8 @@ QDate examDateToShow(db::TDm_Sqlite &dm);
 // Stores `date` (at midnight) in the one row of TBL_SETDATE, editing it when there is one;
 // returns the stored date and time.
 QDateTime saveExamDate(db::TDm_Sqlite &dm, const QDate &date);
+// Removes the stored exam date: readers then take the current date and time, and no exam day bounds
+// the review plan.
+void clearExamDate(db::TDm_Sqlite &dm);
 
 } // namespace quelvo

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 namespace quelvo {
 
@@ -32,6 +33,11 @@ TFrm_SetDate::TFrm_SetDate(db::TDm_Sqlite &dm, QWidget *parent)
     // An error keeps the window open.
     connect(ui_->AeroButton1, &TPictureButton::clicked, this, guarded([this] { AeroButton1Click(); }));
     connect(ui_->AeroButton2, &TPictureButton::clicked, this, &TFrm_SetDate::AeroButton2Click);
+    connect(ui_->btnClearDate, &QPushButton::clicked, this, guarded([this] {
+                clearExamDate(dm_);
+                emit examDateCleared();
+                accept();
+            }));
 }
 
 TFrm_SetDate::~TFrm_SetDate() = default;

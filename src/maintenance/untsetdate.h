@@ -13,7 +13,8 @@ class TDm_Sqlite;
 }
 
 // Sets the date of the real exam; the home panel counts the days down to it. Its widgets are those
-// of its form (untsetdate.ui): "Dk_SetDate" (calendar only), "AeroButton1" 确定, "AeroButton2" 取消.
+// of its form (untsetdate.ui): "Dk_SetDate" (calendar only), "AeroButton1" 确定, "AeroButton2" 取消,
+// "btnClearDate" 清除考试日期.
 class TFrm_SetDate : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
 signals:
     // A new exam date was stored.
     void examDateSaved(const QDateTime &exam);
+    // The exam date was cleared.
+    void examDateCleared();
 
 protected:
     void showEvent(QShowEvent *e) override;

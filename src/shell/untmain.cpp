@@ -267,6 +267,10 @@ TFrm_Main::TFrm_Main(db::TDm_Sqlite &dm, RunValues &run, ExamEntry &exam) : dm_(
     Frm_data_huiF = new TFrm_data_huiF(dm_, this);
     Frm_SetDate = new TFrm_SetDate(dm_, this);
     connect(Frm_SetDate, &TFrm_SetDate::examDateSaved, this, &TFrm_Main::examDateSaved);
+    connect(Frm_SetDate, &TFrm_SetDate::examDateCleared, this, guarded([this] {
+                const QDateTime now = QDateTime::currentDateTime();
+                examDateSaved(storedExamDate(dm_, now));
+            }));
     // A restored bank brings its own subject, questions and exam date.
     connect(Frm_data_huiF, &TFrm_data_huiF::restored, this, guarded([this] { showBankData(); }));
 

@@ -372,6 +372,18 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     click(find<TPictureButton>(date, "AeroButton2"));
     EXPECT_EQ(countdown->text(), QStringLiteral("-1"));
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
+
+    // Mastered again for an exam in two days; then the date cleared: no exam day bounds the plan.
+    date->show();
+    find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(2));
+    click(find<TPictureButton>(date, "AeroButton1"));
+    EXPECT_EQ(run->count("select count(*) from study_review where MASTERED=1"), 1);
+    date->show();
+    click(find<QPushButton>(date, "btnClearDate"));
+    EXPECT_FALSE(date->isVisible());
+    EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 0);
+    EXPECT_EQ(run->count("select count(*) from study_review where MASTERED=1"), 0);
+    EXPECT_EQ(countdown->text(), QStringLiteral("0"));
 }
 
 TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
