@@ -16,6 +16,7 @@ std::vector<QuestionRow> QuestionRow::readAll(const Query &q) {
     const int upper = q.columnIndex(QStringLiteral("UPPER_LEVEL_ID"));
     const int config = q.columnIndex(QStringLiteral("config_id"));
     const int answerCount = q.columnIndex(QStringLiteral("Answer_Count"));
+    const int treeId = q.columnIndex(QStringLiteral("TREE_ID"));
     std::vector<QuestionRow> rows;
     rows.reserve(size_t(q.recordCount()));
     for (int r = 0; r < q.recordCount(); ++r) {
@@ -29,6 +30,7 @@ std::vector<QuestionRow> QuestionRow::readAll(const Query &q) {
         row.levelType = text(levelType);
         row.upper = text(upper);
         row.config = text(config);
+        row.treeId = text(treeId);
         if (answerCount >= 0)
             row.answerCount = Query::toInteger(q.valueAt(r, answerCount), QStringLiteral("Answer_Count"));
         rows.push_back(std::move(row));

@@ -25,6 +25,7 @@ struct QuestionRow {
     QString levelType;      // level_type (answer mode of a stem, kind of an exercise item)
     QString upper;          // UPPER_LEVEL_ID
     QString config;         // config_id
+    QString treeId;         // TREE_ID
     qint64 answerCount = 0; // Answer_Count (B-type stems)
 
     // Every row of an open query; a field the query lacks reads as empty.

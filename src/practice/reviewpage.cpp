@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <memory>
 
 namespace quelvo::practice {
 
@@ -47,42 +48,22 @@ pages::OptionMarkup optionsFor(qint64 type, const pages::QuestionRow &row, const
     return kind ? pages::practiceOptions(*kind, true) : pages::OptionMarkup();
 }
 
-// Each question's chapter and the chapters' titles, read in one statement per table and one for
-// the titles.
-QHash<QString, QString> chapterTitles(db::TDm_Sqlite &dm,
-                                      const std::map<qint64, std::vector<qint64>> &byType) {
-    QHash<QString, qint64> chapterOf; // "type:id" → chapter
-    QSet<qint64> chapters;
-    for (const auto &[type, ids] : byType) {
-        if (db::levelTable(type).isEmpty())
-            continue;
-        QStringList idTexts;
-        for (qint64 id : ids)
-            idTexts << QString::number(id);
-        db::Statement s(dm.UniConnection_Vx,
-                        QStringLiteral("select LEVEL_ID, TREE_ID from %1 where LEVEL_ID in (%2)")
-                            .arg(db::levelTable(type), idTexts.join(QLatin1Char(','))));
-        for (bool row = s.query(); row; row = s.next()) {
-            chapterOf.insert(QStringLiteral("%1:%2").arg(type).arg(s.integer(0)), s.integer(1));
-            chapters.insert(s.integer(1));
-        }
-    }
-    QHash<qint64, QString> titles;
-    if (!chapters.isEmpty()) {
-        QStringList idTexts;
-        for (qint64 id : chapters)
-            idTexts << QString::number(id);
-        db::Statement s(
-            dm.UniConnection_Vx,
-            QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE where TREE_ID in (%1)")
-                .arg(idTexts.join(QLatin1Char(','))));
-        for (bool row = s.query(); row; row = s.next())
-            titles.insert(s.integer(0), s.text(1));
-    }
-    QHash<QString, QString> out;
-    for (auto it = chapterOf.constBegin(); it != chapterOf.constEnd(); ++it)
-        out.insert(it.key(), titles.value(it.value()));
-    return out;
+// The titles of chapters `ids`, in one statement.
+QHash<QString, QString> chapterTitles(db::TDm_Sqlite &dm, const QSet<QString> &ids) {
+    QHash<QString, QString> titles;
+    if (ids.isEmpty())
+        return titles;
+    QStringList list;
+    for (const QString &id : ids)
+        if (!id.isEmpty())
+            list << QString::number(id.toLongLong()); // ids as numbers only
+    db::Statement s(
+        dm.UniConnection_Vx,
+        QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE where TREE_ID in (%1)")
+            .arg(list.join(QLatin1Char(','))));
+    for (bool row = s.query(); row; row = s.next())
+        titles.insert(QString::number(s.integer(0)), s.text(1));
+    return titles;
 }
 
 } // namespace
@@ -93,9 +74,15 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
     std::map<qint64, std::vector<qint64>> byType;
     for (const auto &q : due)
         byType[q.levelType].push_back(q.levelId);
-    // Each question says which chapter it is from, once for a run of questions of one chapter.
-    const QHash<QString, QString> chapterOf = chapterTitles(dm, byType);
-    QString lastChapter;
+    struct Table {
+        qint64 type;
+        bool bType, hasStems;
+        std::unique_ptr<pages::QuestionWriter> w;
+        std::vector<pages::QuestionRow> rows;
+        QHash<QString, const pages::QuestionRow *> rowOf;
+    };
+    std::vector<Table> tables;
+    QSet<QString> chapters;
     for (const auto &[type, ids] : byType) {
         const QString table = db::levelTable(type);
         const QString optionTable = db::optionTable(type);
@@ -105,28 +92,40 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
         QStringList idTexts;
         for (qint64 id : ids)
             idTexts << QString::number(id);
-        pages::QuestionWriter w(dm, QString::number(type));
+        Table t{type,
+                bType,
+                type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise) ||
+                    bType,
+                std::make_unique<pages::QuestionWriter>(dm, QString::number(type)),
+                {},
+                {}};
         const pages::RowSet set{table, QStringLiteral("LEVEL_ID in (%1)").arg(idTexts.join(QLatin1Char(','))),
                                 QStringLiteral("LEVEL_ID")};
-        const auto rows = w.data.rows(set);
-        const bool hasStems =
-            type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise) || bType;
-        if (hasStems)
-            w.data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
+        t.rows = t.w->data.rows(set);
+        if (t.hasStems)
+            t.w->data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
         if (!bType)
-            w.data.loadOptions(optionTable, set.ids());
-        QHash<QString, const pages::QuestionRow *> rowOf;
-        for (const auto &r : rows)
-            rowOf.insert(r.levelId, &r);
+            t.w->data.loadOptions(optionTable, set.ids());
+        for (const auto &r : t.rows) {
+            t.rowOf.insert(r.levelId, &r);
+            chapters.insert(r.treeId);
+        }
+        tables.push_back(std::move(t));
+    }
+    // Each run of questions of one chapter says which chapter it is from.
+    const QHash<QString, QString> titles = chapterTitles(dm, chapters);
+    QString lastChapter;
+    for (Table &t : tables) {
+        pages::QuestionWriter &w = *t.w;
         QString lastStem;
-        for (qint64 id : ids) {
-            const pages::QuestionRow *found = rowOf.value(QString::number(id));
+        for (qint64 id : byType.at(t.type)) {
+            const pages::QuestionRow *found = t.rowOf.value(QString::number(id));
             if (!found)
                 continue;
             pages::QuestionRow row = *found;
             const pages::QuestionRow *stem =
-                hasStems && row.upper != QStringLiteral("-1") ? w.data.byId(row.upper) : nullptr;
-            const QString chapter = chapterOf.value(QStringLiteral("%1:%2").arg(type).arg(id));
+                t.hasStems && row.upper != QStringLiteral("-1") ? w.data.byId(row.upper) : nullptr;
+            const QString chapter = titles.value(row.treeId);
             if (!chapter.isEmpty() && chapter != lastChapter)
                 w.body += QStringLiteral("<div class=\"review-chapter\" style=\"color:#1565c0;font-size:14px;"
                                          "margin:10px 4px 2px\">所属章节：") +
@@ -136,9 +135,9 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
                 w.body += QStringLiteral("<div style=\"font-size:18px\"><p>") + stem->value +
                           QStringLiteral("</p></div>");
             lastStem = stem ? stem->levelId : QString();
-            page.numbered.push_back(records::QuestionKey{type, id});
+            page.numbered.push_back(records::QuestionKey{t.type, id});
             row.code = QString::number(page.numbered.size());
-            if (bType) {
+            if (t.bType) {
                 // A B-type item as its chapter shows it: its stem's letters in a choice list, in a
                 // numbered box of its own so the card and the keys reach it.
                 w.body += pages::anchoredQuestionBox(row.code) + QStringLiteral(">");
@@ -147,7 +146,7 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
                 continue;
             }
             w.choice(row, pages::anchoredQuestionBox(row.code), chapterQuestionSpan(),
-                     optionsFor(type, row, stem));
+                     optionsFor(t.type, row, stem));
         }
         page.body += w.body;
     }
