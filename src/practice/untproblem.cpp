@@ -126,29 +126,23 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     connect(themeBox_, &QComboBox::activated, this, [this](int index) {
         pages::TWebBrowser::setPageTheme(prefs::PageTheme(themeBox_->itemData(index).toInt()));
     });
+    // The title bar's actions: each runs as the window's work (a box it shows keeps the window).
+    const auto action = [this](const char *name, const QString &text, void (TFrm_Problem::*run)(),
+                               bool shown) {
+        auto *b = new QPushButton(text, titleBar_);
+        b->setObjectName(QLatin1String(name));
+        styleActionButton(b);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setVisible(shown);
+        connect(b, &QPushButton::clicked, this,
+                guarded([this, run] { keepAlive_.run([this, run] { (this->*run)(); }); }));
+        return b;
+    };
     if (review) {
-        btnNextBatch_ = new QPushButton(titleBar_);
-        btnNextBatch_->setObjectName(QStringLiteral("btnNextBatch"));
-        styleActionButton(btnNextBatch_);
-        btnNextBatch_->setFocusPolicy(Qt::NoFocus);
-        btnNextBatch_->hide();
-        connect(btnNextBatch_, &QPushButton::clicked, this,
-                guarded([this] { keepAlive_.run([this] { btnNextBatchClick(); }); }));
-        btnRetryWrong_ = new QPushButton(titleBar_);
-        btnRetryWrong_->setObjectName(QStringLiteral("btnRetryWrong"));
-        styleActionButton(btnRetryWrong_);
-        btnRetryWrong_->setFocusPolicy(Qt::NoFocus);
-        btnRetryWrong_->hide();
-        connect(btnRetryWrong_, &QPushButton::clicked, this,
-                guarded([this] { keepAlive_.run([this] { btnRetryWrongClick(); }); }));
-    }
-    if (!review) {
-        btnRestart_ = new QPushButton(QStringLiteral("重新练习"), titleBar_);
-        btnRestart_->setObjectName(QStringLiteral("btnRestart"));
-        styleActionButton(btnRestart_);
-        btnRestart_->setFocusPolicy(Qt::NoFocus);
-        connect(btnRestart_, &QPushButton::clicked, this,
-                guarded([this] { keepAlive_.run([this] { btnRestartClick(); }); }));
+        btnNextBatch_ = action("btnNextBatch", QString(), &TFrm_Problem::btnNextBatchClick, false);
+        btnRetryWrong_ = action("btnRetryWrong", QString(), &TFrm_Problem::btnRetryWrongClick, false);
+    } else {
+        btnRestart_ = action("btnRestart", QStringLiteral("重新练习"), &TFrm_Problem::btnRestartClick, true);
     }
 
     // Page.
