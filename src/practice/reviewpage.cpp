@@ -48,23 +48,30 @@ pages::OptionMarkup optionsFor(qint64 type, const pages::QuestionRow &row, const
     return kind ? pages::practiceOptions(*kind, true) : pages::OptionMarkup();
 }
 
-// The titles of chapters `ids`, in one statement.
-QHash<QString, QString> chapterTitles(db::TDm_Sqlite &dm, const QSet<QString> &ids) {
-    QHash<QString, QString> titles;
-    if (ids.isEmpty())
-        return titles;
-    QStringList list;
-    for (const QString &id : ids)
-        if (!id.isEmpty())
-            list << QString::number(id.toLongLong()); // ids as numbers only
-    db::Statement s(
-        dm.UniConnection_Vx,
-        QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE where TREE_ID in (%1)")
-            .arg(list.join(QLatin1Char(','))));
-    for (bool row = s.query(); row; row = s.next())
-        titles.insert(QString::number(s.integer(0)), s.text(1));
-    return titles;
-}
+// The chapters' titles, read once per opening of the bank: the tree does not change meanwhile.
+class ChapterTitles : public db::Store {
+public:
+    explicit ChapterTitles(db::TDm_Sqlite &dm) : dm_(dm) {}
+    const QHash<QString, QString> &all() {
+        if (generation_ != dm_.UniConnection_Vx.generation()) {
+            titles_.clear();
+            db::Statement s(dm_.UniConnection_Vx,
+                            QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE"));
+            for (bool row = s.query(); row; row = s.next()) {
+                const QString id = QString::number(s.integer(0));
+                if (!titles_.contains(id))
+                    titles_.insert(id, s.text(1));
+            }
+            generation_ = dm_.UniConnection_Vx.generation();
+        }
+        return titles_;
+    }
+
+private:
+    db::TDm_Sqlite &dm_;
+    quint64 generation_ = 0;
+    QHash<QString, QString> titles_;
+};
 
 } // namespace
 
@@ -82,7 +89,6 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
         QHash<QString, const pages::QuestionRow *> rowOf;
     };
     std::vector<Table> tables;
-    QSet<QString> chapters;
     for (const auto &[type, ids] : byType) {
         const QString table = db::levelTable(type);
         const QString optionTable = db::optionTable(type);
@@ -99,25 +105,30 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
                 std::make_unique<pages::QuestionWriter>(dm, QString::number(type)),
                 {},
                 {}};
-        const pages::RowSet set{table, QStringLiteral("LEVEL_ID in (%1)").arg(idTexts.join(QLatin1Char(','))),
+        // The ids are numbers: the options are read by the list itself.
+        const QString idList = idTexts.join(QLatin1Char(','));
+        const pages::RowSet set{table, QStringLiteral("LEVEL_ID in (%1)").arg(idList),
                                 QStringLiteral("LEVEL_ID")};
         t.rows = t.w->data.rows(set);
         if (t.hasStems)
             t.w->data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
         if (!bType)
-            t.w->data.loadOptions(optionTable, set.ids());
+            t.w->data.loadOptions(optionTable, idList);
         for (const auto &r : t.rows) {
             t.rowOf.insert(r.levelId, &r);
-            chapters.insert(r.treeId);
         }
         tables.push_back(std::move(t));
     }
     // Each run of questions of one chapter says which chapter it is from.
-    const QHash<QString, QString> titles = chapterTitles(dm, chapters);
+    const QHash<QString, QString> &titles = dm.store<ChapterTitles>().all();
     QString lastChapter;
+    const QString span = chapterQuestionSpan();
     for (Table &t : tables) {
         pages::QuestionWriter &w = *t.w;
         QString lastStem;
+        // Questions without stems all take the same inputs: made once for the table.
+        const pages::OptionMarkup plain =
+            t.hasStems ? pages::OptionMarkup() : optionsFor(t.type, {}, nullptr);
         for (qint64 id : byType.at(t.type)) {
             const pages::QuestionRow *found = t.rowOf.value(QString::number(id));
             if (!found)
@@ -145,8 +156,8 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
                 w.body += QStringLiteral("</div>");
                 continue;
             }
-            w.choice(row, pages::anchoredQuestionBox(row.code), chapterQuestionSpan(),
-                     optionsFor(t.type, row, stem));
+            w.choice(row, pages::anchoredQuestionBox(row.code), span,
+                     t.hasStems ? optionsFor(t.type, row, stem) : plain);
         }
         page.body += w.body;
     }
