@@ -7,6 +7,7 @@
 #include "ui/publicunit.h"
 #include "ui/windowkit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -41,6 +42,11 @@ std::unique_ptr<Application> Application::start() {
             main->showNormal();
         main->raise();
         main->activateWindow();
+        // A modal window open above it (a note, a notice) is what takes input: it comes first.
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
     });
     return app;
 }

@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <cerrno>
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -160,6 +161,13 @@ QString instanceSocketPath() {
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/quelvo-%1.sock").arg(::getuid());
 }
 
+namespace {
+// The local socket's bounds: connections held at once, how long one is held, a line's length.
+constexpr int kMaxInstanceConnections = 8;
+constexpr int kInstanceConnectionMs = 2000;
+constexpr qint64 kMaxInstanceLine = 64;
+} // namespace
+
 bool showRunningInstance() {
     const QString path = instanceSocketPath();
     if (path.isEmpty())
@@ -185,11 +193,28 @@ void listenForLaterStarts(QObject *parent, std::function<void()> show) {
         delete server;
         return;
     }
+    // A later start sends one short line and goes: at most a few connections are held, each for
+    // a short time, and a line is read up to a small length.
+    server->setMaxPendingConnections(kMaxInstanceConnections);
     QObject::connect(server, &QLocalServer::newConnection, server, [server, show = std::move(show)] {
         while (QLocalSocket *c = server->nextPendingConnection()) {
             QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
+            if (server->findChildren<QLocalSocket *>().size() > kMaxInstanceConnections) {
+                c->abort(); // too many held at once: this one is refused
+                c->deleteLater();
+                continue;
+            }
+            QTimer::singleShot(kInstanceConnectionMs, c, [c] { c->abort(); });
             QObject::connect(c, &QLocalSocket::readyRead, c, [c, show] {
-                if (c->readAll().startsWith("show"))
+                if (c->bytesAvailable() > kMaxInstanceLine) {
+                    c->abort();
+                    return;
+                }
+                if (!c->canReadLine())
+                    return;
+                const QByteArray line = c->readLine(kMaxInstanceLine + 1).trimmed();
+                c->disconnectFromServer();
+                if (line == "show")
                     show();
             });
         }

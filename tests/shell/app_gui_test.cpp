@@ -27,8 +27,10 @@
 #include "ui/umessagebox.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -363,6 +365,40 @@ TEST_F(App, ALaterStartBringsTheRunningOneToTheFront) {
     ASSERT_TRUE(waitFor([&] { return main->isMinimized(); }));
     EXPECT_TRUE(showRunningInstance());
     EXPECT_TRUE(waitFor([&] { return !main->isMinimized() && main->isVisible(); }));
+}
+
+// The local socket of later starts: a flood of held connections keeps only a few, each for a short
+// time; a long line is refused; and "show" brings a modal window open above the main window first.
+TEST_F(App, TheLocalSocketHoldsFewConnectionsBrieflyAndShowRaisesTheModalWindow) {
+    start();
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 300; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(instanceSocketPath());
+    }
+    const auto held = [&] {
+        return std::count_if(flood.begin(), flood.end(), [](const std::unique_ptr<QLocalSocket> &s) {
+            return s->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    EXPECT_TRUE(waitFor([&] { return held() <= 8; }, 10000)) << held();
+    // A line past the bound is not read to its end.
+    QLocalSocket longLine;
+    longLine.connectToServer(instanceSocketPath());
+    ASSERT_TRUE(longLine.waitForConnected(1000));
+    longLine.write(QByteArray(4096, 'x'));
+    EXPECT_TRUE(waitFor([&] { return longLine.state() == QLocalSocket::UnconnectedState; }, 5000));
+    // Each held connection is closed after a short time; a later start is heard again.
+    EXPECT_TRUE(waitFor([&] { return held() == 0; }, 10000)) << held();
+    QDialog modal(main);
+    modal.setObjectName("someModal");
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == &modal; }));
+    main->activateWindow();
+    EXPECT_TRUE(showRunningInstance());
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &modal; }));
+    modal.close();
 }
 
 TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
