@@ -2,7 +2,15 @@
 
 #include "base/apppath.h"
 
+#include "base/filecheck.h"
+#include "base/processlog.h"
+
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <algorithm>
 #include <optional>
@@ -38,29 +46,26 @@ const Entry kEntries[] = {
     {"Display/SceneGraphBackend", "auto", false},
 };
 
-// The value of "Section/Key" as written in the file: the rest of its line, whatever it holds
-// (commas, semicolons, equals signs). QSettings would read a comma as a list separator, and a
-// key such as "a,b" would come back empty. A value written in double quotes loses them and its
-// backslash escapes.
-std::optional<QString> rawValue(const QString &path, const QString &sectionKey) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString section = sectionKey.section('/', 0, 0);
-    const QString key = sectionKey.section('/', 1);
+// The largest settings file read; anything larger is not a settings file.
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+
+// The file's values by "section/key" (lower case): each the rest of its line, whatever it holds
+// (commas, semicolons, equals signs). QSettings would read a comma as a list separator, and a key
+// such as "a,b" would come back empty. A value written in double quotes loses them and its
+// backslash escapes; the last occurrence of a key wins, as with QSettings.
+QHash<QString, QString> parse(const QByteArray &bytes) {
+    QHash<QString, QString> out;
     QString current;
-    std::optional<QString> found;
-    for (const QString &rawLine : QString::fromUtf8(f.readAll()).split('\n')) {
+    for (const QString &rawLine : QString::fromUtf8(bytes).split('\n')) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[') && line.endsWith(']')) {
-            current = line.mid(1, line.size() - 2).trimmed();
+            current = line.mid(1, line.size() - 2).trimmed().toLower();
             continue;
         }
         const int eq = line.indexOf('=');
-        if (eq < 0 || current.compare(section, Qt::CaseInsensitive) != 0 ||
-            line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        if (eq < 0)
             continue;
         QString v = line.mid(eq + 1).trimmed();
         if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) {
@@ -72,16 +77,56 @@ std::optional<QString> rawValue(const QString &path, const QString &sectionKey) 
             }
             v = unquoted;
         }
-        found = v; // the last occurrence wins, as with QSettings
+        out.insert(current + QLatin1Char('/') + line.left(eq).trimmed().toLower(), v);
     }
-    return found;
+    return out;
+}
+
+// The values of the settings file, read once (and again only when the file changes): a file that
+// is not a regular file of sane size is not read, the defaults hold, and the log says so once.
+QHash<QString, QString> fileValues() {
+    static QMutex mutex;
+    static QString path;
+    static QDateTime modified;
+    static qint64 size = -1;
+    static QHash<QString, QString> values;
+    static QSet<QString> refused;
+    QMutexLocker lock(&mutex);
+    const QString now = Settings::fileName();
+    const QFileInfo info(now);
+    if (now == path && info.lastModified() == modified && info.size() == size)
+        return values;
+    path = now;
+    modified = info.lastModified();
+    size = info.size();
+    values.clear();
+    switch (inputProblem(now, kMaxSettingsBytes)) {
+    case InputProblem::None: {
+        QFile f(now);
+        if (f.open(QIODevice::ReadOnly))
+            values = parse(f.read(kMaxSettingsBytes));
+        break;
+    }
+    case InputProblem::Missing:
+        break;
+    case InputProblem::NotARegularFile:
+    case InputProblem::TooLarge:
+        if (!refused.contains(now)) {
+            refused.insert(now);
+            lock.unlock();
+            ProcessLog(
+                QStringLiteral("设置文件“%1”不是不超过 1 MB 的普通文件，未读取，使用默认设置").arg(now));
+            lock.relock();
+        }
+        break;
+    }
+    return values;
 }
 
 QString text(const char *key) {
     for (const auto &e : kEntries)
         if (qstrcmp(e.key, key) == 0)
-            return rawValue(Settings::fileName(), QString::fromLatin1(key))
-                .value_or(QString::fromUtf8(e.defaultValue));
+            return fileValues().value(QString::fromLatin1(key).toLower(), QString::fromUtf8(e.defaultValue));
     return QString();
 }
 } // namespace

@@ -161,7 +161,10 @@ BackupOutcome backupDatabase(db::Connection &live, const QString &target) {
     }
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
-    const bool copied = out.open(QIODevice::WriteOnly) && copyInto(bank, out) && out.commit();
+    // A backup holds the user's records: for the user alone.
+    const bool copied = out.open(QIODevice::WriteOnly) &&
+                        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                        copyInto(bank, out) && out.commit();
     if (!copied)
         out.cancelWriting();
     if (locked) {

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quelvo;
 
@@ -72,6 +73,37 @@ TEST(Settings, ValuesAreReadAsWrittenAndTheSplashIntervalIsBounded) {
     EXPECT_EQ(Settings::splashIntervalMs(), 60000);
     // Keys that are not in the file keep their defaults.
     EXPECT_EQ(Settings::webOpener(), QStringLiteral("xdg-open"));
+}
+
+// A settings file that is no regular file of sane size (a FIFO would hang the start, a huge file
+// slow it) is not read: the defaults hold, and the log says so once.
+TEST(Settings, AFifoOrAHugeFileIsNotReadAndTheDefaultsHold) {
+    QTemporaryDir dir;
+    const testsupport::AppPathGuard appPath(dir.path());
+    QDir(dir.path()).mkpath("log");
+    const QString ini = dir.path() + QStringLiteral("/Quelvo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    EXPECT_EQ(Settings::databaseKey(), QStringLiteral("pavonemKELT@8361^RbQ"));
+    EXPECT_EQ(Settings::splashIntervalMs(), 5000);
+    QFile::remove(ini);
+    QFile huge(ini);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("[Startup]\nSplashIntervalMs=250\n");
+    ASSERT_TRUE(huge.resize(2 * 1024 * 1024)); // sparse
+    huge.close();
+    EXPECT_EQ(Settings::splashIntervalMs(), 5000);
+    QStringList lines;
+    for (const QString &name : QDir(dir.path() + "/log").entryList(QDir::Files)) {
+        QFile log(dir.path() + "/log/" + name);
+        if (log.open(QIODevice::ReadOnly))
+            lines << QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    EXPECT_EQ(lines.filter(QStringLiteral("Quelvo.ini")).size(), 1) << lines.join('|').toStdString();
+    // A regular file of sane size is read again once it changes.
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    huge.write("[Startup]\nSplashIntervalMs=250\n");
+    huge.close();
+    EXPECT_EQ(Settings::splashIntervalMs(), 250);
 }
 
 TEST(Preferences, TextSizeAndThemeAreKeptAndOutOfRangeValuesFallBack) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace quelvo;
 using namespace quelvo::maintenance;
@@ -158,6 +159,9 @@ TEST_F(Restore, StudyRecordsTravelThroughABackupAndAnOlderBackupStillRestores) {
         .record(data->dm, records::GradedAnswer{{1, 7}, 101, 3, QStringLiteral("B"), false});
     const QString target = outside.path() + QStringLiteral("/withstudy");
     ASSERT_EQ(backupDatabase(data->dm.UniConnection_Vx, target), BackupOutcome::Done);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // for the user alone
     records::clearChapterAnswers(data->dm, 101);
     data->exec(QStringLiteral("delete from study_review"));
 
