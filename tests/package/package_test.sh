@@ -11,6 +11,8 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./opt/quelvo/Vx_Pc ./opt/quelvo/Quelvo.ini ./opt/quelvo/data/Vx_Data.db3 \
+         ./opt/quelvo/pictures/ecg_stemi.png ./opt/quelvo/pictures/cxr_pneumonia.png ./usr/bin/quelvo \
+         ./usr/share/doc/quelvo/copyright ./usr/share/doc/quelvo/changelog.Debian.gz \
          ./opt/quelvo/Images/Toolbar.jpg ./opt/quelvo/Images/Toolbar@2x.jpg \
          ./usr/share/applications/io.quelvo.Quelvo.desktop \
          ./usr/share/metainfo/io.quelvo.Quelvo.metainfo.xml \
@@ -24,6 +26,18 @@ root=$(mktemp -d)
 trap 'pkill -u 65534 -f "$root/opt/quelvo/Vx_Pc" 2>/dev/null || true; rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/io.quelvo.Quelvo.desktop"
+# The command on the PATH starts the installed program; every picture a question of the installed
+# bank shows is in the installed tree.
+grep -q '^exec /opt/quelvo/Vx_Pc "\$@"$' "$root/usr/bin/quelvo" || { echo "the quelvo command does not start the program"; exit 1; }
+key=$(sed -n 's/^Key=//p' "$root/opt/quelvo/Quelvo.ini" | head -1)
+key=${key:-pavonemKELT@8361^RbQ}
+shown=$(printf "PRAGMA key='%s';\nselect LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE union all select LEVEL_VALUE from ICOM_ALL_LEVEL_TABLE union all select QUESTION_VALUE from ICOM_RADIO_QUESTION_TABLE;\n" "$key" \
+  | sqlcipher "$root/opt/quelvo/data/Vx_Data.db3" 2>/dev/null | grep -o 'pictures/[A-Za-z0-9_.-]*' | sort -u)
+[ -n "$shown" ] || { echo "no question of the installed bank shows a picture"; exit 1; }
+for p in $shown; do
+  [ -f "$root/opt/quelvo/$p" ] || { echo "a question's picture is missing from the installed tree: $p"; exit 1; }
+done
+echo "question pictures installed: $(echo $shown | wc -w)"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.quelvo.Quelvo.metainfo.xml"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -37,8 +51,6 @@ chown 65534:65534 "$home"
 setpriv --reuid=65534 --regid=65534 --clear-groups -- env -i HOME="$home" PATH=/usr/bin:/bin \
   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 "$root/opt/quelvo/Vx_Pc" >/dev/null 2>&1 &
 copy=$home/.local/share/Quelvo/data/Vx_Data.db3
-key=$(sed -n 's/^Key=//p' "$root/opt/quelvo/Quelvo.ini" | head -1)
-key=${key:-pavonemKELT@8361^RbQ}
 for _ in $(seq 1 100); do
   if [ -f "$copy" ] && [ "$(printf "PRAGMA key='%s';\nselect count(*) from sqlite_master where name='study_latest';\n" "$key" \
         | sqlcipher "$copy" 2>/dev/null | tail -1)" = "1" ]; then
