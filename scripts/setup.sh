@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   fonts-noto-cjk fontconfig
   xvfb xauth imagemagick x11-apps xdotool qt6-websockets-dev qt6-charts-dev qt6-translations-l10n
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
   postgresql odbc-postgresql unixodbc libqt6sql6-odbc tdsodbc
 )
 
