@@ -109,6 +109,23 @@ private:
 // Makes the pages' old idioms work in this engine. Inline handlers resolve names through the
 // element first, so "window" seen from an element is a stand-in whose location.href can be
 // called as a function, while every other use of "window" reaches the real one.
+// No real-time connection from a page: WebRTC's constructors are taken from every frame's main
+// world as it is created, before any script of the page runs (no page policy governs WebRTC).
+const char *kNoRealTimeScript = R"JS(
+(function () {
+  ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceCandidate',
+   'RTCSessionDescription', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver',
+   'RTCDtlsTransport', 'RTCIceTransport', 'RTCSctpTransport', 'RTCCertificate',
+   'RTCDTMFSender', 'RTCPeerConnectionIceEvent', 'RTCDataChannelEvent', 'RTCTrackEvent',
+   'RTCError', 'RTCErrorEvent', 'RTCStatsReport', 'RTCEncodedAudioFrame',
+   'RTCEncodedVideoFrame'].forEach(function (n) {
+    try {
+      Object.defineProperty(window, n, { value: undefined, writable: false, configurable: false });
+    } catch (e) {}
+  });
+})();
+)JS";
+
 const char *kCompatScript = R"JS(
 (function () {
   function go(u) { window.location.assign(u); }
@@ -436,6 +453,14 @@ void TWebBrowser::prepareProcess() {
 }
 
 void TWebBrowser::registerSchemes() {
+    // No page policy governs WebRTC: the engine's WebRTC sends no UDP that is not proxied (and
+    // there is no proxy), and each frame's WebRTC constructors are taken away as it is created
+    // (kNoRealTimeScript).
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--force-webrtc-ip-handling-policy")) {
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    }
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::LocalScheme |
@@ -457,13 +482,15 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
           std::tuple{"quelvo-choice-lists", QString::fromUtf8(kChoiceListScript),
                      QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-compat", QString::fromUtf8(kCompatScript), QWebEngineScript::MainWorld},
-          std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld}}) {
+          std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld},
+          std::tuple{"quelvo-no-real-time", QString::fromUtf8(kNoRealTimeScript),
+                     QWebEngineScript::MainWorld}}) {
         QWebEngineScript script;
         script.setName(QString::fromLatin1(name));
         script.setSourceCode(source);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(world);
-        script.setRunsOnSubFrames(false);
+        script.setRunsOnSubFrames(qstrcmp(name, "quelvo-no-real-time") == 0); // every frame a page makes
         page_->scripts().insert(script);
     }
     QWebEngineSettings *settings = page_->settings();

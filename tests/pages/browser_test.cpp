@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QWebEngineView>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -442,6 +445,41 @@ TEST_F(Browser, FiveMegabytePageLoadsAndGrades) {
 // A question whose HTML carries a script and a picture's error handler that try to read local
 // files and send them out, and a forged command. The page's own grading still works; none of
 // the rest does.
+// A question's script asking for a real-time connection: STUN over UDP and TURN over TCP to local
+// listeners. Nothing reaches either, and the page finds no WebRTC to call.
+TEST_F(Browser, AQuestionPageMakesNoRealTimeConnection) {
+    testsupport::CountingListener turn;
+    ASSERT_TRUE(turn.listening());
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    int datagrams = 0;
+    QObject::connect(&stun, &QUdpSocket::readyRead, [&] {
+        while (stun.hasPendingDatagrams()) {
+            stun.receiveDatagram();
+            ++datagrams;
+        }
+    });
+    const QString servers = QStringLiteral("{iceServers:[{urls:'stun:127.0.0.1:%1'},{urls:'turn:127.0.0.1:%2?"
+                                           "transport=tcp',username:'u',credential:'c'}]}")
+                                .arg(stun.localPort())
+                                .arg(turn.port());
+    const QString attack =
+        QStringLiteral("<p id=\"rtc\" value=\"\"></p><script>"
+                       "function call(w, tag) { try { var pc = new w.RTCPeerConnection(%1);"
+                       "  pc.createDataChannel('x'); pc.createOffer().then(function (o) { "
+                       "return pc.setLocalDescription(o); });"
+                       "  document.getElementById('rtc').setAttribute('value', tag); } catch (e) {"
+                       "  document.getElementById('rtc').setAttribute('value', 'refused'); } }"
+                       "call(window, 'made');"
+                       "</script>")
+            .arg(servers);
+    load(radioQuestion("12", "B", true) + attack);
+    QTest::qWait(4000);
+    EXPECT_EQ(datagrams, 0);
+    EXPECT_EQ(turn.connections, 0);
+    EXPECT_EQ(wb->getValue(QStringLiteral("rtc")), QStringLiteral("refused"));
+}
+
 TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands) {
     testsupport::CountingListener listener;
     ASSERT_TRUE(listener.listening());
