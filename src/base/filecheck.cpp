@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvo {
 
@@ -17,6 +18,12 @@ TargetProblem targetProblem(const QString &path) {
     if (S_ISLNK(st.st_mode) && ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return TargetProblem::None; // a dangling link: only the link is replaced
     return S_ISREG(st.st_mode) ? TargetProblem::None : TargetProblem::NotARegularFile;
+}
+
+bool bankWritable(const QString &bankFile) {
+    const QFileInfo info(bankFile);
+    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0 &&
+           ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
 }
 
 InputProblem inputProblem(const QString &path, qint64 maxBytes) {

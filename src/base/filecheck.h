@@ -22,4 +22,8 @@ enum class InputProblem {
 // Whether `path` may be read as an input of at most `maxBytes`.
 InputProblem inputProblem(const QString &path, qint64 maxBytes);
 
+// True when the bank file and its folder can be written (SQLite also writes its journal
+// beside the file).
+bool bankWritable(const QString &bankFile);
+
 } // namespace quelvo

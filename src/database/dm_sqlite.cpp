@@ -70,7 +70,7 @@ void TDm_Sqlite::DataModuleCreate() {
     openBank(UniConnection_Vx, bankFile());
     try {
         checkTables();
-        malformedSetAside_ = prepareUserTables();
+        prepareUserTables();
     } catch (...) {
         UniConnection_Vx.close(); // a bank without its tables is not used at all
         throw;

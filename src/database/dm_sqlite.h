@@ -34,8 +34,6 @@ public:
     // made anew; the names set aside are returned. A bank that cannot be written is left as it
     // is.
     QStringList prepareUserTables();
-    // What the last opening set aside (see prepareUserTables).
-    const QStringList &malformedSetAside() const { return malformedSetAside_; }
     void DataModuleDestroy();
     // Throws, naming the file and the table, when the bank lacks one of the tables the
     // application uses.
@@ -83,7 +81,6 @@ public:
 
 private:
     // Last member: the stores and their statements go before the connection.
-    QStringList malformedSetAside_;
     std::map<std::type_index, std::unique_ptr<Store>> stores_;
 };
 

@@ -316,15 +316,18 @@ struct MemoryLookup : PrintLookup {
 // The same from the fingerprint tables, one indexed look-up at a time.
 struct TableLookup : PrintLookup {
     Statement at, byPrint, oldAt, oldByPrint;
+    // `sql` with %1 standing for the fingerprint table.
+    static QString onPrints(const char *sql) {
+        return QString::fromLatin1(sql).arg(QLatin1String(kFingerprintTable));
+    }
     explicit TableLookup(Connection &c)
-        : at(c, QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from "
-                               "main.question_fingerprint where TABLE_CODE=? and LEVEL_ID=?")),
-          byPrint(c, QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from "
-                                    "main.question_fingerprint where TABLE_CODE=? and FINGERPRINT=?")),
-          oldAt(c, QStringLiteral("select FINGERPRINT from old.question_fingerprint where TABLE_CODE=? and "
-                                  "LEVEL_ID=?")),
-          oldByPrint(c, QStringLiteral("select LEVEL_ID from old.question_fingerprint where TABLE_CODE=? and "
-                                       "FINGERPRINT=?")) {}
+        : at(c, onPrints("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from main.%1 where "
+                         "TABLE_CODE=? and LEVEL_ID=?")),
+          byPrint(c,
+                  onPrints("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from main.%1 where "
+                           "TABLE_CODE=? and FINGERPRINT=?")),
+          oldAt(c, onPrints("select FINGERPRINT from old.%1 where TABLE_CODE=? and LEVEL_ID=?")),
+          oldByPrint(c, onPrints("select LEVEL_ID from old.%1 where TABLE_CODE=? and FINGERPRINT=?")) {}
     static QuestionPrint printOf(const Statement &s) {
         return {s.integer(0), s.integer(1), s.integer(2), s.integer(3), s.integer(4)};
     }
@@ -377,7 +380,8 @@ QuestionChanges changedQuestions(Connection &c) {
     {
         const QString sql =
             QStringLiteral("select TABLE_CODE, LEVEL_ID, TREE_ID, FINGERPRINT, LEVEL_CODE from "
-                           "%1.question_fingerprint order by TABLE_CODE, LEVEL_ID");
+                           "%1.%2 order by TABLE_CODE, LEVEL_ID")
+                .arg(QStringLiteral("%1"), QLatin1String(kFingerprintTable));
         Statement o(c, sql.arg(QStringLiteral("old"))), n(c, sql.arg(QStringLiteral("main")));
         const auto key = [](const Statement &s) { return std::pair(s.integer(0), s.integer(1)); };
         bool newRow = n.query();

@@ -1,7 +1,9 @@
 #include "database/userschema.h"
 
+#include "base/filecheck.h"
 #include "database/connection.h"
 #include "database/dm_sqlite.h"
+#include "database/fingerprint.h"
 #include "database/query.h"
 
 #include <QFile>
@@ -208,11 +210,8 @@ void checkUserTables(Connection &c, const QString &schema, bool beforeMigration)
 }
 
 bool bankWritable(Connection &c) {
-    if (!c.connected() || sqlite3_db_readonly(c.handle(), "main") != 0)
-        return false;
-    const QFileInfo info(c.database());
-    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0 &&
-           ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
+    return c.connected() && sqlite3_db_readonly(c.handle(), "main") == 0 &&
+           quelvo::bankWritable(c.database());
 }
 
 QStringList setAsideMalformedUserTables(Connection &c) {
@@ -248,7 +247,7 @@ QStringList setAsideMalformedUserTables(Connection &c) {
 }
 
 bool isContentTable(const QString &name) {
-    if (name.compare(QStringLiteral("question_fingerprint"), Qt::CaseInsensitive) == 0)
+    if (name.compare(QLatin1String(kFingerprintTable), Qt::CaseInsensitive) == 0)
         return true;
     if (bankUserTables().contains(name, Qt::CaseInsensitive))
         return false;
@@ -267,10 +266,6 @@ const std::vector<QuestionRecords> &questionRecordTables() {
         {QStringLiteral("study_review"), true, QStringLiteral("复习队列")},
     };
     return tables;
-}
-
-QString tableCodeSql(const QString &typeColumn) {
-    return QStringLiteral("(case %1 when 7 then 3 else %1 end)").arg(typeColumn);
 }
 
 qint64 tableCodeOf(qint64 levelType) {

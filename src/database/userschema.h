@@ -60,9 +60,8 @@ struct QuestionRecords {
     bool numbered = false;   // PROBLEM_NO: the question's number on its chapter's page
 };
 const std::vector<QuestionRecords> &questionRecordTables();
-// An SQL expression giving the level-table code (1, 2, 3, 4, 6, 8) of a row from its LEVEL_TYPE:
-// the exam writes its part codes, and a case part (7) lives in the case table (3).
-QString tableCodeSql(const QString &typeColumn = QStringLiteral("LEVEL_TYPE"));
+// The level-table code (1, 2, 3, 4, 6, 8) of a row's LEVEL_TYPE: the exam writes its part codes,
+// and a case part (7) lives in the case table (3).
 qint64 tableCodeOf(qint64 levelType);
 
 } // namespace quelvo::db

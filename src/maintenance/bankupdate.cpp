@@ -171,7 +171,7 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                     db::updateMap(db::readFingerprints(c, QStringLiteral("old")), db::readFingerprints(c));
             db::Transaction t(c);
             carryUserTables(c, q);
-            const QStringList malformed = db::setAsideMalformedUserTables(c);
+            db::setAsideMalformedUserTables(c);
             db::migrateUserSchema(c);
             std::vector<db::RecordCount> placed = db::placeRecords(c, changes);
             db::setMetaValue(c, QStringLiteral("records_checked"), QString::number(version));
@@ -191,7 +191,6 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                     }
                 result.tables.push_back(counted);
             }
-            Q_UNUSED(malformed);
             t.commit();
             c.execute(QStringLiteral("detach database old"));
         }

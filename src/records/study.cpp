@@ -6,7 +6,6 @@
 #include "maintenance/examdate.h"
 
 #include <QRandomGenerator>
-#include <QSet>
 #include <cmath>
 #include <set>
 #include <unordered_map>

@@ -17,12 +17,6 @@
 
 namespace quelvo {
 
-bool bankWritable(const QString &bankFile) {
-    const QFileInfo info(bankFile);
-    return ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) == 0 &&
-           ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) == 0;
-}
-
 bool startDataModule(db::TDm_Sqlite &dm, const std::function<void()> &beforeUpdate) {
     // What an interrupted restore left beside the bank goes first.
     // A system-wide installation that users cannot write: the user's own copy of the bank.

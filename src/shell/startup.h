@@ -1,5 +1,7 @@
 #pragma once
 // Opening the bank at start-up.
+#include "base/filecheck.h" // bankWritable
+
 #include <QString>
 #include <functional>
 
@@ -21,9 +23,5 @@ bool startDataModule(db::TDm_Sqlite &dm, const std::function<void()> &beforeUpda
 // folder's translations/ when it has them, else from Qt's; once per process. False when none was
 // found (the dialogs then stay in English).
 bool installChineseTranslations();
-
-// True when the bank file and its folder can be written (SQLite also writes its journal
-// beside the file).
-bool bankWritable(const QString &bankFile);
 
 } // namespace quelvo
