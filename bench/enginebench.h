@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWebEngineView>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace bench {
 
@@ -70,6 +73,33 @@ inline void clickPicture(QWidget *window, const char *name) {
 // The question page ("wb1") of a practice or exam window.
 inline quelvo::pages::TWebBrowser *questionPage(const QObject *window) {
     return find<quelvo::pages::TWebBrowser>(window, "wb1");
+}
+
+// Where the first element `selector` names lies in `page`'s view, scrolled into it: the point a
+// user clicks (none when there is no such element).
+inline std::optional<QPoint> pagePoint(quelvo::pages::TWebBrowser *page, const QString &selector) {
+    const QVariantList at =
+        page->evaluate(QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return null;"
+                                      "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+                                      "return [r.left+r.width/2,r.top+r.height/2];})()")
+                           .arg(quelvo::pages::TWebBrowser::jsString(selector)))
+            .toList();
+    if (at.size() != 2)
+        return std::nullopt;
+    return QPoint(qRound(at[0].toDouble() * page->zoom()), qRound(at[1].toDouble() * page->zoom()));
+}
+
+// A left click at `at` in `page`'s view, as the mouse gives it (a page acts on a command only
+// after the user's input).
+inline void clickPage(quelvo::pages::TWebBrowser *page, QPoint at) {
+    QWidget *target = page->view()->focusProxy();
+    if (!target)
+        return;
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
 }
 
 } // namespace bench

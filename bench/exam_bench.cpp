@@ -148,9 +148,12 @@ int main(int argc, char **argv) {
     auto timedAnswer = [&] {
         const QLabel *answered = bench::find<QLabel>(exam, "Lbl_Curr_Total");
         const QString before = answered->text();
+        pages::TWebBrowser *page = bench::questionPage(exam);
+        const std::optional<QPoint> option = bench::pagePoint(page, QStringLiteral("input"));
         QElapsedTimer t;
         t.start();
-        bench::questionPage(exam)->execScript(QStringLiteral("document.querySelector('input').click();"));
+        if (option)
+            bench::clickPage(page, *option);
         waitUntil([&] { return answered->text() != before; });
         answers.push_back(double(t.nsecsElapsed()) / 1e6);
     };

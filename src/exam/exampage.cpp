@@ -97,7 +97,10 @@ ExamPage examPage(db::TDm_Sqlite &dm, const QString &statement, bool handedIn) {
             answerBlock = pages::examAnswerBlock(n, letters, r.explain, handedIn);
         }
     }
-    return {body + answerBlock + QStringLiteral("<HR></div>"), r.serial, r.explain};
+    pages::CommandTargets targets;
+    targets.add(pages::userAnswerId(n));
+    targets.add(pages::resultId(n));
+    return {body + answerBlock + QStringLiteral("<HR></div>"), r.serial, r.explain, std::move(targets)};
 }
 
 QString examPageBody(db::TDm_Sqlite &dm, qint64 serial, bool handedIn) {

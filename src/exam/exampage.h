@@ -3,6 +3,8 @@
 // from the question rows (page n shows serial number n), with its options, the user's earlier
 // answer pre-selected, and the answer block (hidden while answering, shown after the hand-in).
 // The body goes into the answer shell; the bank tool's preview calls the same functions.
+#include "pages/pagecommand.h"
+
 #include <QString>
 
 namespace quelvo::db {
@@ -28,6 +30,8 @@ struct ExamPage {
     QString body;
     QString serial;
     QString explain;
+    // The answer fields placed: the page's answer command is taken for them only.
+    pages::CommandTargets targets;
 };
 ExamPage examPage(db::TDm_Sqlite &dm, const QString &statement, bool handedIn);
 // The body of the page of serial number `serial`.

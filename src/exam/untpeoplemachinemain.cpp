@@ -408,7 +408,7 @@ bool TFrm_PeopleMachineMain::SingleProblem(const QString &statement) {
     // The exam's page loading fails silently: the page on screen and the page number stay.
     try {
         const exam::ExamPage page = exam::examPage(dm_, statement, JiaoJuan_Flag == 1);
-        pages::WBLoadHTML_Answer(wb1, page.body);
+        pages::WBLoadHTML_Answer(wb1, page.body, page.targets);
         // In review the answer block also shows the explanation, added once the page is there.
         const QString explain =
             JiaoJuan_Flag == 1 ? pages::examExplanationScript(page.serial, page.explain) : QString();

@@ -3,6 +3,7 @@
 #include "base/apppath.h"
 #include "base/settings.h"
 #include "pages/markup.h"
+#include "pages/pagepolicy.h"
 #include "pages/pageshell.h"
 
 #include <QApplication>
@@ -172,17 +173,9 @@ const char *kLayoutScript = R"JS(
 })();
 )JS";
 
-// What a question page may do, as a Content-Security-Policy: its own inline scripts and styles,
-// pictures from files (the installation's picture folders, through the page's base) and data
-// addresses; no connection of any kind (so no file read by script, no WebSocket, no beacon), no
-// frame, object, worker, form or prefetch. The served page stays as it was built: the policy is
-// put in a meta element at the head of the document as the parser creates it, before any of the
-// page's scripts runs, from the application's own script world.
-const char *kPolicy =
-    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src file: data:; "
-    "font-src file: data:; media-src file:; connect-src 'none'; frame-src 'none'; child-src 'none'; "
-    "object-src 'none'; worker-src 'none'; manifest-src 'none'; form-action 'none'; base-uri file:";
-
+// The page's Content-Security-Policy (pages/pagepolicy) is put in a meta element at the head of
+// the document as the parser creates it, before any of the page's scripts runs, from the
+// application's own script world. The served page stays as it was built.
 const char *kPolicyScript = R"JS(
 (function (policy) {
   function put(head) {
@@ -382,12 +375,16 @@ void releaseFreedHeap() {
 #endif
 }
 
-// Swallows right mouse button events aimed at any page.
-class RightButtonFilter : public QObject {
+} // namespace
+
+// Watches the input every page receives: right mouse button events are swallowed, and a press
+// or key that reaches a browser (its view or the view's pop-ups, such as an open choice list) is
+// noted as the user's, which its page's commands need.
+class InputFilter : public QObject {
 public:
     static void install() {
-        static RightButtonFilter *filter = [] {
-            auto *f = new RightButtonFilter;
+        static InputFilter *filter = [] {
+            auto *f = new InputFilter;
             qApp->installEventFilter(f);
             return f;
         }();
@@ -398,11 +395,21 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton && insideBrowser(watched))
-                return true;
+            if (TWebBrowser *b = browserOf(watched)) {
+                if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+                    return true;
+                noteInput(b);
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchEnd:
+            if (TWebBrowser *b = browserOf(watched))
+                noteInput(b);
             break;
         case QEvent::ContextMenu:
-            if (insideBrowser(watched))
+            if (browserOf(watched))
                 return true;
             break;
         default:
@@ -412,15 +419,18 @@ public:
     }
 
 private:
-    static bool insideBrowser(QObject *o) {
+    static void noteInput(TWebBrowser *b);
+    static TWebBrowser *browserOf(QObject *o) {
         for (; o; o = o->parent())
-            if (qobject_cast<TWebBrowser *>(o))
-                return true;
-        return false;
+            if (auto *b = qobject_cast<TWebBrowser *>(o))
+                return b;
+        return nullptr;
     }
 };
 
-} // namespace
+void InputFilter::noteInput(TWebBrowser *b) {
+    b->lastInput_.start();
+}
 
 class BrowserPage : public QWebEnginePage {
 public:
@@ -470,16 +480,15 @@ void TWebBrowser::registerSchemes() {
 
 TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     PageStore::instance();
-    RightButtonFilter::install();
+    InputFilter::install();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     page_ = new BrowserPage(this);
-    const QString policy = QString::fromUtf8(kPolicyScript).arg(jsString(QString::fromLatin1(kPolicy)));
+    setPolicy(blankPagePolicy());
     for (const auto &[name, source, world] :
-         {std::tuple{"quelvo-policy", policy, QWebEngineScript::ApplicationWorld},
-          std::tuple{"quelvo-choice-lists", QString::fromUtf8(kChoiceListScript),
+         {std::tuple{"quelvo-choice-lists", QString::fromUtf8(kChoiceListScript),
                      QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-compat", QString::fromUtf8(kCompatScript), QWebEngineScript::MainWorld},
           std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld},
@@ -609,13 +618,27 @@ void TWebBrowser::execScriptWhenLoaded(const QString &code) {
         onLoaded_ << code;
 }
 
+void TWebBrowser::setPolicy(const QString &policy) {
+    for (const QWebEngineScript &old : page_->scripts().find(QStringLiteral("quelvo-policy")))
+        page_->scripts().remove(old);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quelvo-policy"));
+    script.setSourceCode(QString::fromUtf8(kPolicyScript).arg(jsString(policy)));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    page_->scripts().insert(script);
+}
+
 void TWebBrowser::Navigate(const QString &address) {
     targets_ = CommandTargets();
+    setPolicy(blankPagePolicy());
     startLoad(QUrl(address));
 }
 
 void TWebBrowser::LoadFromBytes(const QByteArray &bytes, const CommandTargets &targets) {
     targets_ = targets;
+    setPolicy(pagePolicy(bytes));
     const QString old = pageKey_;
     pageKey_ = PageStore::instance().put(bytes);
     startLoad(QUrl(pageKey_));
@@ -680,6 +703,10 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
             return false;
         }
     }
+    // A command is the page's answer to the user: one that comes without a click or key the view
+    // received just before (a script acting on its own) is dropped.
+    if (!lastInput_.isValid() || lastInput_.elapsed() > kUserInputMs)
+        return false;
     // Parsed and read from the event loop: the engine is inside its own navigation callback now.
     arrived_.push_back(url.toString());
     if (!readScheduled_) {

@@ -4,6 +4,7 @@
 #include "pages/pagecommand.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
@@ -32,8 +33,10 @@ class BrowserPage;
 //  - no context menu and no right mouse button inside pages;
 //  - pages are content: they run their own scripts and show pictures of the installation, but
 //    cannot connect anywhere (no XMLHttpRequest, fetch, WebSocket or beacon, so no file reads
-//    by script), embed frames, objects or workers, open windows, or navigate; and they send
-//    only commands for the questions they were built with.
+//    by script), embed frames, objects or workers, open windows, or navigate; a script or event
+//    handler that a question's text brings does not run at all (pagepolicy); and a page sends
+//    only commands for the questions it was built with, each right after a click or key of the
+//    user's in this browser.
 class TWebBrowser : public QWidget, public PageAccess {
     Q_OBJECT
 public:
@@ -111,12 +114,15 @@ signals:
 
 private:
     friend class BrowserPage;
+    friend class InputFilter;
     bool acceptNavigation(const QUrl &url, bool isMainFrame);
     void loadingChanged(const QWebEngineLoadingInfo &info);
     void readCommands();
     void valuesRead(quint64 seq, const QVariant &result);
     void deliverCommands();
     void startLoad(const QUrl &url);
+    // The policy of the documents loaded from now on.
+    void setPolicy(const QString &policy);
     // Puts the current zoom and theme on this browser's page and on the pages it will load.
     void applyLook();
 
@@ -129,6 +135,10 @@ private:
     QString pageKey_;
     CommandParser parser_;
     CommandTargets targets_;
+    // When the view (or one of its pop-ups) last received a press or key of the user's; a page
+    // command is acted on only within kUserInputMs of it.
+    QElapsedTimer lastInput_;
+    static constexpr qint64 kUserInputMs = 2000;
     // Addresses the page navigated to, not yet parsed.
     std::deque<QString> arrived_;
     bool readScheduled_ = false;

@@ -79,41 +79,21 @@ std::optional<CommandTargets::Id> CommandTargets::idOf(QStringView text) {
     return std::nullopt;
 }
 
-CommandTargets CommandTargets::of(QStringView body) {
-    // Targets are the id attributes of the command buttons and answer fields as the question
-    // markup writes them (`id ="scbt_12"`, `id="result_12"`); the same words elsewhere in a
-    // question's own text (a script's string, say) name nothing the page was built with. One pass
-    // over the body: each attribute's value, up to its closing quote, is a target or not.
-    static const qsizetype longest = [] {
-        qsizetype n = 0;
-        for (const char *prefix : kCommandTargetPrefixes)
-            n = std::max(n, qsizetype(std::strlen(prefix)));
-        return n + 18;
-    }();
-    CommandTargets t;
-    for (qsizetype at = body.indexOf(u"id"); at >= 0; at = body.indexOf(u"id", at + 2)) {
-        qsizetype value = at + 2;
-        if (body.mid(value).startsWith(u"=\""))
-            value += 2;
-        else if (body.mid(value).startsWith(u" =\""))
-            value += 3;
-        else
-            continue;
-        const qsizetype quote = body.mid(value, longest + 1).indexOf(u'"');
-        if (quote < 0)
-            continue;
-        if (const std::optional<Id> id = idOf(body.mid(value, quote)))
-            t.ids_.push_back(*id);
+void CommandTargets::add(QStringView elementId) {
+    if (const std::optional<Id> id = idOf(elementId)) {
+        ids_.push_back(*id);
+        sorted_ = false;
     }
-    std::sort(t.ids_.begin(), t.ids_.end());
-    t.ids_.erase(std::unique(t.ids_.begin(), t.ids_.end()), t.ids_.end());
-    t.ids_.shrink_to_fit();
-    return t;
 }
 
 bool CommandTargets::allows(const PageCommand &cmd) const {
     if (!cmd.valid)
         return false;
+    if (!sorted_) {
+        std::sort(ids_.begin(), ids_.end());
+        ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+        sorted_ = true;
+    }
     const std::optional<Id> id = idOf(targetOf(cmd));
     return id && std::binary_search(ids_.begin(), ids_.end(), *id);
 }

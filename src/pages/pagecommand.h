@@ -72,15 +72,17 @@ QStringList valueIds(const PageCommand &cmd);
 // is still a command (its navigation is cancelled) but nothing is done.
 std::optional<PageCommand> parsePageCommand(const QString &url, std::initializer_list<CommandWord> accepted);
 
-// The commands a page may send: the ids of the command buttons and answer fields its body was
-// built with (id attributes "scbt_", "errorProblem_", "notes_", "result_", "useranswer_" +
-// digits). A command for any other question (a script's forgery) is not a command of that page.
+// The commands a page may send: the ids of the command buttons and answer fields its builder
+// placed ("scbt_", "errorProblem_", "notes_", "result_", "useranswer_" + digits), told by the
+// builder as it writes them, never read back from the page's text (a question's text may hold
+// any id). A command for any other question is not a command of that page.
 class CommandTargets {
 public:
-    static CommandTargets of(QStringView body);
-    // True for a valid command whose element the body holds: "ctfk" its "scbt_" button, "ctsc"
-    // its "errorProblem_" button, "note" its "notes_" button, "stat" its "result_" field, the
-    // exam's answer its "useranswer_" field.
+    // An element the builder placed, by its id; an id of none of the forms above is ignored.
+    void add(QStringView elementId);
+    // True for a valid command whose element the builder placed: "ctfk" its "scbt_" button,
+    // "ctsc" its "errorProblem_" button, "note" its "notes_" button, "stat" its "result_" field,
+    // the exam's answer its "useranswer_" field.
     bool allows(const PageCommand &cmd) const;
     bool isEmpty() const { return ids_.empty(); }
 
@@ -100,7 +102,9 @@ private:
         }
     };
     static std::optional<Id> idOf(QStringView text);
-    std::vector<Id> ids_;
+    // Sorted when first asked (a long chapter's builder adds thousands).
+    mutable std::vector<Id> ids_;
+    mutable bool sorted_ = true;
 };
 
 } // namespace quelvo::pages

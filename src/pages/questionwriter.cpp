@@ -21,8 +21,8 @@ QString questionHead(const QString &spanOpen, const QString &id, const QString &
            QStringLiteral("</p>") + resultElement(id) + QStringLiteral("</span>");
 }
 
-QuestionWriter::QuestionWriter(db::TDm_Sqlite &dm, QString captionType)
-    : data(dm.UniConnection_Vx, std::move(captionType)) {}
+QuestionWriter::QuestionWriter(db::TDm_Sqlite &dm, QString captionType, CommandTargets *targets)
+    : data(dm.UniConnection_Vx, std::move(captionType)), targets_(targets) {}
 
 void QuestionWriter::headingIfDue(const QString &configId, bool large) {
     if (shown_ && configId == lastConfig_)
@@ -40,7 +40,16 @@ void QuestionWriter::headingIfDue(const QString &configId, bool large) {
     shown_ = true;
 }
 
+QString QuestionWriter::head(const QString &spanOpen, const QString &id, const QString &code,
+                             const QString &text) {
+    target(resultId(id));
+    return questionHead(spanOpen, id, code, text);
+}
+
 QString QuestionWriter::buttons(const QString &id) {
+    target(collectButtonId(id));
+    target(feedbackButtonId(id));
+    target(notesButtonId(id));
     return PublicFourButton(id, collectCaption(data.favourites(id)), notesCaption(data.notes(id)));
 }
 
@@ -60,12 +69,12 @@ void QuestionWriter::choiceSteps(const QString &id, const QString &code, const Q
 
 void QuestionWriter::choice(const QuestionRow &row, const QString &boxOpen, const QString &spanOpen,
                             const OptionMarkup &options) {
-    body += boxOpen + questionHead(spanOpen, row.levelId, row.code, row.value);
+    body += boxOpen + head(spanOpen, row.levelId, row.code, row.value);
     choiceSteps(row.levelId, row.code, row.explain, options);
 }
 
 void QuestionWriter::subjectiveItem(const QuestionRow &row, const char *cols) {
-    body += questionHead(QStringLiteral("<span id=problem_"), row.levelId, row.code, row.value) +
+    body += head(QStringLiteral("<span id=problem_"), row.levelId, row.code, row.value) +
             QStringLiteral("<textarea rows=\"3\" cols=\"") + QLatin1String(cols) +
             QStringLiteral("\"></textarea>") + buttons(row.levelId) +
             subjectiveAnswerBlock(row.levelId, row.explain);
@@ -73,6 +82,7 @@ void QuestionWriter::subjectiveItem(const QuestionRow &row, const char *cols) {
 
 void QuestionWriter::bTypeItem(const QuestionRow &row, const QString &letterList, bool grades) {
     const QString &id = row.levelId;
+    target(resultId(id));
     body += grades ? QStringLiteral(" <select name=\"cars\" onchange=\"B_radio_select(this)\" id=\"problem_")
                    : QStringLiteral(" <select name=\"cars\" id=\"problem_");
     body += id + QStringLiteral("\"> <option value=\"daan\" selected>答案 ") + letterList +

@@ -4,6 +4,7 @@
 // head and option templates; the pieces themselves come from pages/markup, so no template is
 // written twice.
 #include "pages/markup.h"
+#include "pages/pagecommand.h"
 #include "pages/pagedata.h"
 
 #include <QString>
@@ -37,8 +38,9 @@ QString questionHead(const QString &spanOpen, const QString &id, const QString &
 
 class QuestionWriter {
 public:
-    // `captionType` is the type code whose favourites and notes decide the button captions.
-    QuestionWriter(db::TDm_Sqlite &dm, QString captionType);
+    // `captionType` is the type code whose favourites and notes decide the button captions. The
+    // command buttons and answer fields the writer places are added to `targets` when given.
+    QuestionWriter(db::TDm_Sqlite &dm, QString captionType, CommandTargets *targets = nullptr);
 
     // The page's data: the builder loads its rows, options, sub-questions and stems here; the
     // writer reads options, mark counts and headings from it.
@@ -73,6 +75,13 @@ public:
     void bTypeItem(const QuestionRow &row, const QString &letterList, bool grades);
 
 private:
+    // The head of question `id` (questionHead), its result field noted as a target.
+    QString head(const QString &spanOpen, const QString &id, const QString &code, const QString &text);
+    void target(const QString &elementId) {
+        if (targets_)
+            targets_->add(elementId);
+    }
+    CommandTargets *targets_;
     QString lastConfig_;
     bool shown_ = false;
 };

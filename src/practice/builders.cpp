@@ -36,12 +36,13 @@ pages::RowSet chapterRows(const QString &table, const QString &treeId, bool stem
 
 } // namespace
 
-QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
+QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                             pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("1") && levelType != QStringLiteral("2"))
         return QString();
     const QuestionType type =
         levelType == QStringLiteral("1") ? QuestionType::Single : QuestionType::Multiple;
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = chapterRows(db::levelTable(db::code(type)), treeId, false);
     const auto rows = w.data.rows(set);
     w.data.loadOptions(db::optionTable(db::code(type)), set.ids());
@@ -54,11 +55,12 @@ QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const
     return w.body;
 }
 
-QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
+QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                    pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("3"))
         return QString();
     const QString table = db::levelTable(db::code(QuestionType::CaseAnalysis));
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = chapterRows(table, treeId, true);
     const auto stems = w.data.rows(set);
     w.data.loadChildren(table, set.ids());
@@ -80,10 +82,11 @@ QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString 
     return w.body;
 }
 
-QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
+QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                   pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("6"))
         return QString();
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     for (const auto &row :
          w.data.rows(chapterRows(db::levelTable(db::code(QuestionType::Subjective)), treeId, false))) {
         w.headingIfDue(row.config, false);
@@ -92,11 +95,12 @@ QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &
     return w.body;
 }
 
-QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
+QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("8"))
         return QString();
     const QString table = db::levelTable(db::code(QuestionType::BType));
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = chapterRows(table, treeId, true);
     const auto stems = w.data.rows(set);
     w.data.loadChildren(table, set.ids());
@@ -110,9 +114,10 @@ QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &tre
     return w.body;
 }
 
-QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId) {
+QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                 pages::CommandTargets *targets) {
     const QString table = db::levelTable(db::code(QuestionType::Exercise));
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = chapterRows(table, treeId, false, QStringLiteral("level_type,LEVEL_CODE"));
     const auto rows = w.data.rows(set);
     w.data.loadChildren(table, set.ids());
@@ -202,7 +207,7 @@ bool hasBuilder(qint64 levelType) {
     return db::hasPracticePage(levelType);
 }
 
-QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx) {
+QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx, pages::CommandTargets *targets) {
     const QString type = ctx.levelTypeText();
     const QString tree = ctx.treeIdText();
     const auto kind = db::questionType(ctx.levelType);
@@ -211,15 +216,15 @@ QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx) {
     switch (*kind) {
     case QuestionType::Single:
     case QuestionType::Multiple:
-        return Single_Multi_Problem(dm, type, tree);
+        return Single_Multi_Problem(dm, type, tree, targets);
     case QuestionType::CaseAnalysis:
-        return CaseAnalyse(dm, type, tree);
+        return CaseAnalyse(dm, type, tree, targets);
     case QuestionType::Exercise:
-        return Exercise(dm, type, tree);
+        return Exercise(dm, type, tree, targets);
     case QuestionType::Subjective:
-        return Subjective(dm, type, tree);
+        return Subjective(dm, type, tree, targets);
     case QuestionType::BType:
-        return B_Radio(dm, type, tree);
+        return B_Radio(dm, type, tree, targets);
     case QuestionType::CaseMulti:
         break;
     }

@@ -2,6 +2,7 @@
 // Builders of practice pages: each turns the questions of one chapter into the HTML body of the
 // chapter's page. The body goes into the page shell and the practice window's browser; the same
 // functions serve the bank tool's preview.
+#include "pages/pagecommand.h"
 #include "practice/context.h"
 
 #include <QString>
@@ -15,15 +16,20 @@ namespace quelvo::practice {
 
 // Single choice ("1", radio buttons) or multiple choice ("2", check boxes); any other type gives
 // an empty body.
-QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+QString Single_Multi_Problem(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                             pages::CommandTargets *targets = nullptr);
 // Case analysis: stems with their sub-questions ("3" only).
-QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+QString CaseAnalyse(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                    pages::CommandTargets *targets = nullptr);
 // Free-answer questions ("6" only).
-QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+QString Subjective(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                   pages::CommandTargets *targets = nullptr);
 // B-type stems whose items share one list of letters ("8" only).
-QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+QString B_Radio(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                pages::CommandTargets *targets = nullptr);
 // Exercise chapters mixing every kind ("4").
-QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId);
+QString Exercise(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
+                 pages::CommandTargets *targets = nullptr);
 
 // The items of the chapter's page written without a numbered box (subjective and B-type items,
 // also inside exercise chapters): card number → the id of the item's element ("problem_" + id),
@@ -37,7 +43,8 @@ QString chapterQuestionSpan();
 // True when the chapter type has a page builder (1, 2, 3, 4, 6, 8).
 bool hasBuilder(qint64 levelType);
 // The body of the chapter's practice page, by the chapter's type; empty for types without a
-// builder.
-QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx);
+// builder. The builders of practice pages add the commands' targets they place to `targets`.
+QString practicePageBody(db::TDm_Sqlite &dm, const PracticeContext &ctx,
+                         pages::CommandTargets *targets = nullptr);
 
 } // namespace quelvo::practice

@@ -102,7 +102,7 @@ ReviewPage reviewPageBody(db::TDm_Sqlite &dm, const std::vector<records::Questio
                 bType,
                 type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise) ||
                     bType,
-                std::make_unique<pages::QuestionWriter>(dm, QString::number(type)),
+                std::make_unique<pages::QuestionWriter>(dm, QString::number(type), &page.targets),
                 {},
                 {}};
         // The ids are numbers: the options are read by the list itself.

@@ -3,6 +3,7 @@
 // the page (the review window's card), the questions of one table together in the order given,
 // a sub-question under the text of its stem, with the practice option inputs (they grade and
 // send "stat" with the page's number) and the four buttons.
+#include "pages/pagecommand.h"
 #include "records/study.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ struct ReviewPage {
     // The question of each number: numbered[n - 1] is question n. Questions the bank no longer
     // holds are left out.
     std::vector<records::QuestionKey> numbered;
+    // The commands' targets the page's questions placed.
+    pages::CommandTargets targets;
 };
 
 // Builds the page of `due` in a fixed number of statements per question type.

@@ -300,12 +300,15 @@ void TFrm_Problem::closeEvent(QCloseEvent *e) {
 void TFrm_Problem::FormShow() {
     // The page body first: a failing statement leaves the window without page and card.
     const bool build = review_ || practice::hasBuilder(ctx_.levelType);
-    const QString body = review_ ? review_->body : build ? practice::practicePageBody(dm_, ctx_) : QString();
+    pages::CommandTargets targets = review_ ? review_->targets : pages::CommandTargets();
+    const QString body = review_ ? review_->body
+                         : build ? practice::practicePageBody(dm_, ctx_, &targets)
+                                 : QString();
     // The page goes to the engine first, so it is parsed while the card is made. A chapter type
     // without a builder keeps the blank page. The page's commands are handled from the event
     // loop, after the card exists.
     if (build)
-        pages::WBLoadHTML(wb1, body);
+        pages::WBLoadHTML(wb1, body, targets);
     const QString count = QString::number(ctx_.problemCount);
     generalPanel(int(ctx_.problemCount));
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
@@ -345,7 +348,9 @@ void TFrm_Problem::btnRestartClick() {
         cardView_->setColour(i, AnswerCardView::Plain);
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
-    pages::WBLoadHTML(wb1, practice::practicePageBody(dm_, ctx_));
+    pages::CommandTargets targets;
+    const QString body = practice::practicePageBody(dm_, ctx_, &targets);
+    pages::WBLoadHTML(wb1, body, targets);
 }
 
 void TFrm_Problem::setCounter(QLabel *l, const QString &text) {
@@ -428,7 +433,7 @@ void TFrm_Problem::loadReviewPage(const std::vector<records::QuestionKey> &quest
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
     showReviewButtons();
-    pages::WBLoadHTML(wb1, review_->body);
+    pages::WBLoadHTML(wb1, review_->body, review_->targets);
 }
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {

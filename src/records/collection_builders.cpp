@@ -51,11 +51,12 @@ void markedSubQuestion(pages::QuestionWriter &w, const pages::QuestionRow &row,
 } // namespace
 
 std::optional<QString> Single_Multi_Problem_Common(db::TDm_Sqlite &dm, const QString &levelType,
-                                                   const QString &treeId, MarkKind kind) {
+                                                   const QString &treeId, MarkKind kind,
+                                                   pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("1") && levelType != QStringLiteral("2"))
         return std::nullopt;
     const bool single = levelType == QStringLiteral("1");
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = markedRows(db::levelTable(levelType.toLongLong()), kind, treeId);
     const auto rows = w.data.rows(set);
     w.data.loadOptions(db::optionTable(levelType.toLongLong()), set.ids());
@@ -66,10 +67,10 @@ std::optional<QString> Single_Multi_Problem_Common(db::TDm_Sqlite &dm, const QSt
 }
 
 std::optional<QString> CaseAnalyse_common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
-                                          MarkKind kind) {
+                                          MarkKind kind, pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("3"))
         return std::nullopt;
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = markedRows(kCaseTable, kind, treeId);
     const auto rows = w.data.rows(set);
     w.data.loadById(kCaseTable, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
@@ -82,10 +83,10 @@ std::optional<QString> CaseAnalyse_common(db::TDm_Sqlite &dm, const QString &lev
 }
 
 std::optional<QString> CaseAnalyse_read(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
-                                        MarkKind kind) {
+                                        MarkKind kind, pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("3"))
         return std::nullopt;
-    pages::QuestionWriter w(dm, levelType);
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = markedRows(kCaseTable, kind, treeId);
     const auto stems = w.data.rows(set);
     w.data.loadChildren(kCaseTable, set.ids());
@@ -98,8 +99,9 @@ std::optional<QString> CaseAnalyse_read(db::TDm_Sqlite &dm, const QString &level
     return w.body;
 }
 
-QString Exercise_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId, MarkKind kind) {
-    pages::QuestionWriter w(dm, levelType);
+QString Exercise_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId, MarkKind kind,
+                        pages::CommandTargets *targets) {
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = markedRows(kExerciseTable, kind, treeId);
     const auto rows = w.data.rows(set);
     w.data.loadChildren(kExerciseTable, set.ids());
@@ -155,8 +157,8 @@ namespace {
 // item; B-type stems have no buttons and cannot be marked.
 template <class Item>
 QString markedItems(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId, MarkKind kind,
-                    const QString &table, bool stemsAreItems, Item item) {
-    pages::QuestionWriter w(dm, levelType);
+                    const QString &table, bool stemsAreItems, Item item, pages::CommandTargets *targets) {
+    pages::QuestionWriter w(dm, levelType, targets);
     const pages::RowSet set = markedRows(table, kind, treeId);
     const auto rows = w.data.rows(set);
     w.data.loadById(table, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
@@ -180,42 +182,46 @@ QString markedItems(db::TDm_Sqlite &dm, const QString &levelType, const QString 
 } // namespace
 
 std::optional<QString> Subjective_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
-                                         MarkKind kind) {
+                                         MarkKind kind, pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("6"))
         return std::nullopt;
-    return markedItems(dm, levelType, treeId, kind, QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), true,
-                       [](pages::QuestionWriter &w, const pages::QuestionRow &row,
-                          const pages::QuestionRow *) { w.subjectiveItem(row, "40"); });
+    return markedItems(
+        dm, levelType, treeId, kind, QStringLiteral("ICOM_MAIN_LEVEL_TABLE"), true,
+        [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *) {
+            w.subjectiveItem(row, "40");
+        },
+        targets);
 }
 
 std::optional<QString> B_Radio_Common(db::TDm_Sqlite &dm, const QString &levelType, const QString &treeId,
-                                      MarkKind kind) {
+                                      MarkKind kind, pages::CommandTargets *targets) {
     if (levelType != QStringLiteral("8"))
         return std::nullopt;
     return markedItems(
         dm, levelType, treeId, kind, QStringLiteral("ICOM_B_RADIO_LEVEL_TABLE"), false,
         [](pages::QuestionWriter &w, const pages::QuestionRow &row, const pages::QuestionRow *stem) {
             w.bTypeItem(row, pages::bTypeOptions(stem ? stem->answerCount : 0), true);
-        });
+        },
+        targets);
 }
 
-std::optional<QString> collectionPageBody(db::TDm_Sqlite &dm, qint64 levelType, qint64 treeId,
-                                          MarkKind kind) {
+std::optional<QString> collectionPageBody(db::TDm_Sqlite &dm, qint64 levelType, qint64 treeId, MarkKind kind,
+                                          pages::CommandTargets *targets) {
     const QString type = QString::number(levelType);
     const QString tree = QString::number(treeId);
     switch (levelType) {
     case 1:
     case 2:
-        return Single_Multi_Problem_Common(dm, type, tree, kind);
+        return Single_Multi_Problem_Common(dm, type, tree, kind, targets);
     case 3:
-        return kind == MarkKind::SearchResult ? CaseAnalyse_read(dm, type, tree, kind)
-                                              : CaseAnalyse_common(dm, type, tree, kind);
+        return kind == MarkKind::SearchResult ? CaseAnalyse_read(dm, type, tree, kind, targets)
+                                              : CaseAnalyse_common(dm, type, tree, kind, targets);
     case 4:
-        return Exercise_Common(dm, type, tree, kind);
+        return Exercise_Common(dm, type, tree, kind, targets);
     case 6:
-        return Subjective_Common(dm, type, tree, kind);
+        return Subjective_Common(dm, type, tree, kind, targets);
     case 8:
-        return B_Radio_Common(dm, type, tree, kind);
+        return B_Radio_Common(dm, type, tree, kind, targets);
     default:
         return std::nullopt;
     }

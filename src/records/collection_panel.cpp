@@ -110,11 +110,12 @@ void TCollectionPanel::buildPage() {
     if (!numeric)
         throw std::runtime_error("the node has no question type");
     const records::MarkContext context{type, node->data(0, kTreeKeyRole).toLongLong()};
-    const auto body = records::collectionPageBody(dm_, context.levelType, context.treeId, kind_);
+    pages::CommandTargets targets;
+    const auto body = records::collectionPageBody(dm_, context.levelType, context.treeId, kind_, &targets);
     if (!body)
         return;
     onView_ = context;
-    pages::WBLoadHTML(wb2, *body);
+    pages::WBLoadHTML(wb2, *body, targets);
 }
 
 void TCollectionPanel::wb2BeforeNavigate2(const pages::PageCommand &cmd) {

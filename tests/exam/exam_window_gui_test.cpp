@@ -14,6 +14,7 @@
 #include "pages/pagecommand.h"
 #include "shell/untmain.h"
 #include "support/apprun.h"
+#include "support/guihelpers.h"
 #include "ui/pictures.h"
 #include "ui/umessagebox.h"
 #include "ui/windowkit.h"
@@ -135,8 +136,7 @@ protected:
     }
     // Clicks option `letter` of the question on screen.
     void tick(const QString &letter) {
-        page()->execScript(
-            QStringLiteral("document.querySelector('input[value=\"%1\"]').click();").arg(letter));
+        ASSERT_TRUE(testsupport::clickInPage(page(), QStringLiteral("input[value=\"%1\"]").arg(letter)));
     }
     // Waits for the page's next command after `before` had come; its handler has run then.
     bool commandCame(qsizetype before) {
@@ -242,9 +242,10 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     const QString right1 = rightLetters(1);
     EXPECT_EQ(js("document.querySelector('input:checked').value"), right1);
     const qsizetype sent = commands.size();
-    page()->execScript(QStringLiteral("document.querySelector('input[value=\"%1\"]').click();"
-                                      " document.body.innerHTML = '';")
-                           .arg(wrongLetter(1)));
+    // The page is emptied by the same click, right after the option has sent its command.
+    page()->evaluate(QStringLiteral("window.addEventListener('click', function () {"
+                                    " document.body.innerHTML = ''; }); 1"));
+    ASSERT_TRUE(testsupport::clickInPage(page(), QStringLiteral("input[value=\"%1\"]").arg(wrongLetter(1))));
     ASSERT_TRUE(commandCame(sent));
     EXPECT_EQ(commands.last().id, 1);
     EXPECT_FALSE(commands.last().valuesFound);

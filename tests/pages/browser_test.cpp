@@ -2,6 +2,7 @@
 #include "base/apppath.h"
 #include "pages/browser.h"
 #include "pages/loader.h"
+#include "support/guihelpers.h"
 #include "support/listener.h"
 #include "support/testbank.h"
 #include "ui/publicunit.h"
@@ -109,14 +110,24 @@ protected:
         window.reset();
         quelvo::setAppPathOverride(QString());
     }
+    // Loads a test page; its builder is taken to have placed the command buttons and answer
+    // fields of questions 1 to 100.
     void load(const QString &body, bool answerShell = false) {
-        answerShell ? WBLoadHTML_Answer(wb, body) : WBLoadHTML(wb, body);
+        quelvo::pages::CommandTargets targets;
+        for (int i = 1; i <= 100; ++i)
+            for (const char *prefix : {"scbt_", "errorProblem_", "notes_", "result_", "useranswer_"})
+                targets.add(QLatin1String(prefix) + QString::number(i));
+        answerShell ? WBLoadHTML_Answer(wb, body, targets) : WBLoadHTML(wb, body, targets);
         ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
     }
-    QVariant js(const QString &code) { return wb->evaluate(code); }
-    void click(const QString &id) {
-        wb->execScript(QStringLiteral("document.getElementById(%1).click();").arg(TWebBrowser::jsString(id)));
+    // Runs `code` in the page right after a key of the user's (a shift, which the page ignores):
+    // what the page sends then counts as its answer to the user.
+    void afterUserInput(const QString &code) {
+        QTest::keyClick(wb->view()->focusProxy(), Qt::Key_Shift);
+        wb->execScript(code);
     }
+    QVariant js(const QString &code) { return wb->evaluate(code); }
+    void click(const QString &id) { ASSERT_TRUE(testsupport::clickInPageId(wb, id)) << id.toStdString(); }
     bool waitCommands(int n) {
         return waitFor([&] { return commands.size() >= n; });
     }
@@ -152,7 +163,7 @@ TEST_F(Browser, CheckBoxAnswerIsSortedAndRecordedInTheAnswerShell) {
     EXPECT_EQ(wb->getValue(QStringLiteral("useranswer_7")), QStringLiteral("A"));
     EXPECT_EQ(wb->getValue(QStringLiteral("result_7")), QStringLiteral("error"));
     // The exam's answer command carries the answer and its result, in that order.
-    wb->execScript(QStringLiteral("window.location.href = 'http://scbt_7';"));
+    afterUserInput(QStringLiteral("window.location.href = 'http://scbt_7';"));
     ASSERT_TRUE(waitCommands(1));
     EXPECT_EQ(commands[0], QStringLiteral("http://scbt_7/"));
     EXPECT_EQ(delivered[0].values, (QStringList{QStringLiteral("A"), QStringLiteral("error")}));
@@ -167,9 +178,7 @@ TEST_F(Browser, DropDownGradingAndShowAnswerToggle) {
             "<DIV style=\"DISPLAY: none\" id=answer_result_5 value=\"B\">正确答案：B</DIV>") +
         fourButtons("5"));
     auto choose = [&](const char *v) {
-        wb->execScript(QStringLiteral("var s=document.getElementById('problem_5');s.value='%1';"
-                                      "s.dispatchEvent(new Event('change'));")
-                           .arg(QLatin1String(v)));
+        EXPECT_TRUE(testsupport::chooseInList(wb, QStringLiteral("problem_5"), QLatin1Char(v[0])));
         return wb->getValue(QStringLiteral("result_5"));
     };
     EXPECT_EQ(choose("B"), QStringLiteral("right"));
@@ -215,7 +224,7 @@ TEST_F(Browser, FunctionCallFormIsCancelledAndPageKeepsItsTicks) {
     EXPECT_TRUE(wb->LocationURL().startsWith(QStringLiteral("quelvo:")));
     EXPECT_EQ(wb->ReadyState(), 4);
     // Commands through the property form ("scbt_" + number) keep exactly one trailing character.
-    wb->execScript(QStringLiteral("window.location.href = 'http://scbt_31';"));
+    afterUserInput(QStringLiteral("window.location.href = 'http://scbt_31';"));
     ASSERT_TRUE(waitCommands(2));
     EXPECT_EQ(commands[1], QStringLiteral("http://scbt_31/"));
     // Question 31's answer but no result of it on this page: the command says a value is missing.
@@ -304,7 +313,7 @@ TEST_F(Browser, AddressesThePageMakesUpNeverReplaceIt) {
     // None of them loads: invalid addresses (reported empty), made-up commands, ordinary links.
     for (const char *address :
          {"http://a b/", "http://ctfk1 or 1=1", "http://example.invalid/", "javascript:void(0)"})
-        wb->execScript(
+        afterUserInput(
             QStringLiteral("location.assign(%1);").arg(TWebBrowser::jsString(QString::fromUtf8(address))));
     QElapsedTimer t;
     t.start();
@@ -407,10 +416,11 @@ TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
 }
 
 TEST_F(Browser, RightButtonNeverReachesThePage) {
-    load(QStringLiteral(
-        "<div style=\"height:600px\" id=\"area\"></div><script>window.__r=0;"
-        "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
-        "document.addEventListener('contextmenu',function(e){window.__r++;},true);</script>"));
+    load(QStringLiteral("<div style=\"height:600px\" id=\"area\"></div>"));
+    // The test's own listeners count what reaches the page (a question's script would not run).
+    js(QStringLiteral("window.__r=0;"
+                      "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
+                      "document.addEventListener('contextmenu',function(e){window.__r++;},true);0"));
     QWidget *target = wb->view()->focusProxy() ? wb->view()->focusProxy() : wb->view();
     const QPoint at(100, 100);
     for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -442,11 +452,10 @@ TEST_F(Browser, FiveMegabytePageLoadsAndGrades) {
     EXPECT_EQ(wb->getValue(QStringLiteral("result_%1").arg(n)), QStringLiteral("right"));
 }
 
-// A question whose HTML carries a script and a picture's error handler that try to read local
-// files and send them out, and a forged command. The page's own grading still works; none of
-// the rest does.
 // A question's script asking for a real-time connection: STUN over UDP and TURN over TCP to local
-// listeners. Nothing reaches either, and the page finds no WebRTC to call.
+// listeners, from the page and from a fresh frame of its own. The question's script never runs;
+// and a script that did run in the page (run here by the test) finds no WebRTC to call, so
+// nothing reaches either listener.
 TEST_F(Browser, AQuestionPageMakesNoRealTimeConnection) {
     testsupport::CountingListener turn;
     ASSERT_TRUE(turn.listening());
@@ -463,23 +472,33 @@ TEST_F(Browser, AQuestionPageMakesNoRealTimeConnection) {
                                            "transport=tcp',username:'u',credential:'c'}]}")
                                 .arg(stun.localPort())
                                 .arg(turn.port());
-    const QString attack =
-        QStringLiteral("<p id=\"rtc\" value=\"\"></p><script>"
-                       "function call(w, tag) { try { var pc = new w.RTCPeerConnection(%1);"
+    const QString call =
+        QStringLiteral("function call(w, tag) { try { var pc = new w.RTCPeerConnection(%1);"
                        "  pc.createDataChannel('x'); pc.createOffer().then(function (o) { "
                        "return pc.setLocalDescription(o); });"
                        "  document.getElementById('rtc').setAttribute('value', tag); } catch (e) {"
-                       "  document.getElementById('rtc').setAttribute('value', 'refused'); } }"
-                       "call(window, 'made');"
-                       "</script>")
+                       "  document.getElementById('rtc').setAttribute('value', 'refused'); } }")
             .arg(servers);
-    load(radioQuestion("12", "B", true) + attack);
-    QTest::qWait(4000);
+    const QString fromFrame = QStringLiteral("var f = document.createElement('iframe'); "
+                                             "document.body.appendChild(f); call(f.contentWindow, 'frame');");
+    load(radioQuestion("12", "B", true) + QStringLiteral("<p id=\"rtc\" value=\"\"></p><script>") + call +
+         QStringLiteral("call(window, 'made');") + fromFrame +
+         QStringLiteral("</script><img src=\"x.png\" onerror=\"") + call.toHtmlEscaped() +
+         QStringLiteral("call(window, 'handler');\">"));
+    QTest::qWait(3000);
+    EXPECT_EQ(wb->getValue(QStringLiteral("rtc")), QString()); // neither the script nor the handler ran
     EXPECT_EQ(datagrams, 0);
     EXPECT_EQ(turn.connections, 0);
+    wb->execScript(call + QStringLiteral("call(window, 'made');"));
+    QTest::qWait(3000);
     EXPECT_EQ(wb->getValue(QStringLiteral("rtc")), QStringLiteral("refused"));
+    EXPECT_EQ(datagrams, 0);
+    EXPECT_EQ(turn.connections, 0);
 }
 
+// A question whose HTML carries a script and a picture's error handler that try to read local
+// files and send them out, and a forged command. Neither runs; the same script run in the page
+// by the test reads nothing, reaches nothing and sends no command; the page's own grading works.
 TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands) {
     testsupport::CountingListener listener;
     ASSERT_TRUE(listener.listening());
@@ -490,10 +509,8 @@ TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands
     secret.close();
     const QString port = listener.port();
     const QString file = QUrl::fromLocalFile(secret.fileName()).toString();
-    const QString attack =
+    const QString script =
         QStringLiteral(
-            "<p id=\"ran\" value=\"no\"></p><p id=\"xhr\" value=\"\"></p><p id=\"fetch\" value=\"\"></p>"
-            "<p id=\"img\" value=\"\"></p><script>"
             "function put(id, v) { document.getElementById(id).setAttribute('value', v); }"
             "put('ran', 'yes');"
             "try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
@@ -504,21 +521,27 @@ TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands
             "'blocked'); });"
             "try { new WebSocket('ws://127.0.0.1:%2/'); } catch (e) {}"
             "try { navigator.sendBeacon('http://127.0.0.1:%2/b', 'x'); } catch (e) {}"
-            "setTimeout(function () { location.assign('http://ctfk99999'); }, 300);"
-            "</script><img src=\"nowhere.png\" onerror=\"put('img', 'ran'); new "
-            "WebSocket('ws://127.0.0.1:%2/i');"
-            " fetch('%1').then(function () { put('img', 'read'); });\"/>")
+            "setTimeout(function () { location.assign('http://ctfk12'); location.assign('http://ctfk99999'); "
+            "}, 300);")
             .arg(file, port);
+    const QString attack =
+        QStringLiteral(
+            "<p id=\"ran\" value=\"no\"></p><p id=\"xhr\" value=\"\"></p><p id=\"fetch\" value=\"\"></p>"
+            "<p id=\"img\" value=\"\"></p><script>") +
+        script +
+        QStringLiteral("</script><img src=\"nowhere.png\" onerror=\"document.getElementById('img')"
+                       ".setAttribute('value', 'ran'); new WebSocket('ws://127.0.0.1:%1/i');\"/>")
+            .arg(port);
     load(radioQuestion("12", "B", true) + fourButtons("12") + attack);
+    QTest::qWait(1500);
+    EXPECT_EQ(wb->getValue(QStringLiteral("ran")), QStringLiteral("no"));
+    EXPECT_EQ(wb->getValue(QStringLiteral("img")), QString());
+    wb->execScript(script);
     ASSERT_TRUE(waitFor([&] { return wb->getValue(QStringLiteral("fetch")) != QString(); }));
-    ASSERT_TRUE(waitFor([&] { return wb->getValue(QStringLiteral("img")) != QString(); }));
-    QElapsedTimer t;
-    t.start();
-    waitFor([&] { return t.elapsed() > 1500; });
-    EXPECT_EQ(wb->getValue(QStringLiteral("ran")), QStringLiteral("yes")); // scripts do run
+    QTest::qWait(1500);
+    EXPECT_EQ(wb->getValue(QStringLiteral("ran")), QStringLiteral("yes")); // the test's own run
     EXPECT_NE(wb->getValue(QStringLiteral("xhr")), QStringLiteral("read"));
     EXPECT_NE(wb->getValue(QStringLiteral("fetch")), QStringLiteral("read"));
-    EXPECT_NE(wb->getValue(QStringLiteral("img")), QStringLiteral("read"));
     EXPECT_EQ(connections, 0);
     EXPECT_TRUE(commands.isEmpty()) << commands.join(' ');
     // The page's own commands and grading are untouched.

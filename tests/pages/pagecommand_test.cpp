@@ -79,31 +79,31 @@ TEST(PageCommands, EachWordStatesThePageValuesItCarries) {
         EXPECT_EQ(valueIds(*parsePageCommand(QString::fromUtf8(c.url), all)), c.ids) << c.url;
 }
 
-TEST(PageCommands, APageSendsOnlyCommandsForTheQuestionsItWasBuiltWith) {
-    const CommandTargets targets = CommandTargets::of(
-        uR"x(<input id ="scbt_12" value="收藏本题"/><input id ="errorProblem_12"/><input id ="notes_12"/>)x"
-        uR"x(<div id="result_12" value="error"></div><div id="useranswer_7" value=""></div>)x"
-        // The same words in a question's own text or script name nothing.
-        uR"x(<img onerror="b.id='scbt_99'; location.assign('http://ctfk99')"/> scbt_98 <p id="scbt_97x"></p>)x");
+TEST(PageCommands, APageTakesOnlyCommandsForTheElementsItsBuilderPlaced) {
+    CommandTargets targets;
+    for (const char *id : {"scbt_12", "errorProblem_12", "notes_12", "result_12", "useranswer_7",
+                           // Not a target: another prefix, other text after the number, too long.
+                           "problem_13", "scbt_6 ", "result_1234567890123456789"})
+        targets.add(QString::fromLatin1(id));
     const struct {
         const char *url;
         bool allowed;
     } cases[] = {
-        {"http://ctfk12/", true},   {"http://ctsc12/", true},        {"http://note12/", true},
-        {"http://stat3_12/", true}, {"http://scbt_7/", true},        {"http://ctfk99/", false},
-        {"http://ctfk98/", false},  {"http://ctfk97/", false},       {"http://stat3_7/", false},
-        {"http://scbt_12/", false}, {"http://ctfk1 or 1=1/", false},
+        {"http://ctfk12/", true},
+        {"http://ctsc12/", true},
+        {"http://note12/", true},
+        {"http://stat3_12/", true},
+        {"http://scbt_7/", true},
+        {"http://ctfk99/", false},
+        {"http://ctfk13/", false},
+        {"http://stat3_7/", false},
+        {"http://scbt_12/", false},
+        {"http://ctfk6/", false},
+        {"http://ctfk012/", false},
+        {"http://ctfk1 or 1=1/", false},
+        {"http://stat3_1234567890123456789/", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(targets.allows(*parsePageCommand(QString::fromUtf8(c.url), all)), c.allowed) << c.url;
-    EXPECT_TRUE(CommandTargets::of(u"<p>no buttons</p>").isEmpty());
-    // Any attribute ending in id counts as the markup writes it; a number too long for an id, a
-    // value left open at the end, or other text after the number names nothing.
-    const CommandTargets edges = CommandTargets::of(
-        uR"x(<b data-id="notes_5"></b><b id="result_1234567890123456789"></b><b id="scbt_6 "></b>)x"
-        uR"x(<b id="ID="></b><b id ="scbt_3")x");
-    EXPECT_TRUE(edges.allows(*parsePageCommand("http://note5/", all)));
-    EXPECT_FALSE(edges.allows(*parsePageCommand("http://stat3_1234567890123456789/", all)));
-    EXPECT_FALSE(edges.allows(*parsePageCommand("http://ctfk6/", all)));
-    EXPECT_TRUE(edges.allows(*parsePageCommand("http://ctfk3/", all)));
+    EXPECT_TRUE(CommandTargets().isEmpty());
 }

@@ -146,6 +146,26 @@ TEST_F(Builders, SingleChoice) {
     EXPECT_EQ(practice::Single_Multi_Problem(dm(), "1", "999"), QS()); // empty chapter
 }
 
+// The commands a chapter's page takes are those of the questions its builder wrote, whatever ids
+// and buttons a question's own text holds.
+TEST_F(Builders, APageTakesCommandsOnlyForTheQuestionsItsBuilderWrote) {
+    plain("ICOM_RADIO_LEVEL_TABLE",
+          "(5001, 101, 1, '单选<b id =\"scbt_5009\"></b><div id=\"result_5009\"></div>"
+          "<input id =\"notes_5009\" onclick=\"window.location.href(''http://note5009'')\">', '', 1)");
+    exec("delete from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID <> 5001");
+    pages::CommandTargets targets;
+    const QS body = practice::practicePageBody(dm(), practice::contextForChapter(dm(), 101), &targets);
+    ASSERT_TRUE(body.contains("scbt_5009"));
+    using W = pages::CommandWord;
+    const auto allows = [&](const char *url) {
+        return targets.allows(*pages::parsePageCommand(QS(url), {W::Collect, W::Feedback, W::Note, W::Stat}));
+    };
+    for (const char *url : {"http://ctfk5001/", "http://ctsc5001/", "http://note5001/", "http://stat1_5001/"})
+        EXPECT_TRUE(allows(url)) << url;
+    for (const char *url : {"http://ctfk5009/", "http://note5009/", "http://stat1_5009/"})
+        EXPECT_FALSE(allows(url)) << url;
+}
+
 TEST_F(Builders, MultipleChoiceLettersFollowOptionOrder) {
     exec("delete from ICOM_CHECK_LEVEL_TABLE");
     plain("ICOM_CHECK_LEVEL_TABLE", "(5101, 102, 1, '多选', '含null的解析', 3)");

@@ -9,6 +9,7 @@
 #include "practice/untproblem.h"
 #include "shell/untmain.h"
 #include "support/apprun.h"
+#include "support/guihelpers.h"
 #include "ui/pictures.h"
 
 #include <QComboBox>
@@ -68,11 +69,8 @@ protected:
                       .arg(n));
     }
     static void tick(TFrm_Problem *w, int n, const QString &letter) {
-        page(w)->execScript(
-            QStringLiteral("document.getElementById('point_%1').querySelector('input[value=\"%2\"]')"
-                           ".click();")
-                .arg(n)
-                .arg(letter));
+        ASSERT_TRUE(testsupport::clickInPage(
+            page(w), QStringLiteral("#point_%1 input[value=\"%2\"]").arg(n).arg(letter)));
     }
     // The colour the button is drawn in, read inside its border.
     static QString buttonFill(TFrm_Problem *w, int n) {
@@ -140,7 +138,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
 
     // Collect and uncollect question 1.
     const QString id = questionId(single, 1);
-    page(single)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(testsupport::clickInPageId(page(single), "scbt_" + id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|收藏成功"));
     EXPECT_EQ(page(single)->getValue("scbt_" + id), QString("取消收藏"));
@@ -148,7 +146,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
         count("select count(*) from tbl_collect where FUNCTION_TYPE=1 and LEVEL_TYPE=1 and LEVEL_ID=" + id),
         1);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1"), 3);
-    page(single)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(testsupport::clickInPageId(page(single), "scbt_" + id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 2; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|取消收藏成功！"));
     EXPECT_EQ(page(single)->getValue("scbt_" + id), QString("收藏本题"));
@@ -390,7 +388,7 @@ TEST_F(Practice, TheAnswerThatCountsInAPage) {
               1);
     // Question 2: its answer shown first, then the right set: counted wrong, and queued.
     const QString right2 = rightLetters(w, 2), id2 = questionId(w, 2);
-    page(w)->execScript("document.getElementById('display_answer_" + id2 + "').click();");
+    ASSERT_TRUE(testsupport::clickInPageId(page(w), "display_answer_" + id2));
     for (int i = 0; i < right2.size(); ++i)
         tick(w, 2, right2.mid(i, 1));
     QTest::qWait(300);
@@ -464,9 +462,8 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     const QString number =
         js(w, "document.querySelector('select').nextElementSibling.textContent.split('、')[0].trim()");
     auto choose = [&](const QString &letter) {
-        page(w)->execScript(QStringLiteral("var s=document.getElementById('problem_%1');s.value='%2';"
-                                           "s.dispatchEvent(new Event('change'));")
-                                .arg(first, letter));
+        // Chosen from the keyboard in the focused list, as a user may.
+        EXPECT_TRUE(testsupport::chooseInList(page(w), "problem_" + first, letter.at(0)));
     };
     choose(wrongLetter);
     ASSERT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Wrong; }));
@@ -655,7 +652,7 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
     TFrm_Problem *w = openChapter(0);
     ASSERT_TRUE(w);
     const QString id = questionId(w, 1);
-    page(w)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(testsupport::clickInPageId(page(w), "scbt_" + id));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == 1; }));
     ASSERT_EQ(count("select count(*) from COLLECT_TREE"), 3);
     // The user closes the window while the uncollect message is up; the command still sets the
@@ -665,7 +662,7 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
         w->close();
         waitFor([] { return false; }, 300); // events keep flowing, as under a real message box
     });
-    page(w)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+    ASSERT_TRUE(testsupport::clickInPageId(page(w), "scbt_" + id));
     ASSERT_TRUE(waitFor([&] { return alive.isNull(); }));
     EXPECT_EQ(count("select count(*) from tbl_collect"), 0);
     EXPECT_EQ(count("select count(*) from COLLECT_TREE"), 0);
@@ -680,7 +677,7 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
     for (int i = 0; i < 16; ++i) {
         const QString id = questionId(w, 1 + i % 4);
         const qsizetype before = hooks->systemBoxes.size();
-        page(w)->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+        ASSERT_TRUE(testsupport::clickInPageId(page(w), "scbt_" + id));
         ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; })) << i;
         EXPECT_EQ(hooks->systemBoxes.last(),
                   i / 4 % 2 == 0 ? QString("Quelvo|收藏成功") : QString("Quelvo|取消收藏成功！"));

@@ -6,6 +6,7 @@
 #include "records/collection_panel.h"
 #include "shell/untmain.h"
 #include "support/apprun.h"
+#include "support/guihelpers.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
 
@@ -144,7 +145,7 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
                 .toString();
         ids << id;
         const qsizetype before = hooks->systemBoxes.size();
-        practicePage->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(id));
+        ASSERT_TRUE(testsupport::clickInPageId(practicePage, "scbt_" + id));
         ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; }));
         w->close();
     }
@@ -159,7 +160,7 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     ASSERT_TRUE(waitFor([&] { return loaded() && body().contains("scbt_" + ids[0]); }));
     EXPECT_EQ(page()->getValue("scbt_" + ids[0]), QString("取消收藏"));
     const qsizetype before = hooks->systemBoxes.size();
-    page()->execScript(QStringLiteral("document.getElementById('scbt_%1').click();").arg(ids[0]));
+    ASSERT_TRUE(testsupport::clickInPageId(page(), "scbt_" + ids[0]));
     ASSERT_TRUE(waitFor([&] { return hooks->systemBoxes.size() == before + 1; }));
     EXPECT_EQ(hooks->systemBoxes.last(), QString("Quelvo|取消收藏成功！"));
     EXPECT_EQ(page()->getValue("scbt_" + ids[0]), QString("收藏本题"));

@@ -10,6 +10,7 @@
 #include "records/untnotes.h"
 #include "shell/untmain.h"
 #include "support/apprun.h"
+#include "support/guihelpers.h"
 #include "support/pgserver.h"
 #include "ui/pictures.h"
 #include "ui/windowkit.h"
@@ -95,8 +96,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
             .toString();
     const auto click = [&](const char *button) {
         return [&, button] {
-            practicePage->execScript(
-                QStringLiteral("document.getElementById('%1%2').click();").arg(button, id));
+            ASSERT_TRUE(testsupport::clickInPageId(practicePage, QLatin1String(button) + id));
         };
     };
     const auto noteReady = [&](TFrm_Notes *w) {

@@ -181,11 +181,31 @@ TEST(Executable, UncollectsAFavouriteFromTheFavouritesView) {
         },
         30000))
         << "the favourites page never showed the question";
-    // 取消收藏 on the page; the bank follows.
-    EXPECT_EQ(evaluateInPages(port, QStringLiteral("(function(){var b=document.getElementById('%1');"
-                                                   "if(!b)return '';var v=b.value;b.click();return v;})()")
-                                        .arg(button)),
+    // 取消收藏 on the page, clicked with the mouse (a page acts only on the user's input); the bank
+    // follows. Where the page lies in the window: the mouse is moved over it and the page says
+    // where it felt it.
+    evaluateInPages(port, QStringLiteral("window.__at='';document.addEventListener('mousemove',function(e){"
+                                         "window.__at=e.clientX+','+e.clientY;});1"));
+    const int probeX = 600, probeY = 400;
+    QStringList felt;
+    ASSERT_TRUE(waitFor([&] {
+        run(xdotool, {"mousemove", QString::number(left + probeX), QString::number(top + probeY)}, env);
+        run(xdotool, {"mousemove", QString::number(left + probeX + 1), QString::number(top + probeY)}, env);
+        felt = evaluateInPages(port, QStringLiteral("window.__at")).split(',');
+        return felt.size() == 2;
+    }));
+    const int pageLeft = probeX + 1 - felt[0].toInt(), pageTop = probeY - felt[1].toInt();
+    const QStringList centre =
+        evaluateInPages(
+            port, QStringLiteral("(function(){var b=document.getElementById('%1');b.scrollIntoView("
+                                 "{block:'center'});var r=b.getBoundingClientRect();"
+                                 "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()")
+                      .arg(button))
+            .split(',');
+    ASSERT_EQ(centre.size(), 2);
+    EXPECT_EQ(evaluateInPages(port, QStringLiteral("document.getElementById('%1').value").arg(button)),
               QStringLiteral("取消收藏"));
+    clickAt(pageLeft + centre[0].toInt(), pageTop + centre[1].toInt());
     EXPECT_TRUE(waitFor([&] { return favourites() == 0; }, 15000));
     EXPECT_EQ(app.state(), QProcess::Running)
         << "the application ended: " << (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exited");

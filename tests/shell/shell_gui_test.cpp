@@ -393,12 +393,16 @@ TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
     pages::TWebBrowser &wb = *find<pages::TWebBrowser>(Frm_Main, "wb2");
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
     EXPECT_EQ(wb.evaluate(QStringLiteral("typeof showAnswer")).toString(), QStringLiteral("function"));
-    pages::WBLoadHTML(
-        &wb, QStringLiteral(
-                 "<div style=\"height:400px\"></div><script>window.__r=0;"
-                 "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
-                 "document.addEventListener('contextmenu',function(){window.__r++;},true);</script>"));
+    pages::WBLoadHTML(&wb, QStringLiteral("<div style=\"height:400px\"></div>"));
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
+    // The test's own listeners count what reaches the page (a question's script would not run).
+    ASSERT_EQ(wb
+                  .evaluate(QStringLiteral(
+                      "window.__r=0;"
+                      "document.addEventListener('mousedown',function(e){if(e.button==2)window.__r++;},true);"
+                      "document.addEventListener('contextmenu',function(){window.__r++;},true);0"))
+                  .toInt(),
+              0);
     QWidget *target = wb.view()->focusProxy() ? wb.view()->focusProxy() : wb.view();
     const QPoint at(50, 50);
     QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
