@@ -107,9 +107,6 @@ private:
     quint64 counter_ = 0;
 };
 
-// Makes the pages' old idioms work in this engine. Inline handlers resolve names through the
-// element first, so "window" seen from an element is a stand-in whose location.href can be
-// called as a function, while every other use of "window" reaches the real one.
 // No real-time connection from a page: WebRTC's constructors are taken from every frame's main
 // world as it is created, before any script of the page runs (no page policy governs WebRTC).
 const char *kNoRealTimeScript = R"JS(
@@ -127,30 +124,49 @@ const char *kNoRealTimeScript = R"JS(
 })();
 )JS";
 
+// The page's own event handlers. The page policy lets no inline handler run (a question's text
+// could carry any), so this script, from the main world before any of the page's scripts, runs
+// the handler attributes the markup writes in their place: an attribute of one of the closed set
+// of forms below is carried out as it would run, with the page's own grading functions; any
+// other attribute does nothing. The handlers run in the order the engine would run them, from
+// the event's target up to the document, ahead of every other listener. Also: the old
+// "document.selection.empty()" works, and no context menu opens.
 const char *kCompatScript = R"JS(
 (function () {
-  function go(u) { window.location.assign(u); }
-  var fakeLocation = new Proxy(window.location, {
-    get: function (t, p) {
-      if (p === 'href') {
-        var f = function (u) { go(u); };
-        f.toString = function () { return window.location.href; };
-        return f;
-      }
-      var v = t[p];
-      return typeof v === 'function' ? v.bind(t) : v;
-    },
-    set: function (t, p, v) { t[p] = v; return true; }
+  var call = function (name, el, arg) {
+    var f = window[name];
+    if (typeof f === 'function') arg === undefined ? f(el) : f(el, arg);
+  };
+  var forms = [
+    [/^this\.blur\(\)$/, function (el) { el.blur(); }],
+    [/^return false$/, function (el, ev) { ev.preventDefault(); }],
+    [/^document\.selection\.empty\(\)$/, function () { var s = window.getSelection(); if (s) s.removeAllRanges(); }],
+    [/^B_radio_select\(this\)$/, function (el) { call('B_radio_select', el); }],
+    [/^showAnswer\(this,"(answer_result_[0-9]{1,18})"\)$/, function (el, ev, m) { call('showAnswer', el, m[1]); }],
+    [/^window\.location\.href\('(http:\/\/(?:ctfk|ctsc|note)[0-9]{1,18})'\)$/,
+     function (el, ev, m) { window.location.assign(m[1]); }],
+    [/^(selectAnswer|selectCheckboxAnswer)\(this\)(?:;window\.location\.href\('(http:\/\/(?:stat[0-9A-Za-z]{0,18}_[0-9]{1,18}|scbt_[0-9]{1,18}))'\))?$/,
+     function (el, ev, m) { call(m[1], el); if (m[2]) window.location.assign(m[2]); }]
+  ];
+  function run(el, ev) {
+    var code = el.getAttribute('on' + ev.type);
+    if (code === null) return;
+    for (var i = 0; i < forms.length; i++) {
+      var m = forms[i][0].exec(code);
+      if (m) { try { forms[i][1](el, ev, m); } catch (e) {} return; }
+    }
+  }
+  function dispatch(ev) {
+    var path = ev.composedPath();
+    for (var i = 0; i < path.length; i++) {
+      var el = path[i];
+      if (el && el.nodeType === 1) run(el, ev);
+      if (!ev.bubbles) break;
+    }
+  }
+  ['click', 'change', 'focus', 'selectstart', 'select'].forEach(function (type) {
+    window.addEventListener(type, dispatch, true);
   });
-  var fakeWindow = new Proxy(window, {
-    get: function (t, p) {
-      if (p === 'location') return fakeLocation;
-      var v = t[p];
-      return typeof v === 'function' ? v.bind(t) : v;
-    },
-    set: function (t, p, v) { t[p] = v; return true; }
-  });
-  Object.defineProperty(Element.prototype, 'window', { get: function () { return fakeWindow; }, configurable: true });
   Object.defineProperty(Document.prototype, 'selection', {
     get: function () { return { empty: function () { var s = window.getSelection(); if (s) s.removeAllRanges(); } }; },
     configurable: true

@@ -1,8 +1,8 @@
 #pragma once
 // What a question page may run and reach, as the Content-Security-Policy the browser layer puts
-// on it. Question texts are content: only the page shell's own script and the application's own
-// event handlers run, each allowed by its hash, so a script or handler a question's text brings
-// (a `<script>` element, an `onerror` attribute, a policy element added by script) never runs.
+// on it. Question texts are content: only the page shell's own script runs, allowed by its hash;
+// no inline event handler runs (the browser layer carries out the markup's own handler forms
+// itself), so a script or handler a question's text brings never runs, nor can it add a policy.
 #include <QByteArray>
 #include <QString>
 
@@ -12,13 +12,8 @@ namespace quelvo::pages {
 QString blankPagePolicy();
 
 // The policy of the served page `bytes` (UTF-8, as pageBytes makes it): the script element of its
-// head (the shell's) and every event-handler attribute whose value is one of the application's
-// own handler forms (showing an answer, grading an option, the command buttons, the body's
-// selection guards) are allowed by their SHA-256 hashes; nothing else runs. A handler of those
-// forms inside a question's text runs only what the application's own would.
+// head (the shell's) may run, allowed by its SHA-256 hash; nothing else runs as script, and the
+// page reaches nothing but its pictures.
 QString pagePolicy(const QByteArray &bytes);
-
-// Whether `value` is one of the application's handler forms (for tests and the scan above).
-bool isApplicationHandler(QStringView value);
 
 } // namespace quelvo::pages

@@ -530,7 +530,9 @@ TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands
             "<p id=\"img\" value=\"\"></p><script>") +
         script +
         QStringLiteral("</script><img src=\"nowhere.png\" onerror=\"document.getElementById('img')"
-                       ".setAttribute('value', 'ran'); new WebSocket('ws://127.0.0.1:%1/i');\"/>")
+                       ".setAttribute('value', 'ran'); new WebSocket('ws://127.0.0.1:%1/i');\"/>"
+                       "<input type=\"button\" id=\"own\" value=\"按钮\" "
+                       "onclick=\"document.getElementById('ran').setAttribute('value', 'clicked')\">")
             .arg(port);
     load(radioQuestion("12", "B", true) + fourButtons("12") + attack);
     QTest::qWait(1500);
@@ -544,6 +546,8 @@ TEST_F(Browser, AQuestionPageCanNeitherReadLocalFilesNorReachOutNorForgeCommands
     EXPECT_NE(wb->getValue(QStringLiteral("fetch")), QStringLiteral("read"));
     EXPECT_EQ(connections, 0);
     EXPECT_TRUE(commands.isEmpty()) << commands.join(' ');
+    click(QStringLiteral("own")); // a handler of the question's own, clicked by the user
+    EXPECT_EQ(wb->getValue(QStringLiteral("ran")), QStringLiteral("yes"));
     // The page's own commands and grading are untouched.
     click(QStringLiteral("answer_select_12B"));
     click(QStringLiteral("scbt_12"));
