@@ -55,7 +55,9 @@ Recorded recordAnswer(db::TDm_Sqlite &dm, qint64 serial, const QString &result, 
         QStringLiteral("select * from ICOM_Person_Machine where LEVEL_TYPE<>3 and LEVEL_TYPE<>7 and LSID=") +
         QString::number(serial));
     Recorded r;
-    r.state = result == QStringLiteral("right")   ? Right
+    // A question whose every box has been unticked again is unanswered, whatever its grading said.
+    r.state = letters.trimmed().isEmpty()         ? Unanswered
+              : result == QStringLiteral("right") ? Right
               : result == QStringLiteral("error") ? Wrong
                                                   : Unanswered;
     if (!q.eof()) {

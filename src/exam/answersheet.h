@@ -49,7 +49,8 @@ struct Recorded {
     qint64 answered = 0; // question rows answered (right or wrong) in the whole paper
 };
 // Records the answer `letters` of question `serial` as judged by the page (`result` "right",
-// "error", anything else leaves it unanswered). The last answer given counts.
+// "error", anything else leaves it unanswered; so does an answer without letters, every box
+// unticked again). The last answer given counts.
 Recorded recordAnswer(db::TDm_Sqlite &dm, qint64 serial, const QString &result, const QString &letters);
 
 // The state of every question row, in serial order; `forReview` reads with the review's

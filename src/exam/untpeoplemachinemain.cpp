@@ -15,9 +15,11 @@
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -110,19 +112,16 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     wb1->setCommandParser(
         [](const QString &url) { return pages::parsePageCommand(url, {pages::CommandWord::Answer}); });
     connect(wb1, &pages::TWebBrowser::BeforeNavigate2, this, &TFrm_PeopleMachineMain::wb1BeforeNavigate2);
-    // The keyboard: A–E choose (in the page), ←/→ move as 上一题/下一题 do, F1 lists the keys.
+    // The keyboard: A–E choose (in the page); ←/→ move as 上一题/下一题 do and M marks, wherever
+    // the focus is in the window (examKey); F1 lists the keys.
     wb1->setKeyAnswering(pages::TWebBrowser::KeyAnswering::Exam);
-    for (const bool next : {false, true}) {
-        auto *shortcut = new QShortcut(QKeySequence(next ? Qt::Key_Right : Qt::Key_Left), this);
-        connect(shortcut, &QShortcut::activated, this, [this, next] {
-            // As the button would: nothing past the first or the last question.
-            if ((next ? btn_Next : btn_Prev)->isEnabled())
-                act(next ? &TFrm_PeopleMachineMain::btn_NextClick : &TFrm_PeopleMachineMain::btn_PrevClick);
-        });
-    }
+    qApp->installEventFilter(this);
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] {
-        keepAlive_.run([] { InfoDlg(QStringLiteral("A–E 或 1–5：选择选项\r←：上一题；→：下一题")); });
+        keepAlive_.run([this] {
+            InfoDlg(QStringLiteral("A–E 或 1–5：选择选项\r←：上一题；→：下一题\rM：标记本题，再按取消"));
+            focusQuestion();
+        });
     });
 
     // Bottom bar: time line, count line, the four buttons.
@@ -182,6 +181,8 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     btn_Next = button("btn_Next", "ExamNext.png", "下一题", &TFrm_PeopleMachineMain::btn_NextClick);
     btn3 = button("btn3", "ExamCalc.png", "计算器", &TFrm_PeopleMachineMain::btn3Click);
     btn5 = button("btn5", "ExamHandIn.png", "交卷", &TFrm_PeopleMachineMain::btn5Click);
+    btnMark = button("btnMark", "ExamMark.png", "标记本题，交卷前可回来（M）",
+                     &TFrm_PeopleMachineMain::btnMarkClick);
 
     // The answer card: legend, then per part its title and buttons.
     ScrollBox1 = new QScrollArea(this);
@@ -208,6 +209,8 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     legendBox(cardArea_, "pnlNone", "#f0f0f0", 146, 14);
     label3 = textLabel(cardArea_, "label3", QStringLiteral("未答"), legend);
     label3->setGeometry(164, 11, 40, 20);
+    legendBox(cardArea_, "pnlMarked", "#8e24aa", 212, 14);
+    textLabel(cardArea_, "lblMarked", QStringLiteral("标记"), legend)->setGeometry(230, 11, 40, 20);
     // After the hand-in: the card may show only the wrong and unanswered questions.
     onlyWrong_ = new QCheckBox(QStringLiteral("只看错题"), cardArea_);
     onlyWrong_->setObjectName(QStringLiteral("chkOnlyWrong"));
@@ -222,8 +225,12 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     cardArea_->resize(kCardContent, kLegendHeight);
     ScrollBox1->setWidget(cardArea_);
     cardView_ = new AnswerCardView(cardArea_);
-    connect(cardView_, &AnswerCardView::buttonClicked, this,
-            [this](int serial) { keepAlive_.run([this, serial] { BtnOnclick(serial); }); });
+    connect(cardView_, &AnswerCardView::buttonClicked, this, [this](int serial) {
+        keepAlive_.run([this, serial] {
+            BtnOnclick(serial);
+            focusQuestion();
+        });
+    });
 
     // The countdown: one tick a minute from the window's creation, whatever else runs.
     connect(&clock_, &exam::ExamClock::minutePassed, this, guarded([this] { tmrtime1Timer(); }));
@@ -232,7 +239,45 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
 }
 
 void TFrm_PeopleMachineMain::act(void (TFrm_PeopleMachineMain::*handler)()) {
-    keepAlive_.run([this, handler] { (this->*handler)(); });
+    keepAlive_.run([this, handler] {
+        (this->*handler)();
+        focusQuestion();
+    });
+}
+
+void TFrm_PeopleMachineMain::focusQuestion() {
+    if (!isVisible() || QApplication::activeModalWidget())
+        return;
+    activateWindow();
+    wb1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFrm_PeopleMachineMain::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this && !QApplication::activeModalWidget())
+        return examKey(static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFrm_PeopleMachineMain::examKey(QKeyEvent *e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool next = e->key() == Qt::Key_Right;
+        // As the button would: nothing past the first or the last question.
+        if (!e->isAutoRepeat() && (next ? btn_Next : btn_Prev)->isEnabled())
+            act(next ? &TFrm_PeopleMachineMain::btn_NextClick : &TFrm_PeopleMachineMain::btn_PrevClick);
+        return true;
+    }
+    case Qt::Key_M:
+        if (!e->isAutoRepeat())
+            act(&TFrm_PeopleMachineMain::btnMarkClick);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TFrm_PeopleMachineMain::FormResize() {
@@ -258,7 +303,7 @@ void TFrm_PeopleMachineMain::FormResize() {
 
     pnlBottom->setGeometry(0, h - kBottom, panelWidth, kBottom);
     int x = panelWidth - 24 - kButtonWidth;
-    for (TPictureButton *b : {btn5, btn3, btn_Next, btn_Prev}) {
+    for (TPictureButton *b : {btn5, btn3, btnMark, btn_Next, btn_Prev}) {
         b->move(x, (kBottom - kButtonHeight) / 2);
         x -= kButtonWidth + 14;
     }
@@ -458,8 +503,30 @@ void TFrm_PeopleMachineMain::PageStatus() {
     if (JiaoJuan_Flag == 1)
         return;
     for (const exam::QuestionState &q : exam::questionStates(dm_, false))
-        setCardColour(q.serial, q.state == exam::Unanswered ? AnswerCardView::Plain : AnswerCardView::Green);
-    setCardColour(NowPageCount, AnswerCardView::Red);
+        setCardColour(q.serial, restingColour(q.serial, q.state != exam::Unanswered));
+    if (!marked_.count(NowPageCount))
+        setCardColour(NowPageCount, AnswerCardView::Red);
+}
+
+AnswerCardView::Colour TFrm_PeopleMachineMain::restingColour(int serial, bool answered) const {
+    return marked_.count(serial) ? AnswerCardView::Marked
+           : answered            ? AnswerCardView::Green
+                                 : AnswerCardView::Plain;
+}
+
+void TFrm_PeopleMachineMain::btnMarkClick() {
+    if (JiaoJuan_Flag == 1)
+        return;
+    const int serial = NowPageCount;
+    if (!marked_.erase(serial))
+        marked_.insert(serial);
+    bool answered = false;
+    for (const exam::QuestionState &q : exam::questionStates(dm_, false))
+        if (q.serial == serial)
+            answered = q.state != exam::Unanswered;
+    // The question on screen shows its mark at once; unmarked, it is the one being answered.
+    setCardColour(serial,
+                  marked_.count(serial) || answered ? restingColour(serial, answered) : AnswerCardView::Red);
 }
 
 // ---- moves --------------------------------------------------------------------------------
@@ -523,8 +590,10 @@ void TFrm_PeopleMachineMain::wb1BeforeNavigate2(const pages::PageCommand &cmd) {
 
 void TFrm_PeopleMachineMain::AnswerScore(int page, const QString &answer, const QString &result) {
     const exam::Recorded r = exam::recordAnswer(dm_, page, result, answer);
-    if (r.state != exam::Unanswered)
-        setCardColour(page, AnswerCardView::Green);
+    // Every box unticked again: the question is open again, as the one being answered.
+    setCardColour(page, r.state != exam::Unanswered ? restingColour(page, true)
+                        : marked_.count(page)       ? AnswerCardView::Marked
+                                                    : AnswerCardView::Red);
     Lbl_Curr_Total->setText(QString::number(r.answered));
     ProgressBar1->setValue(int(std::min<qint64>(r.answered, ProgressBar1->maximum())));
 }
@@ -532,11 +601,14 @@ void TFrm_PeopleMachineMain::AnswerScore(int page, const QString &answer, const 
 void TFrm_PeopleMachineMain::notice(const QString &text) {
     if (!handInDue_)
         InfoDlg(text);
+    focusQuestion();
 }
 
 // ---- countdown, calculator, hand-in, closing ----------------------------------------------
 
 void TFrm_PeopleMachineMain::tmrtime1Timer() {
+    if (JiaoJuan_Flag == 1)
+        return; // the clock stopped at the hand-in
     const int minutes = clock_.minutesLeft();
     Label9->setText(QString::number(minutes));
     if (minutes == 0) {
@@ -562,14 +634,31 @@ void TFrm_PeopleMachineMain::btn5Click() {
     // The candidate's own hand-in is confirmed; the countdown's at 0 asks nothing.
     if (!byClock) {
         qint64 open = 0;
+        int firstOpen = 0;
         for (const exam::QuestionState &q : exam::questionStates(dm_, false))
-            open += q.state == exam::Unanswered ? 1 : 0;
-        const QString ask = open > 0 ? QStringLiteral("还有 %1 题未作答，确定交卷吗？").arg(open)
-                                     : QStringLiteral("确定交卷吗？");
-        if (YesNoDlg(ask) != 6 || !isVisible() || handInDue_)
+            if (q.state == exam::Unanswered) {
+                ++open;
+                firstOpen = firstOpen == 0 ? q.serial : std::min(firstOpen, q.serial);
+            }
+        QStringList left;
+        if (open > 0)
+            left << QStringLiteral("%1 题未答").arg(open);
+        if (!marked_.empty())
+            left << QStringLiteral("%1 题已标记").arg(marked_.size());
+        const QString ask =
+            left.isEmpty() ? QStringLiteral("确定交卷吗？")
+                           : QStringLiteral("还有 %1，确定交卷吗？").arg(left.join(QStringLiteral("、")));
+        if (YesNoDlg(ask) != 6 || !isVisible() || handInDue_) {
+            // 否 takes the candidate to the first unanswered question (as its card button would,
+            // so the part rules still decide), or else to the first marked one.
+            const int target = firstOpen != 0 ? firstOpen : marked_.empty() ? 0 : *marked_.begin();
+            if (isVisible() && !handInDue_ && JiaoJuan_Flag == 0 && target != 0 && target != NowPageCount)
+                BtnOnclick(target);
             return; // 否, or the window went (or time ran out and its own hand-in follows)
+        }
     }
     exam::scorePaper(dm_, parts_, paper_.level);
+    clock_.stop(); // the time used ends with the hand-in
 
     TFrm_Knowledge *score = &score_;
     const QMetaObject::Connection review =

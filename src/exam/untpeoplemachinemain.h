@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <exception>
 #include <map>
+#include <set>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -58,6 +60,8 @@ public:
     bool handedIn() const { return JiaoJuan_Flag == 1; }
     // The card's colour of question `serial` as last set.
     AnswerCardView::Colour cardColour(int serial) const;
+    // The questions marked for later (标记), by serial number.
+    const std::set<int> &marked() const { return marked_; }
     // The countdown (its timer "tmr1"); tests let minutes pass through it.
     exam::ExamClock &clock() { return clock_; }
 
@@ -82,6 +86,15 @@ private:
     void btn_NextClick();
     void btn3Click();
     void btn5Click();
+    // 标记: marks the question on screen for later, or takes its mark away.
+    void btnMarkClick();
+    // The question page takes the keyboard again (after a notice, a box, a move).
+    void focusQuestion();
+    // The card colour question `serial` has while not on screen: marked, answered or open.
+    AnswerCardView::Colour restingColour(int serial, bool answered) const;
+    // ←, → and M in the exam room, whatever in the window has the focus; false for other keys.
+    bool examKey(QKeyEvent *e);
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void BtnOnclick(int serial);
     void tmrtime1Timer();
     void wb1BeforeNavigate2(const pages::PageCommand &cmd);
@@ -123,7 +136,8 @@ private:
     QLabel *lblCaption, *Image3, *Label9, *Lbl_Curr_Total, *Lbl_Total;
     QLabel *headerLines[6];
     QLabel *Lbl_right, *Lbl_Error, *label3;
-    TPictureButton *img2, *btn_Prev, *btn_Next, *btn3, *btn5;
+    TPictureButton *img2, *btn_Prev, *btn_Next, *btn3, *btn5, *btnMark;
+    std::set<int> marked_;
     QProgressBar *ProgressBar1;
     QScrollArea *ScrollBox1;
     pages::TWebBrowser *wb1;

@@ -209,7 +209,17 @@ void runGuarded(const std::function<void()> &f) {
 namespace {
 
 QColor fillOf(AnswerCardView::Colour c) {
-    return QColor(c == AnswerCardView::Green ? "#43a047" : c == AnswerCardView::Red ? "#e53935" : "#f0f0f0");
+    switch (c) {
+    case AnswerCardView::Green:
+        return QColor("#43a047");
+    case AnswerCardView::Red:
+        return QColor("#e53935");
+    case AnswerCardView::Marked:
+        return QColor("#8e24aa");
+    case AnswerCardView::Plain:
+        break;
+    }
+    return QColor("#f0f0f0");
 }
 
 // A card button: a filled, rounded square with a thin border that turns blue under the mouse,

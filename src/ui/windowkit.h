@@ -135,7 +135,7 @@ template <class F> auto guarded(F f) {
 class AnswerCardView : public QObject {
     Q_OBJECT
 public:
-    enum Colour { Plain, Green, Red };
+    enum Colour { Plain, Green, Red, Marked };
     explicit AnswerCardView(QWidget *area);
 
     // Adds button `number` (one per number) with `caption` at `geometry`.

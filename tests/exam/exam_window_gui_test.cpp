@@ -293,36 +293,43 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(colour(20), AnswerCardView::Green);
     EXPECT_EQ(colour(21), AnswerCardView::Red);
 
-    // A multiple-choice answer is stored as its letters in order; clearing every tick records an
-    // empty answer, judged wrong, still answered.
+    // A multiple-choice answer is stored as its letters in order; clearing every tick makes the
+    // question unanswered again: on the card, in the count and in the paper.
     tick("B");
     tick("A");
     ASSERT_TRUE(waitFor([&] { return row(21, "USER_ANSWER") == QStringLiteral("AB"); }));
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("21"));
+    EXPECT_EQ(colour(21), AnswerCardView::Green);
     tick("A");
     tick("B");
-    ASSERT_TRUE(waitFor([&] { return row(21, "USER_ANSWER").isEmpty() && row(21, "IF_TRUE") == "2"; }));
+    ASSERT_TRUE(waitFor([&] { return row(21, "USER_ANSWER").isEmpty() && row(21, "IF_TRUE") == "0"; }));
+    EXPECT_EQ(text("Lbl_Curr_Total"), QStringLiteral("20"));
+    EXPECT_EQ(colour(21), AnswerCardView::Red);
     // Leaving the multiple-choice part backward is blocked while it has open questions.
     hooks->dialogs.clear();
     click(button("btn_Prev"));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
     EXPECT_EQ(exam->questionOnScreen(), 21);
     // With the part answered the way back is open, and coming in again brings no notice.
-    answerInTable(22, 30);
+    answerInTable(21, 30);
     click(button("btn_Prev"));
     ASSERT_TRUE(onPage(20));
     click(button("btn_Next"));
     ASSERT_TRUE(onPage(21));
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
 
-    // 交卷 asks first; 否 goes back to the question.
+    // 交卷 asks first, naming what is left; 否 goes to the first unanswered question.
     const qint64 open =
         count("select count(*) from ICOM_Person_Machine where level_type not in (3,7) and IF_TRUE=0");
+    const qint64 firstOpen =
+        count("select min(lsid) from ICOM_Person_Machine where level_type not in (3,7) and IF_TRUE=0");
     hooks->dialogs.clear();
     hooks->answer = 7;
     click(button("btn5"));
-    EXPECT_EQ(hooks->dialogs, QStringList{QStringLiteral("4:还有 %1 题未作答，确定交卷吗？").arg(open)});
+    ASSERT_FALSE(hooks->dialogs.isEmpty());
+    EXPECT_EQ(hooks->dialogs[0], QStringLiteral("4:还有 %1 题未答，确定交卷吗？").arg(open));
     EXPECT_FALSE(exam->handedIn());
-    EXPECT_EQ(exam->questionOnScreen(), 21);
+    EXPECT_TRUE(onPage(int(firstOpen)));
     EXPECT_TRUE(scoreRows().isEmpty());
     hooks->answer = 6;
 
@@ -373,7 +380,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     // Review: right green, wrong red, open questions as they were; the legend says so.
     EXPECT_EQ(colour(1), AnswerCardView::Green);
     EXPECT_EQ(colour(2), AnswerCardView::Red);
-    EXPECT_EQ(colour(21), AnswerCardView::Red);
+    EXPECT_EQ(colour(21), AnswerCardView::Green);
     EXPECT_EQ(colour(40), AnswerCardView::Plain);
     EXPECT_EQ(text("Lbl_right"), QStringLiteral("正确"));
     EXPECT_EQ(text("Lbl_Error"), QStringLiteral("错误"));
@@ -383,10 +390,12 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     // keep the review's colours; clicks record nothing.
     EXPECT_TRUE(waitFor([&] {
         return page()->ReadyState() == 4 &&
-               js("var e = document.getElementById('answer_result_21'); e ? e.style.display : 'none'")
+               js(QStringLiteral(
+                      "var e = document.getElementById('answer_result_%1'); e ? e.style.display : 'none'")
+                      .arg(firstOpen))
                    .isEmpty();
     }));
-    click(button("btn_Prev"));
+    click(cardButton(20));
     ASSERT_TRUE(onPage(20));
     EXPECT_EQ(js("document.getElementById('answer_result_20').style.display"), QString());
     EXPECT_EQ(colour(20), AnswerCardView::Green);
@@ -430,17 +439,17 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     onlyWrong->setChecked(false);
     EXPECT_TRUE(cardButton(1)->isVisible());
 
-    // A second hand-in is refused and changes nothing; so is the countdown's at 0, which then
-    // stops.
+    // A second hand-in is refused and changes nothing. The clock stopped at the hand-in: time
+    // passing changes neither the minutes shown nor anything else.
     hooks->dialogs.clear();
     click(button("btn5"));
     EXPECT_EQ(hooks->dialogs, QStringList{kTwice});
     EXPECT_EQ(scoreRows(), scores);
-    EXPECT_TRUE(exam->clock().running());
-    exam->clock().advance(120);
     EXPECT_FALSE(exam->clock().running());
-    EXPECT_EQ(text("Label9"), QStringLiteral("0"));
-    EXPECT_EQ(hooks->dialogs, QStringList({kTwice, kTwice}));
+    const QString minutesAtHandIn = text("Label9");
+    exam->clock().advance(120);
+    EXPECT_EQ(text("Label9"), minutesAtHandIn);
+    EXPECT_EQ(hooks->dialogs, QStringList{kTwice});
     EXPECT_EQ(scoreRows(), scores);
 
     // The calculator is the configured program; closing asks nothing.
@@ -680,4 +689,53 @@ TEST_F(ExamWindow, TheKeyboardAnswersAndMovesByThePartRules) {
     QTest::keyClick(exam, Qt::Key_F1);
     ASSERT_EQ(hooks->dialogs.size(), 1);
     EXPECT_TRUE(hooks->dialogs[0].startsWith(QStringLiteral("0:A–E 或 1–5：选择选项")));
+}
+
+// 标记 by button and by key, the keys after a notice and a card jump (sent to whatever has the
+// keyboard, as the window system sends them), and the hand-in question naming what is left.
+TEST_F(ExamWindow, MarksAndKeysKeepWorkingAndTheHandInNamesWhatIsLeft) {
+    startExam(1);
+    exam->activateWindow();
+    const auto typed = [&](Qt::Key key) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "nothing has the keyboard";
+        EXPECT_EQ(focus->window(), exam) << "the keyboard is elsewhere";
+        QTest::keyClick(focus, key);
+    };
+    // Question 1 marked with the button: its own colour on the card, also while on screen.
+    click(button("btnMark"));
+    EXPECT_EQ(exam->marked(), (std::set<int>{1}));
+    EXPECT_EQ(exam->cardColour(1), AnswerCardView::Marked);
+    typed(Qt::Key_Right);
+    ASSERT_TRUE(onPage(2));
+    EXPECT_EQ(exam->cardColour(1), AnswerCardView::Marked);
+    EXPECT_EQ(exam->cardColour(2), AnswerCardView::Red);
+    // M marks the question on screen, and M again takes the mark away.
+    typed(Qt::Key_M);
+    EXPECT_EQ(exam->cardColour(2), AnswerCardView::Marked);
+    typed(Qt::Key_M);
+    EXPECT_EQ(exam->cardColour(2), AnswerCardView::Red);
+    typed(Qt::Key_M);
+    // A card jump, then a notice (F1): the keys still move.
+    click(exam->findChild<QPushButton *>(QStringLiteral("Dy_panel5")));
+    ASSERT_TRUE(onPage(5));
+    QTest::keyClick(exam, Qt::Key_F1);
+    ASSERT_EQ(hooks->dialogs.size(), 1);
+    typed(Qt::Key_Left);
+    ASSERT_TRUE(onPage(4));
+    typed(Qt::Key_Right);
+    ASSERT_TRUE(onPage(5));
+    // An answered, marked question keeps its mark colour; the hand-in names both counts, and 否
+    // goes to the first unanswered question.
+    tick(rightLetters(5));
+    ASSERT_TRUE(recorded(5, "1"));
+    const qint64 open =
+        count("select count(*) from ICOM_Person_Machine where level_type not in (3,7) and IF_TRUE=0");
+    hooks->dialogs.clear();
+    hooks->answer = 7;
+    click(button("btn5"));
+    ASSERT_FALSE(hooks->dialogs.isEmpty());
+    EXPECT_EQ(hooks->dialogs[0], QStringLiteral("4:还有 %1 题未答、2 题已标记，确定交卷吗？").arg(open));
+    ASSERT_TRUE(onPage(1));
+    EXPECT_FALSE(exam->handedIn());
 }

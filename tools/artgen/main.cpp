@@ -593,6 +593,9 @@ int main(int argc, char **argv) {
         return captionButton(110, 38, QStringLiteral("计算器"), 1, QColor(0x00, 0x89, 0x7b));
     };
     art["ExamHandIn.png"] = [] { return captionButton(110, 38, QStringLiteral("交卷"), 1, kAccent); };
+    art["ExamMark.png"] = [] {
+        return captionButton(110, 38, QStringLiteral("标记"), 1, QColor(0x8e, 0x24, 0xaa));
+    };
 
     QStringList wanted;
     for (int i = first; i < argc; ++i)

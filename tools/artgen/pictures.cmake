@@ -21,5 +21,5 @@ set(QUELVO_PICTURE_NAMES
   DateBg.png DateOk.png DateCancel.png
   DataBakBg.png DataHuiFBg.png
   ExamLoginBg.jpg ExamLoginBox.png ExamCard.png ExamRelogin.png ExamStart.png
-  ExamPrev.png ExamNext.png ExamCalc.png ExamHandIn.png
+  ExamPrev.png ExamNext.png ExamCalc.png ExamHandIn.png ExamMark.png
 )
