@@ -56,6 +56,12 @@ const std::vector<std::vector<const char *>> &migrations() {
             "a.ANSWERED_AT desc, "
             "a.rowid desc limit 1)",
         },
+        // Version 4: an attempt's nominal points (the pass line's base) and the time it took;
+        // attempts kept before have neither (NULL).
+        {
+            "ADD COLUMN exam_attempt NOMINAL REAL",
+            "ADD COLUMN exam_attempt SECONDS_USED INTEGER",
+        },
     };
     return steps;
 }
@@ -83,7 +89,10 @@ const std::vector<UserTable> &userTables() {
           "LAPSES", "MASTERED", "LAST_RIGHT"},
          {"LEVEL_TYPE", "LEVEL_ID"},
          {"LAST_RIGHT"}},
-        {"exam_attempt", {"ATTEMPT_ID", "HANDED_IN", "TITLE_LEVEL", "POINTS", "POSSIBLE"}, {"ATTEMPT_ID"}},
+        {"exam_attempt",
+         {"ATTEMPT_ID", "HANDED_IN", "TITLE_LEVEL", "POINTS", "POSSIBLE", "NOMINAL", "SECONDS_USED"},
+         {"ATTEMPT_ID"},
+         {"NOMINAL", "SECONDS_USED"}},
         {"exam_attempt_part",
          {"ATTEMPT_ID", "PART_NO", "SUBJECT_TYPE_ID", "SUBJECT_TYPE_TITLE", "PROBLEM_TOTAL", "RIGHT_TOTAL",
           "SCORE_TOTAL", "SCORE", "ACCURACY"},

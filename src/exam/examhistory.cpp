@@ -37,10 +37,10 @@ TFrm_ExamHistory::TFrm_ExamHistory(db::TDm_Sqlite &dm, QWidget *over)
     new WindowDrag(this, {ui_->rzpnlTop});
 
     QTableWidget *grid = ui_->gridAttempts;
-    grid->setColumnCount(5);
+    grid->setColumnCount(6);
     grid->setHorizontalHeaderLabels({QStringLiteral("交卷时间"), QStringLiteral("级别"),
-                                     QStringLiteral("总分"), QStringLiteral("及格线"),
-                                     QStringLiteral("结果")});
+                                     QStringLiteral("总分"), QStringLiteral("及格线"), QStringLiteral("结果"),
+                                     QStringLiteral("用时")});
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(26);
     QHeaderView *header = grid->horizontalHeader();
@@ -85,10 +85,13 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
     for (size_t i = 0; i < all.size(); ++i) {
         const exam::Attempt &a = all[all.size() - 1 - i]; // newest first
         const QString cells[] = {a.handedIn.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
-                                 exam::titleLevelName(a.level), exam::pointsText(a.points),
+                                 exam::titleLevelName(a.level),
+                                 exam::pointsText(a.points),
                                  exam::pointsText(a.passLine()),
-                                 a.passed() ? QStringLiteral("及格") : QStringLiteral("未及格")};
-        for (int c = 0; c < 5; ++c) {
+                                 a.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"),
+                                 a.secondsUsed >= 0 ? exam::durationText(a.secondsUsed)
+                                                    : QStringLiteral("—")};
+        for (int c = 0; c < 6; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignCenter);
             if (c == 4)

@@ -17,35 +17,57 @@ public:
     explicit HistoryStore(db::TDm_Sqlite &dm)
         : addAttempt(
               dm.UniConnection_Vx,
-              QStringLiteral("insert into exam_attempt (HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE) values "
-                             "(?,?,?,?)")),
+              QStringLiteral("insert into exam_attempt (HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
+                             "SECONDS_USED) values (?,?,?,?,?,?)")),
           addPart(
               dm.UniConnection_Vx,
               QStringLiteral("insert into exam_attempt_part (ATTEMPT_ID, PART_NO, SUBJECT_TYPE_ID, "
                              "SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY) "
                              "values (?,?,?,?,?,?,?,?,?)")),
           allAttempts(dm.UniConnection_Vx,
-                      QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE from "
-                                     "exam_attempt order by ATTEMPT_ID")),
+                      QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
+                                     "SECONDS_USED from exam_attempt order by ATTEMPT_ID")),
+          latest(dm.UniConnection_Vx,
+                 QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
+                                "SECONDS_USED from exam_attempt order by ATTEMPT_ID desc limit 1")),
           allParts(dm.UniConnection_Vx,
                    QStringLiteral("select ATTEMPT_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
                                   "RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY from exam_attempt_part order by "
                                   "ATTEMPT_ID, PART_NO")) {}
-    db::Statement addAttempt, addPart, allAttempts, allParts;
+    db::Statement addAttempt, addPart, allAttempts, latest, allParts;
 };
 
 // Sums of hundredths, so 0.1 + 0.2 adds up as on paper.
 double hundredths(double v) {
     return std::round(v * 100.0) / 100.0;
 }
+
+// An attempt's row as the attempt statements select it.
+Attempt attemptOf(db::Statement &a) {
+    Attempt x;
+    x.id = a.integer(0);
+    x.handedIn = Query::toDateTime(a.value(1), QString());
+    x.level = a.integer(2) == 0 ? TitleLevel::FullSenior : TitleLevel::AssociateSenior;
+    x.points = a.real(3);
+    x.possible = a.real(4);
+    const QVariant nominal = a.value(5);
+    x.nominal = nominal.isNull() ? std::round(x.possible) : nominal.toDouble();
+    const QVariant seconds = a.value(6);
+    x.secondsUsed = seconds.isNull() ? -1 : seconds.toLongLong();
+    return x;
+}
 } // namespace
 
-double passLine(double paperPoints) {
-    return hundredths(paperPoints * 0.6);
+QString durationText(qint64 seconds) {
+    return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-bool passes(double points, double paperPoints) {
-    return points + 0.005 >= passLine(paperPoints);
+double passLine(double nominalPoints) {
+    return hundredths(nominalPoints * 0.6);
+}
+
+bool passes(double points, double nominalPoints) {
+    return points + 0.005 >= passLine(nominalPoints);
 }
 
 QString pointsText(double points) {
@@ -62,20 +84,23 @@ Totals totals(const std::vector<ScoreRow> &rows) {
     for (const ScoreRow &r : rows) {
         t.points += r.score;
         t.possible += r.scoreTotal;
+        t.nominal += r.nominal;
     }
     t.points = hundredths(t.points);
     t.possible = hundredths(t.possible);
+    t.nominal = hundredths(t.nominal);
     return t;
 }
 
 qint64 recordAttempt(db::TDm_Sqlite &dm, TitleLevel level, const std::vector<ScoreRow> &rows,
-                     const QDateTime &when) {
+                     const QDateTime &when, qint64 secondsUsed) {
     HistoryStore &st = dm.store<HistoryStore>();
     db::Connection &c = dm.UniConnection_Vx;
     db::Transaction t(c);
     const Totals sum = totals(rows);
-    st.addAttempt.run(
-        {when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), int(level), sum.points, sum.possible});
+    st.addAttempt.run({when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), int(level), sum.points,
+                       sum.possible, sum.nominal > 0 ? QVariant(sum.nominal) : QVariant(),
+                       secondsUsed >= 0 ? QVariant(secondsUsed) : QVariant()});
     const qint64 id = c.lastInsertRowid(); // ATTEMPT_ID is the rowid
     int no = 0;
     for (const ScoreRow &r : rows)
@@ -91,12 +116,7 @@ std::vector<Attempt> attempts(db::TDm_Sqlite &dm) {
     QHash<qint64, size_t> at;
     db::Statement &a = st.allAttempts;
     for (bool row = a.query(); row; row = a.next()) {
-        Attempt x;
-        x.id = a.integer(0);
-        x.handedIn = Query::toDateTime(a.value(1), QString());
-        x.level = a.integer(2) == 0 ? TitleLevel::FullSenior : TitleLevel::AssociateSenior;
-        x.points = a.real(3);
-        x.possible = a.real(4);
+        const Attempt x = attemptOf(a);
         at.insert(x.id, out.size());
         out.push_back(x);
     }
@@ -116,6 +136,13 @@ std::vector<Attempt> attempts(db::TDm_Sqlite &dm) {
         out[*found].parts.push_back(r);
     }
     return out;
+}
+
+Attempt latestAttempt(db::TDm_Sqlite &dm) {
+    db::Statement &a = dm.store<HistoryStore>().latest;
+    Attempt x = a.query() ? attemptOf(a) : Attempt();
+    a.done();
+    return x;
 }
 
 } // namespace quelvo::exam

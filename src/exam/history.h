@@ -14,10 +14,13 @@ class TDm_Sqlite;
 
 namespace quelvo::exam {
 
-// The pass line: 60% of the paper's points.
-double passLine(double paperPoints);
+// The pass line: 60% of the paper's nominal points (a paper of 100 points passes at 60, however its
+// questions' points round).
+double passLine(double nominalPoints);
 // Points are kept to the hundredth; the comparison allows for their binary rounding.
-bool passes(double points, double paperPoints);
+bool passes(double points, double nominalPoints);
+// A time used as "87 分 05 秒".
+QString durationText(qint64 seconds);
 // Points as shown: at most two decimals, without trailing zeros ("11.99", "4.5", "20").
 QString pointsText(double points);
 
@@ -26,15 +29,22 @@ struct Attempt {
     QDateTime handedIn;
     TitleLevel level = TitleLevel::AssociateSenior;
     double points = 0;   // the total scored
-    double possible = 0; // the paper's points
+    double possible = 0; // the paper's points, each question's points rounded
+    // The paper's nominal points; for an attempt kept before they were, its points rounded to
+    // the whole point.
+    double nominal = 0;
+    qint64 secondsUsed = -1; // -1: not known (kept before the time was)
     std::vector<ScoreRow> parts;
-    double passLine() const { return exam::passLine(possible); }
-    bool passed() const { return passes(points, possible); }
+    double passLine() const { return exam::passLine(nominal); }
+    bool passed() const { return passes(points, nominal); }
 };
 
 // Keeps a hand-in of `level` at `when` with the score rows it wrote; returns its id.
 qint64 recordAttempt(db::TDm_Sqlite &dm, TitleLevel level, const std::vector<ScoreRow> &rows,
-                     const QDateTime &when);
+                     const QDateTime &when, qint64 secondsUsed = -1);
+
+// The latest attempt kept, without its parts (an empty one when there is none).
+Attempt latestAttempt(db::TDm_Sqlite &dm);
 
 // Every attempt kept, oldest first, each with its parts in paper order.
 std::vector<Attempt> attempts(db::TDm_Sqlite &dm);
@@ -43,6 +53,7 @@ std::vector<Attempt> attempts(db::TDm_Sqlite &dm);
 struct Totals {
     double points = 0;
     double possible = 0;
+    double nominal = 0;
 };
 Totals totals(const std::vector<ScoreRow> &rows);
 

@@ -32,6 +32,21 @@ qint64 pointsHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level
     return (partPoints * 200 + questions) / (2 * questions);
 }
 
+qint64 nominalHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level, qint64 perQuestion) {
+    switch (subjectTypeId) {
+    case 1:
+        return 100 * questions;
+    case 2:
+        return 200 * questions;
+    case 3:
+        return 2400;
+    case 7:
+        return level == TitleLevel::AssociateSenior ? 3600 : 5000;
+    default:
+        return perQuestion * questions;
+    }
+}
+
 qint64 accuracyPercent(qint64 right, qint64 questions) {
     if (questions <= 0)
         return 0;
@@ -57,8 +72,8 @@ void addToErrorBook(db::TDm_Sqlite &dm, qint64 levelId, qint64 partKind, qint64 
     records::addTreeNodes(dm, records::MarkKind::WrongInExam, treeId);
 }
 
-std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListRow> &parts,
-                                 TitleLevel level) {
+std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListRow> &parts, TitleLevel level,
+                                 qint64 secondsUsed) {
     db::Transaction t(dm.UniConnection_Vx);
     Query table(dm.UniConnection_Vx, QStringLiteral("ExamScore"));
     Query rows(dm.UniConnection_Vx, QStringLiteral("ExamScoreRows"));
@@ -98,6 +113,7 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
         s.scoreTotal = double(total * points) / 100.0;
         s.score = double(right * points) / 100.0;
         s.accuracy = accuracyPercent(right, total);
+        s.nominal = double(nominalHundredths(p.subjectTypeId, total, level, points)) / 100.0;
         table.insertRow(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE"),
                         {{QStringLiteral("SUBJECT_TYPE_ID"), s.subjectTypeId},
                          {QStringLiteral("SUBJECT_TYPE_TITLE"), s.title},
@@ -110,7 +126,7 @@ std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListR
     }
     rows.close();
     records::StudySession(records::AnswerSource::Exam).recordAll(dm, answered);
-    recordAttempt(dm, level, written, QDateTime::currentDateTime());
+    recordAttempt(dm, level, written, QDateTime::currentDateTime(), secondsUsed);
     t.commit();
     return written;
 }

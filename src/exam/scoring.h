@@ -30,14 +30,23 @@ struct ScoreRow {
     qint64 problemTotal = 0, rightTotal = 0;
     double scoreTotal = 0, score = 0; // points, to the hundredth
     qint64 accuracy = 0;              // percent
+    // The part's points as the paper states them (1 a single choice, 2 a multiple choice, 24 the
+    // shared-stem part, 36 or 50 the case part), before each question's points are rounded.
+    double nominal = 0;
 };
+
+// A part's nominal points in hundredths (see ScoreRow::nominal): a part of `questions` of kind
+// `subjectTypeId` in a paper of `level`, whose questions score `perQuestion` hundredths each.
+qint64 nominalHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level, qint64 perQuestion);
 
 // Replaces the score table by the parts of the paper now in the scratch tables, adds the
 // wrongly answered questions to the error book and the answered ones to the study records, and
 // keeps the hand-in in the exam history, all in one transaction: a failing statement
 // rolls everything back and the error propagates. The walk stops at the first part without
 // question rows (it and the parts after it get no row). Returns the rows written.
-std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListRow> &parts, TitleLevel level);
+// `secondsUsed` is the time the candidate took, kept with the attempt.
+std::vector<ScoreRow> scorePaper(db::TDm_Sqlite &dm, const std::vector<PartListRow> &parts, TitleLevel level,
+                                 qint64 secondsUsed = 0);
 
 // Puts a wrongly answered question into the error book, stored under the part's kind, unless
 // it is there already; either way its chapter and up to two ancestors become nodes of the

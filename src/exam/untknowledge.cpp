@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace quelvo {
 
@@ -100,15 +101,22 @@ void TFrm_Knowledge::FormShow() {
     // The window holds its copy; the shared query is not kept open across the modal wait.
     q.close();
     const exam::Totals sum = exam::totals(rows);
-    const double line = exam::passLine(sum.possible);
-    const bool passed = exam::passes(sum.points, sum.possible);
+    // The table holds the latest hand-in, which is also the latest attempt kept: its nominal
+    // points are the pass line's base, and it knows the time used.
+    const exam::Attempt latest = exam::latestAttempt(dm_);
+    const double nominal = latest.id != 0 ? latest.nominal : std::round(sum.possible);
+    const double line = exam::passLine(nominal);
+    const bool passed = exam::passes(sum.points, nominal);
     const auto number = exam::pointsText;
     ui_->lblTotal->setText(
         QStringLiteral("<b>总分：%1</b> / %2&nbsp;&nbsp;&nbsp;&nbsp;及格线：%3&nbsp;&nbsp;&nbsp;&nbsp;<b "
-                       "style=\"color:%4\">%5</b>")
-            .arg(number(sum.points), number(sum.possible), number(line),
+                       "style=\"color:%4\">%5</b>%6")
+            .arg(number(sum.points), number(nominal), number(line),
                  passed ? QStringLiteral("#2e7d32") : QStringLiteral("#c62828"),
-                 passed ? QStringLiteral("及格") : QStringLiteral("未及格")));
+                 passed ? QStringLiteral("及格") : QStringLiteral("未及格"),
+                 latest.secondsUsed >= 0 ? QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;用时：") +
+                                               exam::durationText(latest.secondsUsed)
+                                         : QString()));
     ui_->RzDBGrid1->resizeColumnToContents(1);
     ui_->RzDBGrid1->setColumnWidth(1, std::max(60, ui_->RzDBGrid1->columnWidth(1)));
 }

@@ -342,6 +342,7 @@ void TFrm_PeopleMachineMain::closeEvent(QCloseEvent *e) {
 
 void TFrm_PeopleMachineMain::FormShow() {
     JiaoJuan_Flag = 0;
+    examTime_.start();
     notices = exam::NoticesShown();
 
     db::TDm_Sqlite &dm = dm_;
@@ -657,7 +658,7 @@ void TFrm_PeopleMachineMain::btn5Click() {
             return; // 否, or the window went (or time ran out and its own hand-in follows)
         }
     }
-    exam::scorePaper(dm_, parts_, paper_.level);
+    exam::scorePaper(dm_, parts_, paper_.level, examTime_.elapsed() / 1000);
     clock_.stop(); // the time used ends with the hand-in
 
     TFrm_Knowledge *score = &score_;

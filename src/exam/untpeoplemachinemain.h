@@ -5,6 +5,7 @@
 #include "exam/partrules.h"
 #include "ui/windowkit.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <exception>
 #include <map>
@@ -131,6 +132,7 @@ private:
     exam::NoticesShown notices;
     bool handInDue_ = false;
     exam::ExamClock clock_{120};
+    QElapsedTimer examTime_; // from question 1 on screen to the hand-in
 
     QWidget *rzpnlTop, *pnlHeader, *pnlQuestion, *pnlBottom;
     QLabel *lblCaption, *Image3, *Label9, *Lbl_Curr_Total, *Lbl_Total;

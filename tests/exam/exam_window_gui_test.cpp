@@ -611,12 +611,13 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     answerInTable(1, 20);
     hooks->answer = 6;
     handIn(button("btn5"), [&](TFrm_Knowledge *k) {
+        // The pass line is 60% of the paper's nominal 100 points, and the time used is shown.
         const QString total = testsupport::find<QLabel>(k, "lblTotal")->text();
-        const double possible = count("select 100*sum(SCORE_TOTAL) from TBL_KNOWLEDGE_SCORE") / 100.0;
-        EXPECT_TRUE(total.contains(QStringLiteral("总分：20</b>"))) << total.toStdString();
-        EXPECT_TRUE(total.contains(QStringLiteral("及格线：%1").arg(exam::passLine(possible))))
-            << total.toStdString();
+        EXPECT_TRUE(total.contains(QStringLiteral("总分：20</b> / 100&"))) << total.toStdString();
+        EXPECT_TRUE(total.contains(QStringLiteral("及格线：60&"))) << total.toStdString();
         EXPECT_TRUE(total.contains(QStringLiteral("未及格")));
+        EXPECT_TRUE(total.contains(QRegularExpression(QStringLiteral("用时：\\d+ 分 \\d\\d 秒"))))
+            << total.toStdString();
         // 考试记录 over the score window: this hand-in.
         click(testsupport::find<QPushButton>(k, "btnHistory"));
         auto *history = testsupport::shownWindow<TFrm_ExamHistory>();
@@ -626,6 +627,7 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("20"));
         EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("未及格"));
+        EXPECT_TRUE(grid->item(0, 5)->text().endsWith(QStringLiteral(" 秒")));
         QPointer<TFrm_ExamHistory> gone(history);
         click(testsupport::find<TPictureButton>(history, "imgClose"));
         ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));

@@ -39,24 +39,34 @@ TEST(ExamScoringRules, PointsPerQuestionInHundredths) {
             << c.kind << " " << c.questions;
 }
 
-TEST(ExamScoringRules, ThePassLineIsSixtyPercentOfThePapersPoints) {
-    // A paper scored by hand: 60 of 100 passes, 59.99 does not.
-    std::vector<exam::ScoreRow> rows(2);
-    rows[0].scoreTotal = 40;
-    rows[0].score = 30;
-    rows[1].scoreTotal = 60;
-    rows[1].score = 30;
+TEST(ExamScoringRules, ThePassLineIsSixtyPercentOfThePapersNominalPoints) {
+    // A paper of 100 nominal points whose shared-stem part of 7 questions rounds to 24.01 and
+    // whose case part of 13 rounds to 36.01: 60 passes, although the rounded total is 100.02.
+    std::vector<exam::ScoreRow> rows(3);
+    const struct { qint64 kind, questions; } parts[] = {{1, 40}, {3, 7}, {7, 13}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const qint64 each =
+            exam::pointsHundredths(parts[i].kind, parts[i].questions, exam::TitleLevel::AssociateSenior, 0);
+        rows[i].scoreTotal = double(each * parts[i].questions) / 100.0;
+        rows[i].nominal = double(exam::nominalHundredths(parts[i].kind, parts[i].questions,
+                                                         exam::TitleLevel::AssociateSenior, each)) /
+                          100.0;
+    }
+    rows[0].score = 40;
+    rows[1].score = 20;
     const exam::Totals t = exam::totals(rows);
-    EXPECT_DOUBLE_EQ(t.possible, 100);
-    EXPECT_DOUBLE_EQ(exam::passLine(t.possible), 60);
+    EXPECT_DOUBLE_EQ(t.possible, 100.02);
+    EXPECT_DOUBLE_EQ(t.nominal, 100);
+    EXPECT_DOUBLE_EQ(t.points, 60);
     exam::Attempt a;
     a.possible = t.possible;
+    a.nominal = t.nominal;
     a.points = t.points;
+    EXPECT_DOUBLE_EQ(a.passLine(), 60);
     EXPECT_TRUE(a.passed());
     a.points = 59.99;
     EXPECT_FALSE(a.passed());
-    // Parts worth 23.98 and 36.02 add up to 60 on the dot.
-    EXPECT_DOUBLE_EQ(exam::passLine(23.98 + 36.02 + 40), 60);
+    EXPECT_EQ(exam::durationText(5225), QStringLiteral("87 分 05 秒"));
 }
 
 TEST(ExamScoringRules, AccuracyRoundsHalvesToEven) {
