@@ -215,10 +215,11 @@ int main(int argc, char **argv) {
     }
     print("scoring, error book, study records and history in one transaction (core)", summary(scoring));
 
-    // The history view with 200 attempts: made, filled, shown and painted once.
+    // The history view with 1,000 attempts: made, filled, shown and painted once.
     const std::vector<exam::ScoreRow> lastRows = exam::attempts(dm).back().parts;
-    for (int i = int(exam::attempts(dm).size()); i < 200; ++i)
-        exam::recordAttempt(dm, exam->paper().level, lastRows, QDateTime::currentDateTime().addDays(i - 200));
+    for (int i = int(exam::attempts(dm).size()); i < 1000; ++i)
+        exam::recordAttempt(dm, exam->paper().level, lastRows, QDateTime::currentDateTime().addDays(i - 1000),
+                            5000 + i);
     std::vector<double> history;
     for (int run = 0; run < 9; ++run) {
         QElapsedTimer t;
@@ -228,7 +229,7 @@ int main(int argc, char **argv) {
         history.push_back(double(t.nsecsElapsed()) / 1e6);
         delete w;
     }
-    print("history view with 200 attempts, open to painted", summary(history));
+    print("history view with 1,000 attempts, open to painted", summary(history));
 
     delete exam;
     return 0;

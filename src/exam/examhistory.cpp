@@ -8,6 +8,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLegendMarker>
@@ -17,10 +18,13 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <map>
+#include <utility>
 
 namespace quelvo {
 
 namespace {
+// The attempts the chart draws; the ones before are summed up under it.
+constexpr size_t kChartedAttempts = 30;
 // One colour per part line, after the total's blue.
 const char *const kPartColours[] = {"#43a047", "#fb8c00", "#8e24aa", "#00897b", "#6d4c41", "#546e7a"};
 } // namespace
@@ -43,9 +47,16 @@ TFrm_ExamHistory::TFrm_ExamHistory(db::TDm_Sqlite &dm, QWidget *over)
                                      QStringLiteral("用时")});
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(26);
+    // Fixed widths: sizing columns to their contents would read every row.
     QHeaderView *header = grid->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (const auto &[column, width] : {std::pair{1, 76}, {2, 46}, {3, 52}, {4, 52}, {5, 84}})
+        grid->setColumnWidth(column, width);
+    ui_->cmbLevel->addItems({QStringLiteral("全部级别"),
+                             exam::titleLevelName(exam::TitleLevel::AssociateSenior),
+                             exam::titleLevelName(exam::TitleLevel::FullSenior)});
+    connect(ui_->cmbLevel, &QComboBox::currentIndexChanged, this, guarded([this](int i) { showLevel(i); }));
 
     chart_ = new QChartView(ui_->pnlChart);
     chart_->setObjectName(QStringLiteral("chartHistory"));
@@ -79,8 +90,19 @@ void TFrm_ExamHistory::keyPressEvent(QKeyEvent *e) {
 }
 
 void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
-    const std::vector<exam::Attempt> all = exam::attempts(dm);
+    attempts_ = exam::attempts(dm);
+    showLevel(ui_->cmbLevel->currentIndex());
+}
+
+void TFrm_ExamHistory::showLevel(int levelChoice) {
+    // 全部级别, or the attempts of one level (the combo's items 1 and 2).
+    std::vector<exam::Attempt> all;
+    for (const exam::Attempt &a : attempts_)
+        if (levelChoice <= 0 ||
+            a.level == (levelChoice == 1 ? exam::TitleLevel::AssociateSenior : exam::TitleLevel::FullSenior))
+            all.push_back(a);
     QTableWidget *grid = ui_->gridAttempts;
+    grid->setUpdatesEnabled(false);
     grid->setRowCount(int(all.size()));
     for (size_t i = 0; i < all.size(); ++i) {
         const exam::Attempt &a = all[all.size() - 1 - i]; // newest first
@@ -99,8 +121,18 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
             grid->setItem(int(i), c, item);
         }
     }
+    grid->setUpdatesEnabled(true);
     ui_->lblEmpty->setVisible(all.empty());
     ui_->lblEmpty->raise();
+
+    const exam::HistoryChart data = exam::historyChart(all, kChartedAttempts);
+    ui_->lblOlder->setText(data.older > 0
+                               ? QStringLiteral("图中为最近 %1 次；更早的 %2 次：平均 %3 分，及格 %4 次")
+                                     .arg(kChartedAttempts)
+                                     .arg(data.older)
+                                     .arg(exam::pointsText(data.olderMean))
+                                     .arg(data.olderPassed)
+                               : QString());
 
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("成绩走势"));
@@ -113,10 +145,10 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
     auto *attempt = new QValueAxis;
     attempt->setTitleText(QStringLiteral("第几次考试"));
     attempt->setLabelFormat(QStringLiteral("%d"));
-    attempt->setRange(0.5, std::max<double>(1, double(all.size())) + 0.5);
+    attempt->setRange(data.first - 0.5, data.last + 0.5);
     attempt->setTickType(QValueAxis::TicksDynamic);
-    attempt->setTickAnchor(1);
-    attempt->setTickInterval(std::max(1.0, std::ceil(double(all.size()) / 10.0)));
+    attempt->setTickAnchor(data.first);
+    attempt->setTickInterval(std::max(1.0, std::ceil((data.last - data.first + 1) / 10.0)));
     auto *points = new QValueAxis;
     points->setTitleText(QStringLiteral("分数"));
     auto *percent = new QValueAxis;
@@ -127,39 +159,27 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
     chart->addAxis(points, Qt::AlignLeft);
     chart->addAxis(percent, Qt::AlignRight);
 
-    auto *total = new QLineSeries;
+    const auto line = [](const std::vector<exam::HistoryChart::Point> &pts) {
+        auto *s = new QLineSeries;
+        for (const exam::HistoryChart::Point &p : pts)
+            s->append(p.x, p.y);
+        return s;
+    };
+    QLineSeries *total = line(data.total);
     total->setName(QStringLiteral("总分"));
     total->setPen(QPen(QColor("#1565c0"), 3));
     total->setPointsVisible(true);
-    auto *pass = new QLineSeries;
+    QLineSeries *pass = line(data.pass);
     pass->setName(QStringLiteral("及格线"));
     pass->setPen(QPen(QColor("#c62828"), 2, Qt::DashLine));
-    std::map<QString, QLineSeries *> parts;
-    std::vector<QString> partOrder;
-    double top = 0;
-    for (size_t i = 0; i < all.size(); ++i) {
-        const double x = double(i + 1);
-        total->append(x, all[i].points);
-        pass->append(x, all[i].passLine());
-        top = std::max({top, all[i].possible, all[i].points});
-        for (const exam::ScoreRow &r : all[i].parts) {
-            QLineSeries *&line = parts[r.title];
-            if (!line) {
-                line = new QLineSeries;
-                line->setName(r.title); // its accuracy, on the right-hand axis
-                partOrder.push_back(r.title);
-            }
-            line->append(x, double(r.accuracy));
-        }
-    }
-    if (all.size() == 1) {
+    if (data.pass.size() == 1) {
         // A single attempt still draws its pass line across the plot.
         pass->clear();
-        pass->append(0.5, all[0].passLine());
-        pass->append(1.5, all[0].passLine());
+        pass->append(data.first - 0.5, data.pass[0].y);
+        pass->append(data.first + 0.5, data.pass[0].y);
     }
     // Points in steps of 25 and accuracy in steps of 20 share the same six grid lines.
-    points->setRange(0, top > 0 ? std::ceil(top / 25.0) * 25.0 : 100);
+    points->setRange(0, data.top > 0 ? std::ceil(data.top / 25.0) * 25.0 : 100);
     points->setTickCount(6);
     percent->setTickCount(6);
     points->setLabelFormat(QStringLiteral("%d"));
@@ -168,14 +188,24 @@ void TFrm_ExamHistory::fill(db::TDm_Sqlite &dm) {
         s->attachAxis(attempt);
         s->attachAxis(points);
     }
+    // Each part kind's accuracy, on the right-hand axis: one piece per unbroken run of attempts,
+    // in the kind's colour, named once in the legend.
     int colour = 0;
-    for (const QString &title : partOrder) {
-        QLineSeries *s = parts[title];
-        s->setPen(QPen(QColor(kPartColours[colour++ % std::size(kPartColours)]), 1.5));
-        s->setPointsVisible(true);
-        chart->addSeries(s);
-        s->attachAxis(attempt);
-        s->attachAxis(percent);
+    for (const exam::HistoryChart::PartLine &part : data.parts) {
+        const QPen pen(QColor(kPartColours[colour++ % std::size(kPartColours)]), 1.5);
+        bool named = false;
+        for (const auto &run : part.runs) {
+            QLineSeries *s = line(run);
+            s->setName(part.title);
+            s->setPen(pen);
+            s->setPointsVisible(true);
+            chart->addSeries(s);
+            s->attachAxis(attempt);
+            s->attachAxis(percent);
+            if (std::exchange(named, true))
+                for (QLegendMarker *m : chart->legend()->markers(s))
+                    m->setVisible(false);
+        }
     }
     QChart *old = chart_->chart();
     chart_->setChart(chart);

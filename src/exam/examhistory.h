@@ -1,6 +1,9 @@
 #pragma once
+#include "exam/history.h"
+
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TFrm_ExamHistory;
@@ -13,8 +16,10 @@ namespace db {
 class TDm_Sqlite;
 }
 
-// "考试记录": every hand-in kept, newest first (time, level, total, pass line, passed or not), and
-// a chart over the attempts of the total and of each part's accuracy, with the pass line drawn.
+// "考试记录": every hand-in kept, newest first (time, level, total, pass line, passed or not, time
+// used), and a chart of the latest 30 attempts' totals and each part kind's accuracy, with the pass
+// line drawn, the older attempts summed up under it ("lblOlder"); "cmbLevel" shows one level's
+// attempts apart.
 // Borderless, application-modal, freed when closed; opened from the score window and from the
 // home panel. Its widgets are those of its form (examhistory.ui): "gridAttempts", "pnlChart"
 // (holding the chart view "chartHistory"), "lblEmpty", "imgClose".
@@ -33,7 +38,10 @@ protected:
 
 private:
     void fill(db::TDm_Sqlite &dm);
+    // Shows the attempts of the level chosen in "cmbLevel" (0 all, 1 associate senior, 2 senior).
+    void showLevel(int levelChoice);
     std::unique_ptr<Ui::TFrm_ExamHistory> ui_;
+    std::vector<exam::Attempt> attempts_;
     QChartView *chart_ = nullptr;
 };
 

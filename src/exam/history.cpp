@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <map>
 
 namespace quelvo::exam {
 
@@ -136,6 +137,39 @@ std::vector<Attempt> attempts(db::TDm_Sqlite &dm) {
         out[*found].parts.push_back(r);
     }
     return out;
+}
+
+HistoryChart historyChart(const std::vector<Attempt> &attempts, size_t recent) {
+    HistoryChart c;
+    const size_t from = attempts.size() > recent ? attempts.size() - recent : 0;
+    double sum = 0;
+    for (size_t i = 0; i < from; ++i) {
+        sum += attempts[i].points;
+        c.olderPassed += attempts[i].passed() ? 1 : 0;
+    }
+    c.older = qint64(from);
+    c.olderMean = from > 0 ? hundredths(sum / double(from)) : 0;
+    c.first = double(from + 1);
+    c.last = double(std::max(attempts.size(), from + 1));
+    std::map<qint64, size_t> lineOf; // kind → its line
+    for (size_t i = from; i < attempts.size(); ++i) {
+        const Attempt &a = attempts[i];
+        const double x = double(i + 1);
+        c.total.push_back({x, a.points});
+        c.pass.push_back({x, a.passLine()});
+        c.top = std::max({c.top, a.nominal, a.possible, a.points});
+        for (const ScoreRow &r : a.parts) {
+            auto [at, added] = lineOf.try_emplace(r.subjectTypeId, c.parts.size());
+            if (added)
+                c.parts.push_back({r.subjectTypeId, r.title, {}});
+            HistoryChart::PartLine &line = c.parts[at->second];
+            // A new run unless the line's last point is the attempt just before this one.
+            if (line.runs.empty() || line.runs.back().back().x != x - 1)
+                line.runs.emplace_back();
+            line.runs.back().push_back({x, double(r.accuracy)});
+        }
+    }
+    return c;
 }
 
 Attempt latestAttempt(db::TDm_Sqlite &dm) {

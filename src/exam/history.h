@@ -49,6 +49,30 @@ Attempt latestAttempt(db::TDm_Sqlite &dm);
 // Every attempt kept, oldest first, each with its parts in paper order.
 std::vector<Attempt> attempts(db::TDm_Sqlite &dm);
 
+// What the history chart draws of `attempts` (oldest first): the latest `recent` of them, numbered
+// by their place among all (1 the oldest), with the total, the pass line and each part kind's
+// accuracy; the attempts before them only summed up. A part kind's line breaks where an attempt
+// had no part of that kind: each unbroken run is one piece.
+struct HistoryChart {
+    struct Point {
+        double x, y;
+        friend bool operator==(const Point &, const Point &) = default;
+    };
+    struct PartLine {
+        qint64 kind = 0; // SUBJECT_TYPE_ID
+        QString title;   // the part's title where it first appears
+        std::vector<std::vector<Point>> runs;
+    };
+    std::vector<Point> total, pass;
+    std::vector<PartLine> parts; // in the order the kinds first appear
+    double first = 1, last = 1;  // the numbers of the first and last attempt drawn
+    double top = 0;              // the highest points of the attempts drawn
+    qint64 older = 0;            // attempts before the ones drawn
+    double olderMean = 0;        // their mean total
+    qint64 olderPassed = 0;      // how many of them passed
+};
+HistoryChart historyChart(const std::vector<Attempt> &attempts, size_t recent);
+
 // The total and the pass line of score rows, as the score window shows them.
 struct Totals {
     double points = 0;

@@ -23,6 +23,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QPointer>
@@ -647,25 +648,48 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     click(button("img2"));
     ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
 
-    // From the home panel: both, newest first, and the chart of the total, the pass line and
-    // each part's accuracy.
+    // A third, of the first level again, every question right.
+    startExam(1);
+    run->exec("update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in (3,7)");
+    handIn(button("btn5"),
+           [&](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
+    click(button("img2"));
+    ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
+
+    // From the home panel: all three, newest first, and the chart of the total, the pass line and
+    // each part kind's accuracy; the single-choice line breaks at the senior paper, which has none.
     click(find<QPushButton>(run->main(), "btnExamHistory"));
     auto *history = testsupport::shownWindow<TFrm_ExamHistory>();
     ASSERT_TRUE(history);
     QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
-    ASSERT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(grid->item(0, 1)->text(), exam::titleLevelName(exam::TitleLevel::FullSenior));
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(1, 1)->text(), exam::titleLevelName(exam::TitleLevel::FullSenior));
     EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("及格"));
-    EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("未及格"));
+    EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("及格"));
+    EXPECT_EQ(grid->item(2, 4)->text(), QStringLiteral("未及格"));
     EXPECT_FALSE(testsupport::find<QLabel>(history, "lblEmpty")->isVisible());
-    QChart *chart = testsupport::find<QChartView>(history, "chartHistory")->chart();
-    QStringList series;
-    for (QAbstractSeries *s : chart->series())
-        series << s->name();
-    // Four parts in the first paper, two in the second (their titles shared where they match).
-    EXPECT_EQ(series.mid(0, 2), QStringList({QStringLiteral("总分"), QStringLiteral("及格线")}));
-    EXPECT_GE(series.size(), 2 + 4);
-    EXPECT_EQ(static_cast<QLineSeries *>(chart->series()[0])->count(), 2);
+    const auto lines = [&] {
+        std::map<QString, std::vector<std::vector<QPointF>>> out;
+        for (QAbstractSeries *s : testsupport::find<QChartView>(history, "chartHistory")->chart()->series()) {
+            const QList<QPointF> points = static_cast<QLineSeries *>(s)->points();
+            out[s->name()].emplace_back(points.begin(), points.end());
+        }
+        return out;
+    };
+    auto drawn = lines();
+    ASSERT_EQ(drawn["总分"].size(), 1u);
+    EXPECT_EQ(drawn["总分"][0].size(), 3u);
+    EXPECT_EQ(drawn["总分"][0][0], QPointF(1, 20));
+    EXPECT_EQ(drawn["单选题"], (std::vector<std::vector<QPointF>>{{QPointF(1, 100)}, {QPointF(3, 100)}}));
+    ASSERT_EQ(drawn["多选题"].size(), 1u);
+    EXPECT_EQ(drawn["多选题"][0].size(), 3u);
+    // One level apart: the senior attempt alone.
+    testsupport::find<QComboBox>(history, "cmbLevel")->setCurrentIndex(2);
+    ASSERT_EQ(grid->rowCount(), 1);
+    drawn = lines();
+    ASSERT_EQ(drawn["总分"].size(), 1u);
+    EXPECT_EQ(drawn["总分"][0].size(), 1u);
+    EXPECT_EQ(drawn.count("单选题"), 0u);
     history->close();
 }
 

@@ -248,3 +248,46 @@ TEST_F(ExamScoring, AFailingStatementLeavesScoresAndErrorBookAsTheyWere) {
     EXPECT_TRUE(exam::attempts(data->dm).empty());
     EXPECT_EQ(data->count("select count(*) from study_answer"), 0);
 }
+
+// The history chart: the latest attempts numbered by their place among all, the older ones summed
+// up, each part kind on one line that breaks where an attempt had no part of that kind (a senior
+// paper has no single-choice part), whatever the part is called.
+TEST(ExamHistoryChart, PartLinesFollowTheKindAndBreakWhereAnAttemptHadNone) {
+    const auto attempt = [](double points, std::vector<std::pair<qint64, qint64>> parts) {
+        exam::Attempt a;
+        a.points = points;
+        a.possible = 100.02;
+        a.nominal = 100;
+        for (const auto &[kind, accuracy] : parts) {
+            exam::ScoreRow r;
+            r.subjectTypeId = kind;
+            r.title = kind == 1 ? QStringLiteral("单选题") : QStringLiteral("多选题 %1").arg(accuracy);
+            r.accuracy = accuracy;
+            a.parts.push_back(r);
+        }
+        return a;
+    };
+    const std::vector<exam::Attempt> all{
+        attempt(50, {{1, 10}, {2, 20}}), attempt(55, {{1, 11}, {2, 21}}), attempt(61, {{1, 12}, {2, 22}}),
+        attempt(70, {{2, 23}}),          attempt(72, {{1, 14}, {2, 24}}),
+    };
+    using P = exam::HistoryChart::Point;
+    const exam::HistoryChart c = exam::historyChart(all, 4);
+    EXPECT_EQ(c.older, 1);
+    EXPECT_DOUBLE_EQ(c.olderMean, 50);
+    EXPECT_EQ(c.olderPassed, 0);
+    EXPECT_DOUBLE_EQ(c.first, 2);
+    EXPECT_DOUBLE_EQ(c.last, 5);
+    EXPECT_EQ(c.total, (std::vector<P>{{2, 55}, {3, 61}, {4, 70}, {5, 72}}));
+    EXPECT_EQ(c.pass, (std::vector<P>{{2, 60}, {3, 60}, {4, 60}, {5, 60}}));
+    ASSERT_EQ(c.parts.size(), 2u);
+    EXPECT_EQ(c.parts[0].kind, 1);
+    EXPECT_EQ(c.parts[0].runs, (std::vector<std::vector<P>>{{{2, 11}, {3, 12}}, {{5, 14}}}));
+    EXPECT_EQ(c.parts[1].kind, 2);
+    EXPECT_EQ(c.parts[1].title, QStringLiteral("多选题 21")); // the title where the kind first shows
+    EXPECT_EQ(c.parts[1].runs, (std::vector<std::vector<P>>{{{2, 21}, {3, 22}, {4, 23}, {5, 24}}}));
+    // All of them when they fit; none at all gives an empty chart.
+    EXPECT_EQ(exam::historyChart(all, 30).older, 0);
+    const exam::HistoryChart none = exam::historyChart({}, 30);
+    EXPECT_TRUE(none.total.empty() && none.parts.empty());
+}
