@@ -330,8 +330,24 @@ void TFrm_Problem::restoreKeptAnswers() {
     }
     if (choices.empty())
         return;
-    // The options are ticked once the page is there; the card and counters already are.
+    // The options are ticked once the page is there; the card and counters already are. 继续上次:
+    // the page opens at the question after the one answered last (at the last one, if that was it).
     wb1->execScriptWhenLoaded(pages::restoreChoicesScript(choices));
+    const qint64 last = records::lastAnsweredNumber(dm_, ctx_.treeId);
+    if (last > 0)
+        wb1->execScriptWhenLoaded(showQuestionScript(int(std::min<qint64>(last + 1, card_.count()))));
+}
+
+QString TFrm_Problem::showQuestionScript(int n) const {
+    const auto unboxed = unboxed_.find(n);
+    if (unboxed == unboxed_.end())
+        return QStringLiteral("function showpoint(){document.location.href = '#") + pages::cardAnchor(n) +
+               QStringLiteral("';}showpoint();");
+    // An item without a numbered box is brought into view by its own element (a numbered box of
+    // the same number, in an exercise chapter, still comes first).
+    return QStringLiteral("(function(){if(document.getElementById('%1')){document.location.href='#%1';"
+                          "return;}var t=document.getElementById(%2);if(t)t.scrollIntoView();})();")
+        .arg(pages::cardAnchor(n), pages::TWebBrowser::jsString(unboxed->second));
 }
 
 void TFrm_Problem::btnRestartClick() {
@@ -438,20 +454,7 @@ void TFrm_Problem::loadReviewPage(const std::vector<records::QuestionKey> &quest
 
 void TFrm_Problem::BtnOnclick(QPushButton *button) {
     commands_->commit(); // a jump by the card moves on
-    const int n = AnswerCardView::numberOf(button);
-    const auto unboxed = unboxed_.find(n);
-    if (unboxed == unboxed_.end()) {
-        wb1->execScript(QStringLiteral("function showpoint(){document.location.href = '#") +
-                        pages::cardAnchor(n) + QStringLiteral("';}showpoint();"));
-        return;
-    }
-    // An item without a numbered box is brought into view by its own element (a numbered box of
-    // the same number, in an exercise chapter, still comes first).
-    const QString anchor = pages::cardAnchor(n);
-    wb1->execScript(
-        QStringLiteral("(function(){if(document.getElementById('%1')){document.location.href='#%1';"
-                       "return;}var t=document.getElementById(%2);if(t)t.scrollIntoView();})();")
-            .arg(anchor, pages::TWebBrowser::jsString(unboxed->second)));
+    wb1->execScript(showQuestionScript(AnswerCardView::numberOf(button)));
 }
 
 void TFrm_Problem::wb1BeforeNavigate2(const pages::PageCommand &cmd) {

@@ -72,6 +72,8 @@ private:
     // The chapter's kept answers: the card and counters at once, the page's options once it
     // has loaded.
     void restoreKeptAnswers();
+    // The script that brings question `n` of the card into view.
+    QString showQuestionScript(int n) const;
     // 重新练习: after a confirmation, forgets the chapter's answers and starts the page over.
     void btnRestartClick();
     // The questions of the review page answered wrong (at the end of a session they are offered

@@ -54,6 +54,11 @@ public:
           latest(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT from "
                                    "study_latest where TREE_ID=? order by PROBLEM_NO")),
           clearLatest(c, QStringLiteral("delete from study_latest where TREE_ID=?")),
+          // A latest answer is written anew each time (insert or replace): the highest row is the
+          // answer given last.
+          lastAnswered(
+              c, QStringLiteral("select PROBLEM_NO from study_latest where TREE_ID=? order by rowid desc "
+                                "limit 1")),
           total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
           due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, STABILITY, LAST_REVIEW from study_review where "
                                 "MASTERED=0 and DUE<=? order by DUE, LEVEL_TYPE, LEVEL_ID")),
@@ -90,7 +95,8 @@ public:
 
     db::Connection &c;
     db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, replan, allReviews, dropReview,
-        review, chapterReviews, latest, clearLatest, total, due, answers, upcoming, dueCount, masteredCount;
+        review, chapterReviews, latest, clearLatest, lastAnswered, total, due, answers, upcoming, dueCount,
+        masteredCount;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
     // Each question's answer history as the open mistakes need it, read once per opening of the
@@ -294,6 +300,13 @@ std::vector<GradedAnswer> chapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {
         out.push_back(a);
     }
     return out;
+}
+
+qint64 lastAnsweredNumber(db::TDm_Sqlite &dm, qint64 treeId) {
+    db::Statement &s = store(dm).lastAnswered;
+    const qint64 n = s.query({treeId}) ? s.integer(0) : 0;
+    s.done();
+    return n;
 }
 
 void clearChapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {

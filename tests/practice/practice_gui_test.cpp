@@ -225,6 +225,12 @@ TEST_F(Practice, AnswersAreKeptAcrossAReopenAndAChapterCanStartOver) {
             .arg(wrong2);
     ASSERT_TRUE(waitFor([&] { return page(w)->evaluate(checked2).toBool(); }));
     EXPECT_EQ(page(w)->getValue("result_" + id2), QString("error"));
+    // 继续上次: the page opens at the question after the one answered last.
+    EXPECT_TRUE(waitFor([&] {
+        return std::abs(page(w)
+                            ->evaluate("document.getElementById('point_3').getBoundingClientRect().top")
+                            .toDouble()) < 2;
+    })) << page(w)->evaluate("window.scrollY").toDouble();
 
     // 重新练习, cancelled: nothing changes; confirmed: the chapter starts over.
     QPushButton *restart = find<QPushButton>(w, "btnRestart");
