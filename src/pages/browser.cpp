@@ -226,15 +226,56 @@ document.addEventListener('change', function (ev) {
 }, true);
 )JS";
 
+// Reading comfort, from the application's own script world (the page text is untouched):
+//  - the shared stem of a case (a "font-size:18px" block that is not a heading, followed by its
+//    sub-questions' boxes) stays at the top of the view while its sub-questions are on screen:
+//    the stem and its boxes are gathered in a section of their own, in which the stem sticks;
+//  - the B-type choice lists are drawn large enough to hit.
+const char *kReadingScript = R"JS(
+(function () {
+  function style() {
+    var st = document.createElement('style');
+    st.id = 'quelvo-reading';
+    st.textContent = '.quelvo-stem{position:sticky;top:0;z-index:2;background:#fff;' +
+      'box-shadow:0 2px 4px rgba(0,0,0,.18);padding:2px 4px;margin-bottom:6px;}' +
+      'select[id^=problem_]{font-size:15px;min-width:6em;min-height:26px;margin:2px 6px 2px 0;}';
+    document.head.appendChild(st);
+  }
+  function isHeading(d) {
+    var p = d.firstElementChild;
+    return !p || p.tagName !== 'P' || (p.childNodes.length === 1 && p.firstChild.tagName === 'B');
+  }
+  document.addEventListener('DOMContentLoaded', function () {
+    if (document.head) style();
+    var kids = Array.prototype.slice.call(document.body.children);
+    for (var i = 0; i < kids.length; i++) {
+      var d = kids[i];
+      if (d.tagName !== 'DIV' || d.getAttribute('style') !== 'font-size:18px' || isHeading(d)) continue;
+      var next = d.nextElementSibling;
+      if (!next || !next.classList.contains('wk')) continue;
+      var section = document.createElement('section');
+      section.className = 'quelvo-case';
+      d.parentNode.insertBefore(section, d);
+      section.appendChild(d);
+      d.classList.add('quelvo-stem');
+      while (section.nextElementSibling && section.nextElementSibling.classList.contains('wk'))
+        section.appendChild(section.nextElementSibling);
+    }
+  });
+})();
+)JS";
+
 // The page themes: rules over the page's own (every one !important, since the question markup
 // colours its boxes and answer blocks in style attributes). The right and wrong colours are the
 // answer card's, outside the page; the answer blocks stay apart from the question boxes.
 const char *kEyeCareCss = "html,body{background:#f3ead3 !important;color:#3e3a30 !important;}"
+                          ".quelvo-stem{background:#f3ead3 !important;}"
                           ".wk{background:#f8f1df !important;border-color:#cbbd95 !important;}"
                           ".wk:hover{background:#efe3c3 !important;}"
                           ".Answer{background:#e6f0dc !important;color:#2f3a28 !important;}";
 const char *kNightCss =
     ":root{color-scheme:dark;}html,body{background:#1d1f23 !important;color:#d5d7db !important;}"
+    ".quelvo-stem{background:#1d1f23 !important;}"
     ".wk{background:#25282d !important;border-color:#3d434d !important;color:#d5d7db !important;}"
     ".wk:hover{background:#2c3036 !important;}"
     ".Answer{background:#17303f !important;color:#cde3f0 !important;}"
@@ -324,10 +365,47 @@ const char *kKeyScript = R"JS(
     mark(bs[j]);
   }
   function clickIn(box, selector) { var e = box.querySelector(selector); if (e) e.click(); }
+  // The B-type items: their choice lists, in page order.
+  function lists() { return Array.prototype.slice.call(document.querySelectorAll('select[id^=problem_]')); }
+  function goList(from, step) {
+    var ls = lists();
+    if (!ls.length) return false;
+    var i = ls.indexOf(from);
+    var j = i < 0 ? 0 : Math.max(0, Math.min(ls.length - 1, i + step));
+    ls[j].focus();
+    ls[j].scrollIntoView({ block: 'center' });
+    return true;
+  }
   document.addEventListener('keydown', function (ev) {
     if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
     var t = ev.target, tag = t && t.tagName;
+    if (tag === 'SELECT' && !exam && /^problem_/.test(t.id)) {
+      // The focused B-type item takes the letter typed; ↓/J and ↑/K go to the next or previous
+      // item instead of running through the letters (each of which would be an answer).
+      var key = ev.key, letter = /^[a-oA-O]$/.test(key) ? key.toUpperCase() : '';
+      var has = letter && Array.prototype.some.call(t.options, function (o) { return o.value === letter; });
+      if (has) {
+        if (t.value !== letter) {
+          t.value = letter;
+          t.dispatchEvent(new Event('change', { bubbles: true }));
+        }
+      } else if (key === 'ArrowDown' || key === 'j' || key === 'J') {
+        goList(t, 1);
+      } else if (key === 'ArrowUp' || key === 'k' || key === 'K') {
+        goList(t, -1);
+      } else {
+        return;
+      }
+      ev.preventDefault();
+      ev.stopPropagation();
+      return;
+    }
     if (tag === 'TEXTAREA' || tag === 'SELECT' || (tag === 'INPUT' && t.type === 'text')) return;
+    if (!exam && !boxes().length && (ev.key === 'ArrowDown' || ev.key === 'j' || ev.key === 'J') && goList(null, 1)) {
+      ev.preventDefault();
+      ev.stopPropagation();
+      return;
+    }
     var b = current || nearestTop();
     if (!b) return;
     var k = ev.key, handled = true;
@@ -508,6 +586,7 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
                      QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-compat", QString::fromUtf8(kCompatScript), QWebEngineScript::MainWorld},
           std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld},
+          std::tuple{"quelvo-reading", QString::fromUtf8(kReadingScript), QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-no-real-time", QString::fromUtf8(kNoRealTimeScript),
                      QWebEngineScript::MainWorld}}) {
         QWebEngineScript script;

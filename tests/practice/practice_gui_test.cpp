@@ -440,6 +440,40 @@ TEST_F(Practice, ALongReviewComesInBatches) {
     }));
 }
 
+// A case's shared stem stays at the top of the view while its sub-questions are read, and gives
+// way to the next case's stem.
+TEST_F(Practice, ACasesStemStaysInViewWhileItsSubQuestionsAreRead) {
+    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    int row = -1;
+    for (int r = 0; r < grid->rowCount() && row < 0; ++r)
+        if (grid->item(r, 1)->text().contains(QString("案例分析")))
+            row = r;
+    ASSERT_GE(row, 0);
+    TFrm_Problem *w = openChapter(row);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(waitFor([&] { return js(w, "document.querySelectorAll('.quelvo-stem').length") != "0"; }));
+    // The first case's last sub-question at the top: its stem is above it, stuck at the top.
+    const auto top = [&](const QString &selector) {
+        return page(w)
+            ->evaluate(QStringLiteral("document.querySelector(%1).getBoundingClientRect().top")
+                           .arg(pages::TWebBrowser::jsString(selector)))
+            .toDouble();
+    };
+    page(w)->execScript("var s=document.querySelector('.quelvo-case');var b=s.querySelectorAll('.wk');"
+                        "b[b.length-1].scrollIntoView();");
+    ASSERT_TRUE(waitFor([&] { return page(w)->evaluate("window.scrollY").toDouble() > 200; }));
+    EXPECT_NEAR(top(".quelvo-case .quelvo-stem"), 0, 1.5);
+    // Further down, the next case's stem is the one at the top.
+    page(w)->execScript("var s=document.querySelectorAll('.quelvo-case')[1];var b=s.querySelectorAll('.wk');"
+                        "b[b.length-1].scrollIntoView();");
+    ASSERT_TRUE(waitFor([&] {
+        return std::abs(top(".quelvo-case:nth-of-type(2) .quelvo-stem")) < 1.5 ||
+               js(w, "document.querySelectorAll('.quelvo-case').length") == "1";
+    }));
+    EXPECT_LT(top(".quelvo-case .quelvo-stem"), -10);
+}
+
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
@@ -477,6 +511,16 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     ASSERT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Right; }));
     // The first choice is the one that counts; the change only colours the card.
     ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest") == 1; }));
+    // The keys of a focused item: ↓ goes to the next item without answering this one, and the
+    // next item takes the letter typed at once.
+    const QString second = js(w, "document.querySelectorAll('select')[1].id");
+    page(w)->execScript(QStringLiteral("document.getElementById('problem_%1').focus();").arg(first));
+    EXPECT_TRUE(testsupport::typeInPage(page(w), Qt::Key_Down));
+    EXPECT_EQ(js(w, "document.activeElement.id"), second);
+    EXPECT_EQ(js(w, "document.activeElement.value"), QString("daan"));
+    EXPECT_TRUE(testsupport::typeInPage(page(w), Qt::Key_C));
+    EXPECT_EQ(js(w, "document.activeElement.value"), QString("C"));
+    ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest") == 2; }));
     EXPECT_EQ(
         count("select count(*) from study_latest where IS_RIGHT=0 and USER_ANSWER='" + wrongLetter + "'"), 1);
     // A B-type mistake comes back too: the review page shows B-type items in their own shape.
