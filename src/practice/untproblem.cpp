@@ -13,6 +13,7 @@
 #include "ui/chrome.h"
 #include "ui/pictures.h"
 #include "ui/publicunit.h"
+#include "ui/windowtheme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,9 +124,13 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
          {prefs::PageTheme::Standard, prefs::PageTheme::EyeCare, prefs::PageTheme::Night})
         themeBox_->addItem(prefs::themeName(t), int(t));
     themeBox_->setCurrentIndex(themeBox_->findData(int(prefs::pageTheme())));
-    connect(themeBox_, &QComboBox::activated, this, [this](int index) {
-        pages::TWebBrowser::setPageTheme(prefs::PageTheme(themeBox_->itemData(index).toInt()));
-    });
+    connect(themeBox_, &QComboBox::activated, this,
+            [this](int index) { setReadingTheme(prefs::PageTheme(themeBox_->itemData(index).toInt())); });
+    // The whole window follows the theme, as its pages do (also a theme chosen in another window).
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, guarded([this](prefs::PageTheme t) {
+        applyWindowTheme(t);
+        themeBox_->setCurrentIndex(themeBox_->findData(int(t)));
+    }));
     // The title bar's actions: each runs as the window's work (a box it shows keeps the window).
     const auto action = [this](const char *name, const QString &text, void (TFrm_Problem::*run)(),
                                bool shown) {
@@ -232,6 +237,7 @@ void TFrm_Problem::build(const RunValues &run, const QString &statusText, bool r
     if (!statusText.isEmpty())
         statusPanels[0]->setText(statusText);
     new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
+    applyWindowTheme(prefs::pageTheme());
 
     hooks_ = markHooks(dm_, run, this);
     if (review)
@@ -367,6 +373,26 @@ void TFrm_Problem::btnRestartClick() {
     pages::CommandTargets targets;
     const QString body = practice::practicePageBody(dm_, ctx_, &targets);
     pages::WBLoadHTML(wb1, body, targets);
+}
+
+void TFrm_Problem::applyWindowTheme(prefs::PageTheme theme) {
+    const WindowColours c = windowColours(theme);
+    titleBar_->setTint(c.titleTint);
+    for (QWidget *w : {static_cast<QWidget *>(ScrollBox1), ScrollBox1->viewport(), cardArea_}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, w == ScrollBox1 ? c.cardBorder : c.card);
+        w->setPalette(p);
+    }
+    for (const char *legend : {"label1", "label2", "label3"})
+        if (auto *l = cardArea_->findChild<QLabel *>(QLatin1String(legend)))
+            l->setStyleSheet(
+                QStringLiteral("font-size:13px; color:%1; background:transparent;").arg(c.text.name()));
+    LblTotal->setStyleSheet(
+        QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;")
+            .arg(c.text.name()));
+    StatusBar bar{Pnl_Bottom, StatusBar1, {}};
+    std::copy(std::begin(statusPanels), std::end(statusPanels), bar.panels);
+    colourStatusBar(bar, c.bar, c.barBorder, c.text);
 }
 
 void TFrm_Problem::setCounter(QLabel *l, const QString &text) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/preferences.h"
 #include "base/runvalues.h"
 #include "practice/answercard.h"
 #include "practice/commands.h"
@@ -72,6 +73,8 @@ private:
     // The chapter's kept answers: the card and counters at once, the page's options once it
     // has loaded.
     void restoreKeptAnswers();
+    // The window's chrome in the colours of `theme` (its pages follow the theme themselves).
+    void applyWindowTheme(prefs::PageTheme theme);
     // The script that brings question `n` of the card into view.
     QString showQuestionScript(int n) const;
     // 重新练习: after a confirmation, forgets the chapter's answers and starts the page over.

@@ -1,5 +1,7 @@
 #include "ui/chrome.h"
 
+#include <QColor>
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -9,8 +11,6 @@ StatusBar buildStatusBar(QWidget *owner) {
     StatusBar bar;
     bar.Pnl_Bottom = new QWidget(owner);
     bar.Pnl_Bottom->setObjectName(QStringLiteral("Pnl_Bottom"));
-    bar.Pnl_Bottom->setStyleSheet(
-        QStringLiteral("#Pnl_Bottom{background:#e8f1fa; border-top:1px solid #b7cde3;}"));
     bar.Pnl_Bottom->setAttribute(Qt::WA_StyledBackground);
     bar.StatusBar1 = new QWidget(bar.Pnl_Bottom);
     bar.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -27,10 +27,18 @@ StatusBar buildStatusBar(QWidget *owner) {
         if (i < 3)
             p->setFixedWidth(widths[i]);
         p->setAlignment((i == 1 || i == 3 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-        p->setStyleSheet(QStringLiteral("color:#37474f; font-size:13px;"));
         row->addWidget(p, i == 3 ? 1 : 0);
     }
+    colourStatusBar(bar, QColor("#e8f1fa"), QColor("#b7cde3"), QColor("#37474f"));
     return bar;
+}
+
+void colourStatusBar(const StatusBar &bar, const QColor &background, const QColor &border,
+                     const QColor &text) {
+    bar.Pnl_Bottom->setStyleSheet(QStringLiteral("#Pnl_Bottom{background:%1; border-top:1px solid %2;}")
+                                      .arg(background.name(), border.name()));
+    for (QLabel *p : bar.panels)
+        p->setStyleSheet(QStringLiteral("color:%1; font-size:13px;").arg(text.name()));
 }
 
 WindowDrag::WindowDrag(QWidget *window, std::initializer_list<QWidget *> handles)

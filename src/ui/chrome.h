@@ -1,5 +1,6 @@
 #pragma once
 // Pieces every borderless window of the application shares.
+#include <QColor>
 #include <QLabel>
 #include <QObject>
 #include <QPoint>
@@ -16,6 +17,9 @@ struct StatusBar {
     QLabel *panels[4];
 };
 StatusBar buildStatusBar(QWidget *owner);
+// Colours the status bar: its background, top border and texts.
+void colourStatusBar(const StatusBar &bar, const QColor &background, const QColor &border,
+                     const QColor &text);
 
 // Moves `window` while the left mouse button drags on any of `handles` (its title and bottom
 // bars), unless the window is maximised.

@@ -63,6 +63,16 @@ void TitleBar::layoutTo(int width) {
     imgMin->move(width - 98, 4);
 }
 
+void TitleBar::setTint(const QColor &tint) {
+    if (!tint.isValid()) {
+        background_->setPixmap(embeddedPicture(QStringLiteral("TitleBar.jpg")));
+        return;
+    }
+    QPixmap fill(8, 8);
+    fill.fill(tint);
+    background_->setPixmap(fill);
+}
+
 TPictureButton *closeImage(QWidget *band, const QString &name) {
     auto *b = new TPictureButton(name, band);
     b->resize(30, 26);

@@ -39,6 +39,8 @@ public:
 
     // Places the bar and its parts for a window `width` pixels wide.
     void layoutTo(int width);
+    // Fills the bar with `tint` instead of its picture; an invalid colour brings the picture back.
+    void setTint(const QColor &tint);
 
 signals:
     void minimiseClicked();

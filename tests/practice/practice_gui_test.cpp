@@ -569,6 +569,19 @@ TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
     EXPECT_DOUBLE_EQ(page(second)->zoom(), 1.2);
     EXPECT_EQ(js(second, background), QString("rgb(29, 31, 35)"));
     EXPECT_EQ(find<QComboBox>(second, "cmbTheme")->currentText(), QString("夜间"));
+    // The whole window is dark too, in both windows: title bar, answer card and status bar.
+    const auto chrome = [&](QWidget *window) {
+        const QImage title = find<QLabel>(window, "rzpnlTopBg")->grab().toImage();
+        return QStringList{title.pixelColor(title.width() / 2, title.height() / 2).name(),
+                           find<QWidget>(window, "ScrollBox1Card")->palette().color(QPalette::Window).name(),
+                           find<QWidget>(window, "Pnl_Bottom")->styleSheet()};
+    };
+    for (TFrm_Problem *window : {w, second}) {
+        const QStringList c = chrome(window);
+        EXPECT_EQ(c[0], QString("#16181b"));
+        EXPECT_EQ(c[1], QString("#25282d"));
+        EXPECT_TRUE(c[2].contains("#1d1f23")) << c[2].toStdString();
+    }
     // 护眼 is warm; the answer blocks keep their own colour apart from the question boxes.
     theme->setCurrentIndex(1);
     emit theme->activated(1);
@@ -587,6 +600,8 @@ TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
     emit theme->activated(0);
     ASSERT_TRUE(waitFor([&] { return js(second, background) == standard; }));
     EXPECT_EQ(prefs::pageTheme(), prefs::PageTheme::Standard);
+    EXPECT_EQ(chrome(second)[1], QString("#e3eef8"));
+    EXPECT_NE(chrome(second)[0], QString("#16181b")); // the title bar's own picture again
     EXPECT_DOUBLE_EQ(prefs::pageZoom(), 1.0);
 }
 

@@ -1,0 +1,32 @@
+#include "ui/windowtheme.h"
+
+#include "pages/browser.h"
+
+namespace quelvo {
+
+WindowColours windowColours(prefs::PageTheme theme) {
+    switch (theme) {
+    case prefs::PageTheme::EyeCare:
+        return {QColor("#8d7b4f"), QColor("#efe3c3"), QColor("#cbbd95"),
+                QColor("#f3ead3"), QColor("#cbbd95"), QColor("#3e3a30")};
+    case prefs::PageTheme::Night:
+        return {QColor("#16181b"), QColor("#25282d"), QColor("#3d434d"),
+                QColor("#1d1f23"), QColor("#3d434d"), QColor("#d5d7db")};
+    case prefs::PageTheme::Standard:
+        break;
+    }
+    return {QColor(),          QColor("#e3eef8"), QColor("#b7cde3"),
+            QColor("#e8f1fa"), QColor("#b7cde3"), QColor("#37474f")};
+}
+
+ThemeNotifier &ThemeNotifier::instance() {
+    static ThemeNotifier *n = new ThemeNotifier;
+    return *n;
+}
+
+void setReadingTheme(prefs::PageTheme theme) {
+    pages::TWebBrowser::setPageTheme(theme);
+    emit ThemeNotifier::instance().changed(prefs::pageTheme());
+}
+
+} // namespace quelvo
