@@ -199,6 +199,7 @@ void TFrm_ExamHistory::showLevel(int levelChoice) {
             s->setName(part.title);
             s->setPen(pen);
             s->setPointsVisible(true);
+            s->setMarkerSize(7); // a run of one attempt is a point alone
             chart->addSeries(s);
             s->attachAxis(attempt);
             s->attachAxis(percent);

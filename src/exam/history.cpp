@@ -157,7 +157,7 @@ HistoryChart historyChart(const std::vector<Attempt> &attempts, size_t recent) {
         const double x = double(i + 1);
         c.total.push_back({x, a.points});
         c.pass.push_back({x, a.passLine()});
-        c.top = std::max({c.top, a.nominal, a.possible, a.points});
+        c.top = std::max({c.top, a.nominal, a.points});
         for (const ScoreRow &r : a.parts) {
             auto [at, added] = lineOf.try_emplace(r.subjectTypeId, c.parts.size());
             if (added)

@@ -66,7 +66,7 @@ struct HistoryChart {
     std::vector<Point> total, pass;
     std::vector<PartLine> parts; // in the order the kinds first appear
     double first = 1, last = 1;  // the numbers of the first and last attempt drawn
-    double top = 0;              // the highest points of the attempts drawn
+    double top = 0;              // the highest nominal total or points of the attempts drawn
     qint64 older = 0;            // attempts before the ones drawn
     double olderMean = 0;        // their mean total
     qint64 olderPassed = 0;      // how many of them passed

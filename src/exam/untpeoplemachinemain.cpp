@@ -200,17 +200,17 @@ TFrm_PeopleMachineMain::TFrm_PeopleMachineMain(db::TDm_Sqlite &dm, exam::TitleLe
     cardArea_->setAttribute(Qt::WA_StyledBackground);
     cardArea_->setStyleSheet(QStringLiteral("#pnlCard{background:#e3eef8;}"));
     const QString legend = QStringLiteral("font-size:13px; color:#37474f; background:transparent;");
-    legendBox(cardArea_, "pnlRight", "#43a047", 14, 14);
+    legendBox(cardArea_, "pnlRight", "#43a047", 12, 14);
     Lbl_right = textLabel(cardArea_, "Lbl_right", QStringLiteral("已答"), legend);
-    Lbl_right->setGeometry(32, 11, 40, 20);
-    legendBox(cardArea_, "pnlError", "#e53935", 80, 14);
+    Lbl_right->setGeometry(28, 11, 34, 20);
+    legendBox(cardArea_, "pnlError", "#e53935", 66, 14);
     Lbl_Error = textLabel(cardArea_, "Lbl_Error", QStringLiteral("在答"), legend);
-    Lbl_Error->setGeometry(98, 11, 40, 20);
-    legendBox(cardArea_, "pnlNone", "#f0f0f0", 146, 14);
+    Lbl_Error->setGeometry(82, 11, 34, 20);
+    legendBox(cardArea_, "pnlNone", "#f0f0f0", 120, 14);
     label3 = textLabel(cardArea_, "label3", QStringLiteral("未答"), legend);
-    label3->setGeometry(164, 11, 40, 20);
-    legendBox(cardArea_, "pnlMarked", "#8e24aa", 212, 14);
-    textLabel(cardArea_, "lblMarked", QStringLiteral("标记"), legend)->setGeometry(230, 11, 40, 20);
+    label3->setGeometry(136, 11, 34, 20);
+    legendBox(cardArea_, "pnlMarked", "#8e24aa", 174, 14);
+    textLabel(cardArea_, "lblMarked", QStringLiteral("标记"), legend)->setGeometry(190, 11, 34, 20);
     // After the hand-in: the card may show only the wrong and unanswered questions.
     onlyWrong_ = new QCheckBox(QStringLiteral("只看错题"), cardArea_);
     onlyWrong_->setObjectName(QStringLiteral("chkOnlyWrong"));

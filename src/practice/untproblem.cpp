@@ -387,9 +387,11 @@ void TFrm_Problem::applyWindowTheme(prefs::PageTheme theme) {
         if (auto *l = cardArea_->findChild<QLabel *>(QLatin1String(legend)))
             l->setStyleSheet(
                 QStringLiteral("font-size:13px; color:%1; background:transparent;").arg(c.text.name()));
-    LblTotal->setStyleSheet(
-        QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;")
-            .arg(c.text.name()));
+    const QString counter =
+        QStringLiteral("font-weight:bold; font-size:14px; color:%1; background:transparent;");
+    LblTotal->setStyleSheet(counter.arg(c.text.name()));
+    Lbl_Result->setStyleSheet(counter.arg(c.done.name()));
+    Lbl_Not_Result->setStyleSheet(counter.arg(c.open.name()));
     StatusBar bar{Pnl_Bottom, StatusBar1, {}};
     std::copy(std::begin(statusPanels), std::end(statusPanels), bar.panels);
     colourStatusBar(bar, c.bar, c.barBorder, c.text);

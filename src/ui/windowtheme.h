@@ -15,6 +15,7 @@ struct WindowColours {
     QColor bar;        // the status bar
     QColor barBorder;  // its top border
     QColor text;       // legends and status texts
+    QColor done, open; // the card's counters of answered and open questions
 };
 WindowColours windowColours(prefs::PageTheme theme);
 
