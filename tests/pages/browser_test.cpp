@@ -200,7 +200,11 @@ TEST_F(Browser, EmptyBodyStillCarriesScriptsAndStyles) {
     EXPECT_EQ(js(QStringLiteral("typeof showAnswer + typeof selectCheckboxAnswer + typeof B_radio_select"))
                   .toString(),
               QStringLiteral("functionfunctionfunction"));
-    EXPECT_EQ(js(QStringLiteral("document.styleSheets.length")).toInt(), 1);
+    // The shell's own sheet (the layer's own sheets, "quelvo-…", aside).
+    EXPECT_EQ(js(QStringLiteral("Array.from(document.styleSheets).filter(function(s){var n=s.ownerNode;"
+                                "return !(n&&n.id&&n.id.indexOf('quelvo-')===0);}).length"))
+                  .toInt(),
+              1);
     EXPECT_EQ(js(QStringLiteral("document.body.innerHTML.trim()")).toString(), QString());
     // Selection is suppressed, and the old way of clearing it does no harm.
     EXPECT_TRUE(
