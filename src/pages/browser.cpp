@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +39,21 @@
 namespace quelvo::pages {
 
 namespace {
+
+// The application's page scripts, from the resource they are built into (pages/scripts), each
+// read once.
+QString pageScript(const char *name) {
+    static QHash<QString, QString> loaded;
+    const QString key = QString::fromLatin1(name);
+    auto it = loaded.constFind(key);
+    if (it == loaded.constEnd()) {
+        QFile f(QStringLiteral(":/pagescripts/%1.js").arg(key));
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("page script %s is missing from the build", name);
+        it = loaded.insert(key, QString::fromUtf8(f.readAll()));
+    }
+    return *it;
+}
 
 constexpr const char *kScheme = "quelvo";
 // The "value" of each element of a list of ids, as [found, value] pairs: what the user entered
@@ -109,20 +125,7 @@ private:
 
 // No real-time connection from a page: WebRTC's constructors are taken from every frame's main
 // world as it is created, before any script of the page runs (no page policy governs WebRTC).
-const char *kNoRealTimeScript = R"JS(
-(function () {
-  ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCIceCandidate',
-   'RTCSessionDescription', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver',
-   'RTCDtlsTransport', 'RTCIceTransport', 'RTCSctpTransport', 'RTCCertificate',
-   'RTCDTMFSender', 'RTCPeerConnectionIceEvent', 'RTCDataChannelEvent', 'RTCTrackEvent',
-   'RTCError', 'RTCErrorEvent', 'RTCStatsReport', 'RTCEncodedAudioFrame',
-   'RTCEncodedVideoFrame'].forEach(function (n) {
-    try {
-      Object.defineProperty(window, n, { value: undefined, writable: false, configurable: false });
-    } catch (e) {}
-  });
-})();
-)JS";
+// The script is pages/scripts/no-real-time.js.
 
 // The page's own event handlers. The page policy lets no inline handler run (a question's text
 // could carry any), so this script, from the main world before any of the page's scripts, runs
@@ -131,139 +134,31 @@ const char *kNoRealTimeScript = R"JS(
 // other attribute does nothing. The handlers run in the order the engine would run them, from
 // the event's target up to the document, ahead of every other listener. Also: the old
 // "document.selection.empty()" works, and no context menu opens.
-const char *kCompatScript = R"JS(
-(function () {
-  var call = function (name, el, arg) {
-    var f = window[name];
-    if (typeof f === 'function') arg === undefined ? f(el) : f(el, arg);
-  };
-  var forms = [
-    [/^this\.blur\(\)$/, function (el) { el.blur(); }],
-    [/^return false$/, function (el, ev) { ev.preventDefault(); }],
-    [/^document\.selection\.empty\(\)$/, function () { var s = window.getSelection(); if (s) s.removeAllRanges(); }],
-    [/^B_radio_select\(this\)$/, function (el) { call('B_radio_select', el); }],
-    [/^showAnswer\(this,"(answer_result_[0-9]{1,18})"\)$/, function (el, ev, m) { call('showAnswer', el, m[1]); }],
-    [/^window\.location\.href\('(http:\/\/(?:ctfk|ctsc|note)[0-9]{1,18})'\)$/,
-     function (el, ev, m) { window.location.assign(m[1]); }],
-    [/^(selectAnswer|selectCheckboxAnswer)\(this\)(?:;window\.location\.href\('(http:\/\/(?:stat[0-9A-Za-z]{0,18}_[0-9]{1,18}|scbt_[0-9]{1,18}))'\))?$/,
-     function (el, ev, m) { call(m[1], el); if (m[2]) window.location.assign(m[2]); }]
-  ];
-  function run(el, ev) {
-    var code = el.getAttribute('on' + ev.type);
-    if (code === null) return;
-    for (var i = 0; i < forms.length; i++) {
-      var m = forms[i][0].exec(code);
-      if (m) { try { forms[i][1](el, ev, m); } catch (e) {} return; }
-    }
-  }
-  function dispatch(ev) {
-    var path = ev.composedPath();
-    for (var i = 0; i < path.length; i++) {
-      var el = path[i];
-      if (el && el.nodeType === 1) run(el, ev);
-      if (!ev.bubbles) break;
-    }
-  }
-  ['click', 'change', 'focus', 'selectstart', 'select'].forEach(function (type) {
-    window.addEventListener(type, dispatch, true);
-  });
-  Object.defineProperty(Document.prototype, 'selection', {
-    get: function () { return { empty: function () { var s = window.getSelection(); if (s) s.removeAllRanges(); } }; },
-    configurable: true
-  });
-  window.addEventListener('contextmenu', function (e) { e.preventDefault(); }, true);
-})();
-)JS";
+// The script is pages/scripts/handlers.js.
 
 // The layer's own stylesheet, adopted by every document at its creation (the page text is left
 // as it is). A question block off screen is neither styled nor laid out until it comes near the
 // view; until then it counts with an estimated height, and once drawn with its real one. A long
 // chapter page so costs the engine about what its first screen costs.
-const char *kLayoutScript = R"JS(
-(function () {
-  try {
-    var sheet = new CSSStyleSheet();
-    sheet.replaceSync('.wk { content-visibility: auto; contain-intrinsic-size: auto 260px; }');
-    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-  } catch (e) {}
-})();
-)JS";
+// The script is pages/scripts/layout.js.
 
 // The page's Content-Security-Policy (pages/pagepolicy) is put in a meta element at the head of
 // the document as the parser creates it, before any of the page's scripts runs, from the
 // application's own script world. The served page stays as it was built.
-const char *kPolicyScript = R"JS(
-(function (policy) {
-  function put(head) {
-    var m = document.createElement('meta');
-    m.httpEquiv = 'Content-Security-Policy';
-    m.content = policy;
-    head.insertBefore(m, head.firstChild);
-  }
-  if (document.head) { put(document.head); return; }
-  var seen = new MutationObserver(function () {
-    if (!document.head) return;
-    seen.disconnect();
-    put(document.head);
-  });
-  seen.observe(document, { childList: true, subtree: true });
-})(%1);
-)JS";
+// The script is pages/scripts/policy.js.
 
 // A graded choice list (the B-type items: `<select … onchange="B_radio_select(this)"
 // id="problem_<id>">` followed by the item's "<number>、" text) sends no command of its own. Once
 // the page's handler has graded the choice, this sends the "stat" command a graded option sends,
 // so the window's card and records follow a B-type answer like any other.
-const char *kChoiceListScript = R"JS(
-document.addEventListener('change', function (ev) {
-  var s = ev.target;
-  if (!s || s.tagName !== 'SELECT' || !/^problem_[0-9]+$/.test(s.id) || !s.getAttribute('onchange')) return;
-  var text = s.nextElementSibling ? s.nextElementSibling.textContent : '';
-  var m = /^\s*([0-9]+)、/.exec(text);
-  if (!m) return;
-  var id = s.id.substring(8);
-  setTimeout(function () { window.location.href = 'http://stat' + m[1] + '_' + id; }, 0);
-}, true);
-)JS";
+// The script is pages/scripts/choice-lists.js.
 
 // Reading comfort, from the application's own script world (the page text is untouched):
 //  - the shared stem of a case (a "font-size:18px" block that is not a heading, followed by its
 //    sub-questions' boxes) stays at the top of the view while its sub-questions are on screen:
 //    the stem and its boxes are gathered in a section of their own, in which the stem sticks;
 //  - the B-type choice lists are drawn large enough to hit.
-const char *kReadingScript = R"JS(
-(function () {
-  function style() {
-    var st = document.createElement('style');
-    st.id = 'quelvo-reading';
-    st.textContent = '.quelvo-stem{position:sticky;top:0;z-index:2;background:#fff;' +
-      'box-shadow:0 2px 4px rgba(0,0,0,.18);padding:2px 4px;margin-bottom:6px;}' +
-      'select[id^=problem_]{font-size:15px;min-width:6em;min-height:26px;margin:2px 6px 2px 0;}';
-    document.head.appendChild(st);
-  }
-  function isHeading(d) {
-    var p = d.firstElementChild;
-    return !p || p.tagName !== 'P' || (p.childNodes.length === 1 && p.firstChild.tagName === 'B');
-  }
-  document.addEventListener('DOMContentLoaded', function () {
-    if (document.head) style();
-    var kids = Array.prototype.slice.call(document.body.children);
-    for (var i = 0; i < kids.length; i++) {
-      var d = kids[i];
-      if (d.tagName !== 'DIV' || d.getAttribute('style') !== 'font-size:18px' || isHeading(d)) continue;
-      var next = d.nextElementSibling;
-      if (!next || !next.classList.contains('wk')) continue;
-      var section = document.createElement('section');
-      section.className = 'quelvo-case';
-      d.parentNode.insertBefore(section, d);
-      section.appendChild(d);
-      d.classList.add('quelvo-stem');
-      while (section.nextElementSibling && section.nextElementSibling.classList.contains('wk'))
-        section.appendChild(section.nextElementSibling);
-    }
-  });
-})();
-)JS";
+// The script is pages/scripts/reading.js.
 
 // The page themes: rules over the page's own (every one !important, since the question markup
 // colours its boxes and answer blocks in style attributes). The right and wrong colours are the
@@ -283,156 +178,12 @@ const char *kNightCss =
     "a{color:#8ab4f8 !important;}";
 // Puts the theme's rules in a style element of the document as soon as it has a head (replacing
 // an earlier one), from the application's own script world.
-const char *kThemeScript = R"JS(
-(function (css) {
-  function put() {
-    var old = document.getElementById('quelvo-theme');
-    if (old) old.remove();
-    if (!css) return;
-    var st = document.createElement('style');
-    st.id = 'quelvo-theme';
-    st.textContent = css;
-    document.head.appendChild(st);
-  }
-  if (document.head) { put(); return; }
-  var seen = new MutationObserver(function () {
-    if (!document.head) return;
-    seen.disconnect();
-    put();
-  });
-  seen.observe(document, { childList: true, subtree: true });
-})(%1);
-)JS";
+// The script is pages/scripts/theme.js.
 
 // Answering from the keyboard (see setKeyAnswering), from the application's own script world:
 // the page's markup stays as built. The question box (".wk") nearest the top of the view is the
 // current one, outlined; the keys act on it as the mouse would, by clicking its own controls.
-const char *kKeyScript = R"JS(
-(function (exam) {
-  function boxes() { return Array.prototype.slice.call(document.querySelectorAll('.wk')); }
-  var current = null;
-  function mark(b) {
-    if (current === b) return;
-    if (current) current.classList.remove('quelvo-current');
-    current = b;
-    if (b && !exam) b.classList.add('quelvo-current');
-  }
-  function nearestTop() {
-    var bs = boxes(), best = null, bestDistance = 1e9;
-    for (var i = 0; i < bs.length; i++) {
-      var r = bs[i].getBoundingClientRect();
-      if (r.bottom <= 8) continue;
-      if (r.top > window.innerHeight) break;
-      var d = Math.abs(r.top);
-      if (d < bestDistance) { bestDistance = d; best = bs[i]; }
-    }
-    return best;
-  }
-  function ready() {
-    if (!exam && document.head && !document.getElementById('quelvo-keys')) {
-      var st = document.createElement('style');
-      st.id = 'quelvo-keys';
-      st.textContent = '.quelvo-current{outline:2px solid #64b5f6 !important;outline-offset:-1px;}';
-      document.head.appendChild(st);
-    }
-    mark(nearestTop());
-  }
-  document.addEventListener('DOMContentLoaded', ready);
-  var pending = false, byKey = false;
-  function inView(b) {
-    var r = b.getBoundingClientRect();
-    return r.bottom > 8 && r.top < window.innerHeight;
-  }
-  window.addEventListener('scroll', function () {
-    if (pending) return;
-    pending = true;
-    requestAnimationFrame(function () {
-      pending = false;
-      // A box the keys chose stays current while it is in view: the last boxes of a page can
-      // never reach the top.
-      if (byKey && current && inView(current)) return;
-      byKey = false;
-      mark(nearestTop());
-    });
-  }, { passive: true });
-  function go(step) {
-    var bs = boxes();
-    if (!bs.length) return;
-    var i = bs.indexOf(current || nearestTop());
-    var j = Math.max(0, Math.min(bs.length - 1, i + step));
-    byKey = true;
-    bs[j].scrollIntoView({ block: 'start' });
-    mark(bs[j]);
-  }
-  function clickIn(box, selector) { var e = box.querySelector(selector); if (e) e.click(); }
-  // The B-type items: their choice lists, in page order.
-  function lists() { return Array.prototype.slice.call(document.querySelectorAll('select[id^=problem_]')); }
-  function goList(from, step) {
-    var ls = lists();
-    if (!ls.length) return false;
-    var i = ls.indexOf(from);
-    var j = i < 0 ? 0 : Math.max(0, Math.min(ls.length - 1, i + step));
-    ls[j].focus();
-    ls[j].scrollIntoView({ block: 'center' });
-    return true;
-  }
-  document.addEventListener('keydown', function (ev) {
-    if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
-    var t = ev.target, tag = t && t.tagName;
-    if (tag === 'SELECT' && !exam && /^problem_/.test(t.id)) {
-      // The focused B-type item takes the letter typed; ↓/J and ↑/K go to the next or previous
-      // item instead of running through the letters (each of which would be an answer).
-      var key = ev.key, letter = /^[a-oA-O]$/.test(key) ? key.toUpperCase() : '';
-      var has = letter && Array.prototype.some.call(t.options, function (o) { return o.value === letter; });
-      if (has) {
-        if (t.value !== letter) {
-          t.value = letter;
-          t.dispatchEvent(new Event('change', { bubbles: true }));
-        }
-      } else if (key === 'ArrowDown' || key === 'j' || key === 'J') {
-        goList(t, 1);
-      } else if (key === 'ArrowUp' || key === 'k' || key === 'K') {
-        goList(t, -1);
-      } else {
-        return;
-      }
-      ev.preventDefault();
-      ev.stopPropagation();
-      return;
-    }
-    if (tag === 'TEXTAREA' || tag === 'SELECT' || (tag === 'INPUT' && t.type === 'text')) return;
-    if (!exam && !boxes().length && (ev.key === 'ArrowDown' || ev.key === 'j' || ev.key === 'J') && goList(null, 1)) {
-      ev.preventDefault();
-      ev.stopPropagation();
-      return;
-    }
-    var b = current || nearestTop();
-    if (!b) return;
-    var k = ev.key, handled = true;
-    var option = /^[a-eA-E]$/.test(k) ? k.toUpperCase().charCodeAt(0) - 65
-               : /^[1-5]$/.test(k) ? k.charCodeAt(0) - 49 : -1;
-    if (option >= 0) {
-      var inputs = b.querySelectorAll('input[type=radio],input[type=checkbox]');
-      if (inputs[option]) inputs[option].click();
-    } else if (exam) {
-      handled = false;
-    } else if (k === 'ArrowDown' || k === 'j' || k === 'J') {
-      go(1);
-    } else if (k === 'ArrowUp' || k === 'k' || k === 'K') {
-      go(-1);
-    } else if (k === ' ') {
-      clickIn(b, 'input[id^=display_answer_]');
-    } else if (k === 'f' || k === 'F') {
-      clickIn(b, 'input[id^=scbt_]');
-    } else if (k === 'n' || k === 'N') {
-      clickIn(b, 'input[id^=notes_]');
-    } else {
-      handled = false;
-    }
-    if (handled) { ev.preventDefault(); ev.stopPropagation(); }
-  }, true);
-})(%1);
-)JS";
+// The script is pages/scripts/keys.js.
 
 // Tells every browser that the look changed; keeps the current look read once.
 class LookNotifier : public QObject {
@@ -559,7 +310,7 @@ void TWebBrowser::prepareProcess() {
 void TWebBrowser::registerSchemes() {
     // No page policy governs WebRTC: the engine's WebRTC sends no UDP that is not proxied (and
     // there is no proxy), and each frame's WebRTC constructors are taken away as it is created
-    // (kNoRealTimeScript).
+    // (no-real-time.js).
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--force-webrtc-ip-handling-policy")) {
         flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
@@ -582,13 +333,11 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
     page_ = new BrowserPage(this);
     setPolicy(blankPagePolicy());
     for (const auto &[name, source, world] :
-         {std::tuple{"quelvo-choice-lists", QString::fromUtf8(kChoiceListScript),
-                     QWebEngineScript::ApplicationWorld},
-          std::tuple{"quelvo-compat", QString::fromUtf8(kCompatScript), QWebEngineScript::MainWorld},
-          std::tuple{"quelvo-layout", QString::fromUtf8(kLayoutScript), QWebEngineScript::MainWorld},
-          std::tuple{"quelvo-reading", QString::fromUtf8(kReadingScript), QWebEngineScript::ApplicationWorld},
-          std::tuple{"quelvo-no-real-time", QString::fromUtf8(kNoRealTimeScript),
-                     QWebEngineScript::MainWorld}}) {
+         {std::tuple{"quelvo-choice-lists", pageScript("choice-lists"), QWebEngineScript::ApplicationWorld},
+          std::tuple{"quelvo-compat", pageScript("handlers"), QWebEngineScript::MainWorld},
+          std::tuple{"quelvo-layout", pageScript("layout"), QWebEngineScript::MainWorld},
+          std::tuple{"quelvo-reading", pageScript("reading"), QWebEngineScript::ApplicationWorld},
+          std::tuple{"quelvo-no-real-time", pageScript("no-real-time"), QWebEngineScript::MainWorld}}) {
         QWebEngineScript script;
         script.setName(QString::fromLatin1(name));
         script.setSourceCode(source);
@@ -632,7 +381,7 @@ TWebBrowser::TWebBrowser(QWidget *parent) : QWidget(parent) {
 void TWebBrowser::applyLook() {
     const LookNotifier &look = LookNotifier::instance();
     view_->setZoomFactor(look.zoom);
-    const QString script = QString::fromUtf8(kThemeScript).arg(jsString(themeCss(look.theme)));
+    const QString script = pageScript("theme").arg(jsString(themeCss(look.theme)));
     for (const QWebEngineScript &old : page_->scripts().find(QStringLiteral("quelvo-theme")))
         page_->scripts().remove(old);
     QWebEngineScript theme;
@@ -653,9 +402,8 @@ void TWebBrowser::setKeyAnswering(KeyAnswering mode) {
         return;
     QWebEngineScript keys;
     keys.setName(QStringLiteral("quelvo-keys"));
-    keys.setSourceCode(
-        QString::fromUtf8(kKeyScript)
-            .arg(mode == KeyAnswering::Exam ? QStringLiteral("true") : QStringLiteral("false")));
+    keys.setSourceCode(pageScript("keys").arg(mode == KeyAnswering::Exam ? QStringLiteral("true")
+                                                                         : QStringLiteral("false")));
     keys.setInjectionPoint(QWebEngineScript::DocumentCreation);
     keys.setWorldId(QWebEngineScript::ApplicationWorld);
     keys.setRunsOnSubFrames(false);
@@ -718,7 +466,7 @@ void TWebBrowser::setPolicy(const QString &policy) {
         page_->scripts().remove(old);
     QWebEngineScript script;
     script.setName(QStringLiteral("quelvo-policy"));
-    script.setSourceCode(QString::fromUtf8(kPolicyScript).arg(jsString(policy)));
+    script.setSourceCode(pageScript("policy").arg(jsString(policy)));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
