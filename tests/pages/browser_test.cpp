@@ -463,19 +463,10 @@ TEST_F(Browser, FiveMegabytePageLoadsAndGrades) {
 TEST_F(Browser, AQuestionPageMakesNoRealTimeConnection) {
     testsupport::CountingListener turn;
     ASSERT_TRUE(turn.listening());
-    QUdpSocket stun;
-    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
-    int datagrams = 0;
-    QObject::connect(&stun, &QUdpSocket::readyRead, [&] {
-        while (stun.hasPendingDatagrams()) {
-            stun.receiveDatagram();
-            ++datagrams;
-        }
-    });
-    const QString servers = QStringLiteral("{iceServers:[{urls:'stun:127.0.0.1:%1'},{urls:'turn:127.0.0.1:%2?"
-                                           "transport=tcp',username:'u',credential:'c'}]}")
-                                .arg(stun.localPort())
-                                .arg(turn.port());
+    testsupport::CountingDatagramListener stun;
+    ASSERT_TRUE(stun.listening());
+    const int &datagrams = stun.datagrams;
+    const QString servers = testsupport::loopbackIceServers(stun, turn);
     const QString call =
         QStringLiteral("function call(w, tag) { try { var pc = new w.RTCPeerConnection(%1);"
                        "  pc.createDataChannel('x'); pc.createOffer().then(function (o) { "

@@ -43,6 +43,14 @@ protected:
     static QString text(QWidget *w, const char *name) { return find<QLabel>(w, name)->text(); }
 
     // Double-clicks chapter row `row` of the list and waits for its page.
+    // The first row of the chapter list whose title contains `part` (-1 when none does).
+    int chapterRow(const QString &part) const {
+        QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 1)->text().contains(part))
+                return r;
+        return -1;
+    }
     TFrm_Problem *openChapter(int row) {
         QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
         const QRect r = grid->visualItemRect(grid->item(row, 1));
@@ -369,11 +377,7 @@ TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAns
 // choice made with the answer shown counts as wrong, and a later change only colours the card.
 TEST_F(Practice, TheAnswerThatCountsInAPage) {
     click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
-    int multi = -1;
-    for (int r = 0; r < grid->rowCount() && multi < 0; ++r)
-        if (grid->item(r, 1)->text().contains(QString("多选")))
-            multi = r;
+    const int multi = chapterRow(QString("多选"));
     ASSERT_GE(multi, 0);
     TFrm_Problem *w = openChapter(multi);
     ASSERT_TRUE(w);
@@ -444,11 +448,7 @@ TEST_F(Practice, ALongReviewComesInBatches) {
 // way to the next case's stem.
 TEST_F(Practice, ACasesStemStaysInViewWhileItsSubQuestionsAreRead) {
     click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
-    int row = -1;
-    for (int r = 0; r < grid->rowCount() && row < 0; ++r)
-        if (grid->item(r, 1)->text().contains(QString("案例分析")))
-            row = r;
+    const int row = chapterRow(QString("案例分析"));
     ASSERT_GE(row, 0);
     TFrm_Problem *w = openChapter(row);
     ASSERT_TRUE(w);

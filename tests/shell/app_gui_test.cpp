@@ -574,20 +574,11 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
 TEST_F(App, AHostileQuestionCannotReadFilesReachOutOrForgeMarks) {
     testsupport::CountingListener listener;
     ASSERT_TRUE(listener.listening());
-    QUdpSocket stun;
-    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
-    int datagrams = 0;
-    QObject::connect(&stun, &QUdpSocket::readyRead, [&] {
-        while (stun.hasPendingDatagrams()) {
-            stun.receiveDatagram();
-            ++datagrams;
-        }
-    });
+    testsupport::CountingDatagramListener stun;
+    ASSERT_TRUE(stun.listening());
+    const int &datagrams = stun.datagrams;
     const QString port = listener.port();
-    const QString rtc = QStringLiteral("{iceServers:[{urls:'stun:127.0.0.1:%1'},{urls:'turn:127.0.0.1:%2?"
-                                       "transport=tcp',username:'u',credential:'c'}]}")
-                            .arg(stun.localPort())
-                            .arg(port);
+    const QString rtc = testsupport::loopbackIceServers(stun, listener);
     const QString script =
         QStringLiteral(
             "document.title='ran';"
