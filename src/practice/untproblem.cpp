@@ -337,11 +337,16 @@ void TFrm_Problem::restoreKeptAnswers() {
     if (choices.empty())
         return;
     // The options are ticked once the page is there; the card and counters already are. 继续上次:
-    // the page opens at the question after the one answered last (at the last one, if that was it).
+    // the page opens at the question after the one answered last (at the last one, if that was it),
+    // found by its id on the page as it is now.
     wb1->execScriptWhenLoaded(pages::restoreChoicesScript(choices));
-    const qint64 last = records::lastAnsweredNumber(dm_, ctx_.treeId);
-    if (last > 0)
-        wb1->execScriptWhenLoaded(showQuestionScript(int(std::min<qint64>(last + 1, card_.count()))));
+    if (const auto last = records::lastAnswered(dm_, ctx_.treeId))
+        wb1->execScriptWhenLoaded(
+            QStringLiteral(
+                "(function(id){var all=Array.prototype.slice.call(document.querySelectorAll("
+                "'[id^=problem_]'));var i=all.findIndex(function(e){return e.id===id;});if(i<0)return;"
+                "var t=all[Math.min(i+1,all.length-1)];(t.closest('.wk')||t).scrollIntoView();})(%1);")
+                .arg(pages::TWebBrowser::jsString(QStringLiteral("problem_%1").arg(last->levelId))));
 }
 
 QString TFrm_Problem::showQuestionScript(int n) const {

@@ -57,8 +57,9 @@ public:
           // A latest answer is written anew each time (insert or replace): the highest row is the
           // answer given last.
           lastAnswered(
-              c, QStringLiteral("select PROBLEM_NO from study_latest where TREE_ID=? order by rowid desc "
-                                "limit 1")),
+              c, QStringLiteral(
+                     "select LEVEL_TYPE, LEVEL_ID from study_latest where TREE_ID=? order by rowid desc "
+                     "limit 1")),
           total(c, QStringLiteral("select count(*), coalesce(sum(IS_RIGHT),0) from study_latest")),
           due(c, QStringLiteral("select LEVEL_TYPE, LEVEL_ID, STABILITY, LAST_REVIEW from study_review where "
                                 "MASTERED=0 and DUE<=? order by DUE, LEVEL_TYPE, LEVEL_ID")),
@@ -302,11 +303,13 @@ std::vector<GradedAnswer> chapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {
     return out;
 }
 
-qint64 lastAnsweredNumber(db::TDm_Sqlite &dm, qint64 treeId) {
+std::optional<QuestionKey> lastAnswered(db::TDm_Sqlite &dm, qint64 treeId) {
     db::Statement &s = store(dm).lastAnswered;
-    const qint64 n = s.query({treeId}) ? s.integer(0) : 0;
+    std::optional<QuestionKey> q;
+    if (s.query({treeId}))
+        q = QuestionKey{s.integer(0), s.integer(1)};
     s.done();
-    return n;
+    return q;
 }
 
 void clearChapterAnswers(db::TDm_Sqlite &dm, qint64 treeId) {

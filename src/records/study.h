@@ -122,9 +122,8 @@ private:
 
 // The latest practice answer of each question of chapter `treeId`.
 std::vector<GradedAnswer> chapterAnswers(db::TDm_Sqlite &dm, qint64 treeId);
-// The number of the question of chapter `treeId` answered last in practice (0 when none is kept):
-// where the candidate stopped.
-qint64 lastAnsweredNumber(db::TDm_Sqlite &dm, qint64 treeId);
+// The question of chapter `treeId` answered last in practice, if any: where the candidate stopped.
+std::optional<QuestionKey> lastAnswered(db::TDm_Sqlite &dm, qint64 treeId);
 // Forgets the chapter's latest answers (the page, card and progress start over); the answer log
 // and the review queue keep theirs.
 void clearChapterAnswers(db::TDm_Sqlite &dm, qint64 treeId);
