@@ -537,11 +537,15 @@ bool TWebBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
             // Setting the hash it already has would not move the page (the same card button
             // pressed again after scrolling away), so then the anchor is scrolled to directly.
             page_->runJavaScript(
+                // A box under a case's pinned stem (pages/scripts/reading.js) stops below it.
                 QStringLiteral(
                     "(function (f) { var h = location.hash; try { h = decodeURIComponent(h); } catch (e) {}"
-                    " if (h !== '#' + f) { location.hash = f; return; }"
                     " var e = document.getElementById(f) || document.getElementsByName(f)[0];"
-                    " if (e) e.scrollIntoView(); })(%1);")
+                    " if (h !== '#' + f) location.hash = f; else if (e) e.scrollIntoView();"
+                    " var c = e && e.closest ? e.closest('.quelvo-case') : null;"
+                    " var st = c ? c.querySelector('.quelvo-stem') : null;"
+                    " if (st && st !== e) { var gap = st.getBoundingClientRect().height + 8"
+                    " - e.getBoundingClientRect().top; if (gap > 0) window.scrollBy(0, -gap); } })(%1);")
                     .arg(jsString(url.fragment())));
             return false;
         }

@@ -338,14 +338,15 @@ void TFrm_Problem::restoreKeptAnswers() {
         return;
     // The options are ticked once the page is there; the card and counters already are. 继续上次:
     // the page opens at the question after the one answered last (at the last one, if that was it),
-    // found by its id on the page as it is now.
+    // found by its id on the page as it is now, and brought into view as a card jump would.
     wb1->execScriptWhenLoaded(pages::restoreChoicesScript(choices));
     if (const auto last = records::lastAnswered(dm_, ctx_.treeId))
         wb1->execScriptWhenLoaded(
             QStringLiteral(
                 "(function(id){var all=Array.prototype.slice.call(document.querySelectorAll("
                 "'[id^=problem_]'));var i=all.findIndex(function(e){return e.id===id;});if(i<0)return;"
-                "var t=all[Math.min(i+1,all.length-1)];(t.closest('.wk')||t).scrollIntoView();})(%1);")
+                "var t=all[Math.min(i+1,all.length-1)],b=t.closest('.wk');if(b&&b.id){document.location.href="
+                "'#'+b.id;return;}t.scrollIntoView();})(%1);")
                 .arg(pages::TWebBrowser::jsString(QStringLiteral("problem_%1").arg(last->levelId))));
 }
 

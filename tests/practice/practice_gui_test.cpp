@@ -464,6 +464,14 @@ TEST_F(Practice, ACasesStemStaysInViewWhileItsSubQuestionsAreRead) {
                         "b[b.length-1].scrollIntoView();");
     ASSERT_TRUE(waitFor([&] { return page(w)->evaluate("window.scrollY").toDouble() > 200; }));
     EXPECT_NEAR(top(".quelvo-case .quelvo-stem"), 0, 1.5);
+    // A card jump to the case's second question stops below the stem, not under it.
+    click(w->findChild<QPushButton *>(QStringLiteral("Dy_panel2")));
+    const QString stemBottom =
+        "document.querySelector('.quelvo-case .quelvo-stem').getBoundingClientRect().bottom";
+    EXPECT_TRUE(waitFor([&] {
+        return std::abs(top("#point_2") - page(w)->evaluate(stemBottom).toDouble() - 8) < 2;
+    })) << top("#point_2")
+        << " " << page(w)->evaluate(stemBottom).toDouble();
     // Further down, the next case's stem is the one at the top.
     page(w)->execScript("var s=document.querySelectorAll('.quelvo-case')[1];var b=s.querySelectorAll('.wk');"
                         "b[b.length-1].scrollIntoView();");
