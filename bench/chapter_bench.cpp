@@ -6,22 +6,22 @@
 // The bank is a synthetic one (qbank synth --first-chapter 1000 --second-chapter 2000, made by
 // scripts/bench.sh in a separate process, so its making does not count in the memory figures):
 // chapter 10000 holds 1,000 single-choice questions and a later chapter of the same section 2,000.
-#include "base/apppath.h"
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
+#include "core/base/apppath.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/pages/pageshell.h"
+#include "core/practice/builders.h"
+#include "core/practice/reviewpage.h"
+#include "core/records/collection_builders.h"
+#include "core/records/study.h"
 #include "enginebench.h"
-#include "pages/browser.h"
-#include "pages/pageshell.h"
-#include "practice/builders.h"
-#include "practice/questionbank_panel.h"
-#include "practice/reviewpage.h"
-#include "practice/untproblem.h"
-#include "records/collection_builders.h"
-#include "records/study.h"
-#include "shell/untmain.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/treeview.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/shell/mainwindow.h"
 #include "support/guihelpers.h"
-#include "ui/treeview.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -146,7 +146,7 @@ Memory memory() {
 struct PageTiming {
     double firstPaint = -1, parse = -1;
 };
-PageTiming pageTiming(pages::TWebBrowser *w, double since) {
+PageTiming pageTiming(pages::PageBrowser *w, double since) {
     const QVariant v = w->evaluate(QStringLiteral(
         "(function(){var n=performance.getEntriesByType('navigation')[0];"
         "var p=performance.getEntriesByType('paint').filter(function(e){return e.name==='first-paint';})[0];"
@@ -181,8 +181,8 @@ int chapterRow(qint64 treeId) {
 }
 
 // A double-click on the selected chapter's title, as the user gives it; returns the window.
-TFrm_Problem *doubleClick() {
-    return bench::openedBy<TFrm_Problem>([] {
+PracticeWindow *doubleClick() {
+    return bench::openedBy<PracticeWindow>([] {
         QTableWidget *grid = gApp->mainWindow().questionBankPanel()->CRDBGrid1;
         QTableWidgetItem *title = grid->item(grid->currentRow(), 1);
         grid->scrollToItem(title);
@@ -194,7 +194,7 @@ void select(int row) {
     gApp->mainWindow().questionBankPanel()->CRDBGrid1->setCurrentCell(row, 1);
 }
 
-bool complete(TFrm_Problem *w) {
+bool complete(PracticeWindow *w) {
     return bench::questionPage(w)->ReadyState() == 4 &&
            bench::questionPage(w)->LocationURL() != QStringLiteral("about:blank");
 }
@@ -214,7 +214,7 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
         double since = nowMs();
         QElapsedTimer t;
         t.start();
-        TFrm_Problem *w = doubleClick();
+        PracticeWindow *w = doubleClick();
         // The page is handed over when the browser starts loading it (from the window's first
         // turn of the event loop).
         waitUntil([w] { return bench::questionPage(w)->ReadyState() >= 1; });
@@ -231,12 +231,12 @@ void openingFigures(qint64 treeId, const char *completeWhat, const char *paintWh
 
         QWidget top;
         top.resize(viewSize);
-        auto *wb = new pages::TWebBrowser(&top);
+        auto *wb = new pages::PageBrowser(&top);
         wb->resize(viewSize);
         top.show();
         since = nowMs();
         t.restart();
-        wb->LoadFromBytes(bytes);
+        wb->loadBytes(bytes);
         waitUntil([wb] { return wb->ReadyState() == 4; });
         engine.push_back(double(t.nsecsElapsed()) / 1e6);
         const double p = pageTiming(wb, since).firstPaint;
@@ -262,11 +262,11 @@ void firstNavigationFigure(int runs) {
     for (int i = 0; i < runs; ++i) {
         QWidget top;
         top.resize(760, 560);
-        auto *wb = new pages::TWebBrowser(&top);
+        auto *wb = new pages::PageBrowser(&top);
         top.show();
         QElapsedTimer t;
         t.start();
-        wb->LoadFromBytes(empty);
+        wb->loadBytes(empty);
         waitUntil([wb] { return wb->ReadyState() == 4; });
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
@@ -287,9 +287,9 @@ void besideFloor(const char *what, int runs, const std::function<void()> &build,
 
 // The builder of chapter `treeId` beside one plain query for the same rows and their options.
 void builderFigures(qint64 treeId, const char *what, int runs) {
-    db::TDm_Sqlite &dm = gApp->dataModule();
+    db::DataModule &dm = gApp->dataModule();
     const practice::PracticeContext ctx = practice::contextForChapter(dm, treeId);
-    db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
+    db::Query floor(dm.connection, QStringLiteral("floor"));
     besideFloor(
         what, runs, [&] { practice::practicePageBody(dm, ctx); },
         [&] {
@@ -306,8 +306,8 @@ void builderFigures(qint64 treeId, const char *what, int runs) {
 // The favourites page of chapter 10000 with every question marked, beside one plain query of
 // the marked rows and their options.
 void collectionFigure(int runs) {
-    db::TDm_Sqlite &dm = gApp->dataModule();
-    db::Connection &c = dm.UniConnection_Vx;
+    db::DataModule &dm = gApp->dataModule();
+    db::Connection &c = dm.connection;
     c.execute(QStringLiteral(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
         "1, TREE_ID, 1 from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000"));
@@ -333,8 +333,8 @@ void collectionFigure(int runs) {
 // largest section, and the review page of 500 due questions beside one plain query of the same
 // rows and options.
 void studyFigures(int runs) {
-    db::TDm_Sqlite &dm = gApp->dataModule();
-    db::Connection &c = dm.UniConnection_Vx;
+    db::DataModule &dm = gApp->dataModule();
+    db::Connection &c = dm.connection;
     db::Query rows(c, QStringLiteral("studyRows"));
     rows.reopen(QStringLiteral("select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 "
                                "order by config_id, LEVEL_CODE"));
@@ -357,7 +357,7 @@ void studyFigures(int runs) {
     const qint64 section = largest.scalar(QStringLiteral(
         "select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE<>0 group by ICO_TREE_ID "
         "order by count(*) desc limit 1"));
-    TQuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
+    QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
     QTreeWidgetItem *node = nullptr;
     for (QTreeWidgetItemIterator it(panel->dxDBTreeView2); *it; ++it)
         if ((*it)->data(0, kTreeKeyRole).toLongLong() == section)
@@ -405,7 +405,7 @@ void reopenedFigure(int runs) {
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        TFrm_Problem *w = doubleClick();
+        PracticeWindow *w = doubleClick();
         waitUntil([w] { return complete(w); });
         ticked = bench::questionPage(w)
                      ->evaluate(QStringLiteral("document.querySelectorAll('input:checked').length"))
@@ -435,8 +435,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     gApp = run.get();
-    db::TDm_Sqlite &dm = gApp->dataModule();
-    db::Query second(dm.UniConnection_Vx, QStringLiteral("second"));
+    db::DataModule &dm = gApp->dataModule();
+    db::Query second(dm.connection, QStringLiteral("second"));
     const qint64 bigTree =
         second.scalar(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID in (select "
                                      "TREE_ID from ICOM_RADIO_LEVEL_TABLE "
@@ -454,11 +454,11 @@ int main(int argc, char **argv) {
     bench::clickPicture(&gApp->mainWindow(), "Img_KaoSTK");
     settle(1500);
     steps.push_back({"question-bank panel", memory()});
-    std::vector<TFrm_Problem *> windows;
+    std::vector<PracticeWindow *> windows;
     for (int n : {1, 3, 6}) {
         select(chapterRow(10000));
         while (int(windows.size()) < n) {
-            TFrm_Problem *w = doubleClick();
+            PracticeWindow *w = doubleClick();
             waitUntil([w] { return complete(w); });
             windows.push_back(w);
         }
@@ -467,7 +467,7 @@ int main(int argc, char **argv) {
                                       "6 practice windows"};
         steps.push_back({names[n == 1 ? 0 : n == 3 ? 1 : 2], memory()});
     }
-    for (TFrm_Problem *w : windows)
+    for (PracticeWindow *w : windows)
         delete w;
     settle(2500);
     steps.push_back({"windows closed again", memory()});

@@ -1,18 +1,18 @@
 // Collection-panel figures on a synthetic bank of 100,000 questions with 5,000 favourites spread
 // over 500 chapters, one of which holds 200: entering the favourites view (tree loaded) and
 // building the page of the 200-favourite chapter.
-#include "base/apppath.h"
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
-#include "database/questiontype.h"
+#include "core/base/apppath.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/database/questiontype.h"
+#include "core/records/collection_builders.h"
+#include "core/records/marks.h"
 #include "enginebench.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/records/collectionpanel.h"
+#include "gui/shell/mainwindow.h"
 #include "model.h"
-#include "pages/browser.h"
-#include "records/collection_builders.h"
-#include "records/collection_panel.h"
-#include "records/marks.h"
-#include "shell/untmain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,11 +45,11 @@ int main(int argc, char **argv) {
     if (!run)
         return 1;
     Application *gApp = run.get();
-    db::TDm_Sqlite &dm = gApp->dataModule();
+    db::DataModule &dm = gApp->dataModule();
 
     // 200 favourites in the 1,000-question chapter, 10 in each of 480 other single- and
     // multiple-choice chapters, and 19 more chapters of 20: 5,380 in all over 500 chapters.
-    db::Connection &c = dm.UniConnection_Vx;
+    db::Connection &c = dm.connection;
     c.startTransaction();
     c.execute(QStringLiteral(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
 
     gApp->mainWindow().resize(1033, 706);
     QCoreApplication::processEvents();
-    TCollectionPanel *panel = gApp->mainWindow().collectionPanel();
+    CollectionPanel *panel = gApp->mainWindow().collectionPanel();
     print("enter the favourites view (tree loaded)",
           measure(9, [&] { bench::clickPicture(&gApp->mainWindow(), "Img_MySC"); }));
     QTreeWidget *view = panel->dxDBTreeView3;

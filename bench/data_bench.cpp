@@ -1,8 +1,8 @@
 // Data layer figures on a synthetic bank of 100,000 questions over 2,000 chapters: opening the
 // keyed file, and the question total the main window computes at start-up.
-#include "base/settings.h"
-#include "database/counts.h"
-#include "database/dm_sqlite.h"
+#include "core/base/settings.h"
+#include "core/database/counts.h"
+#include "core/database/datamodule.h"
 #include "model.h"
 
 #include <QFile>

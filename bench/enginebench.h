@@ -1,12 +1,12 @@
 #pragma once
 // Start-up of the bench programs that run the application and its browser engine.
-#include "base/apppath.h"
-#include "database/dm_sqlite.h"
-#include "pages/browser.h"
-#include "shell/application.h"
-#include "shell/untmain.h"
+#include "core/base/apppath.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/pictures.h"
+#include "gui/shell/application.h"
+#include "gui/shell/mainwindow.h"
 #include "support/toplevel.h"
-#include "ui/pictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,9 +32,9 @@ inline void prepareEngine() {
         if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-logging");
     } else {
-        quelvo::pages::TWebBrowser::prepareProcess(); // on a display, run as the application runs
+        quelvo::pages::PageBrowser::prepareProcess(); // on a display, run as the application runs
     }
-    quelvo::pages::TWebBrowser::registerSchemes();
+    quelvo::pages::PageBrowser::registerSchemes();
 }
 
 // Makes `home` an installation folder whose bank `makeBank` writes (it is given the file's path),
@@ -67,22 +67,22 @@ using testsupport::openedBy;
 // Clicks picture button `name` of `window` through its click signal: the benches' installation
 // has no folder pictures for the pressed state, whose absence a mouse press would report.
 inline void clickPicture(QWidget *window, const char *name) {
-    emit find<quelvo::TPictureButton>(window, name)->clicked();
+    emit find<quelvo::PictureButton>(window, name)->clicked();
 }
 
 // The question page ("wb1") of a practice or exam window.
-inline quelvo::pages::TWebBrowser *questionPage(const QObject *window) {
-    return find<quelvo::pages::TWebBrowser>(window, "wb1");
+inline quelvo::pages::PageBrowser *questionPage(const QObject *window) {
+    return find<quelvo::pages::PageBrowser>(window, "wb1");
 }
 
 // Where the first element `selector` names lies in `page`'s view, scrolled into it: the point a
 // user clicks (none when there is no such element).
-inline std::optional<QPoint> pagePoint(quelvo::pages::TWebBrowser *page, const QString &selector) {
+inline std::optional<QPoint> pagePoint(quelvo::pages::PageBrowser *page, const QString &selector) {
     const QVariantList at =
         page->evaluate(QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return null;"
                                       "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
                                       "return [r.left+r.width/2,r.top+r.height/2];})()")
-                           .arg(quelvo::pages::TWebBrowser::jsString(selector)))
+                           .arg(quelvo::pages::PageBrowser::jsString(selector)))
             .toList();
     if (at.size() != 2)
         return std::nullopt;
@@ -91,7 +91,7 @@ inline std::optional<QPoint> pagePoint(quelvo::pages::TWebBrowser *page, const Q
 
 // A left click at `at` in `page`'s view, as the mouse gives it (a page acts on a command only
 // after the user's input).
-inline void clickPage(quelvo::pages::TWebBrowser *page, QPoint at) {
+inline void clickPage(quelvo::pages::PageBrowser *page, QPoint at) {
     QWidget *target = page->view()->focusProxy();
     if (!target)
         return;

@@ -1,24 +1,24 @@
 // Exam-window figures on a synthetic bank of 100,000 questions: a page move (click to page
 // complete), a recorded answer (option click to the counter updated), and the hand-in (click to
 // the score window, and the whole hand-in with the review); with the core steps beside them.
-#include "base/apppath.h"
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
+#include "core/base/apppath.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/exam/answersheet.h"
+#include "core/exam/exampage.h"
+#include "core/exam/history.h"
+#include "core/exam/partrules.h"
+#include "core/exam/scoring.h"
 #include "enginebench.h"
-#include "exam/answersheet.h"
-#include "exam/examentry.h"
-#include "exam/examhistory.h"
-#include "exam/exampage.h"
-#include "exam/history.h"
-#include "exam/partrules.h"
-#include "exam/scoring.h"
-#include "exam/untknowledge.h"
-#include "exam/untpeoplemachinemain.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/exam/examentry.h"
+#include "gui/exam/examhistorywindow.h"
+#include "gui/exam/examwindow.h"
+#include "gui/exam/scoredialog.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/pictures.h"
 #include "model.h"
-#include "pages/browser.h"
-#include "ui/pictures.h"
-#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,7 +67,7 @@ void print(const char *what, const Figures &f) {
 }
 
 void execute(const QString &sql) {
-    gApp->dataModule().UniConnection_Vx.execute(sql);
+    gApp->dataModule().connection.execute(sql);
 }
 
 // Removes what a hand-in wrote into the error book, so that every hand-in writes it anew.
@@ -83,20 +83,19 @@ void answerPaper() {
                        "2 = 0 then 0 else 1 end, USER_ANSWER='A' where LEVEL_TYPE not in (3,7)"));
 }
 
-TFrm_PeopleMachineMain *openExam() {
+ExamWindow *openExam() {
     // An associate-senior paper (the card's default), scored in the run's score window.
-    auto *window =
-        new TFrm_PeopleMachineMain(gApp->dataModule(), exam::titleLevelOfItem(1), gApp->exam().score());
-    TFrm_PeopleMachineMain *exam = window;
+    auto *window = new ExamWindow(gApp->dataModule(), exam::titleLevelOfItem(1), gApp->exam().score());
+    ExamWindow *exam = window;
     exam->showFullScreen();
     waitUntil([exam] {
-        const pages::TWebBrowser *page = bench::questionPage(exam);
+        const pages::PageBrowser *page = bench::questionPage(exam);
         return page->ReadyState() == 4 && page->LocationURL().startsWith(QStringLiteral("quelvo:"));
     });
     return exam;
 }
 
-bool pageComplete(TFrm_PeopleMachineMain *exam, int serial) {
+bool pageComplete(ExamWindow *exam, int serial) {
     return exam->questionOnScreen() == serial && bench::questionPage(exam)->ReadyState() == 4;
 }
 
@@ -114,11 +113,11 @@ int main(int argc, char **argv) {
     if (!run)
         return 1;
     gApp = run.get();
-    db::TDm_Sqlite &dm = gApp->dataModule();
-    TFrm_Knowledge *score = &gApp->exam().score();
+    db::DataModule &dm = gApp->dataModule();
+    ScoreDialog *score = &gApp->exam().score();
 
     // The window: question 1 of a fresh associate-senior paper.
-    TFrm_PeopleMachineMain *exam = openExam();
+    ExamWindow *exam = openExam();
     const int total = int(bench::find<QLabel>(exam, "Lbl_Total")->text().mid(1).toInt());
     std::printf("associate-senior paper: %d questions, %zu parts\n", total, exam->parts().size());
 
@@ -148,7 +147,7 @@ int main(int argc, char **argv) {
     auto timedAnswer = [&] {
         const QLabel *answered = bench::find<QLabel>(exam, "Lbl_Curr_Total");
         const QString before = answered->text();
-        pages::TWebBrowser *page = bench::questionPage(exam);
+        pages::PageBrowser *page = bench::questionPage(exam);
         const std::optional<QPoint> option = bench::pagePoint(page, QStringLiteral("input"));
         QElapsedTimer t;
         t.start();
@@ -200,7 +199,7 @@ int main(int argc, char **argv) {
     print("hand-in, click to score window shown", summary(toScoreWindow));
     print("hand-in with the review, click to the window closed", summary(whole));
     setDialogHook({});
-    db::Query count(dm.UniConnection_Vx, QStringLiteral("count"));
+    db::Query count(dm.connection, QStringLiteral("count"));
     std::printf("  error book: %lld questions, %lld tree nodes\n",
                 count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")),
                 count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=3")));
@@ -224,7 +223,7 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 9; ++run) {
         QElapsedTimer t;
         t.start();
-        TFrm_ExamHistory *w = TFrm_ExamHistory::openOver(dm, &gApp->mainWindow());
+        ExamHistoryWindow *w = ExamHistoryWindow::openOver(dm, &gApp->mainWindow());
         w->repaint();
         history.push_back(double(t.nsecsElapsed()) / 1e6);
         delete w;

@@ -1,8 +1,8 @@
 // Time from handing a chapter page to the browser until its document is complete, for pages of
 // 500 and 2,000 single-choice questions in the markup the question builders produce.
 #include "enginebench.h"
-#include "pages/browser.h"
-#include "pages/loader.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,10 +54,10 @@ static QString chapterPage(int questions) {
 int main(int argc, char **argv) {
     bench::prepareEngine();
     QApplication app(argc, argv);
-    TWebBrowser wb;
+    PageBrowser wb;
     wb.resize(900, 700);
     wb.show();
-    WBLoadHTML(&wb, QString()); // warm-up: engine start
+    loadQuestionPage(&wb, QString()); // warm-up: engine start
     while (wb.ReadyState() < 4)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     for (int n : {500, 2000}) {
@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
         for (int run = 0; run < 5; ++run) {
             QElapsedTimer t;
             t.start();
-            WBLoadHTML(&wb, body);
+            loadQuestionPage(&wb, body);
             while (wb.ReadyState() < 4)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             // The page's scripts are live: wait for a script answer from the page.

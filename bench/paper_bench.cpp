@@ -1,10 +1,10 @@
 // Exam paper generation on a synthetic bank of 100,000 questions over 2,000 chapters: the whole
 // build of each paper type (bank check, both transactions, part list) beside its floor (one
 // statement per part reading the drawn rows), and the bank check alone.
-#include "base/settings.h"
-#include "database/dm_sqlite.h"
-#include "database/query.h"
-#include "exam/paper.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/database/query.h"
+#include "core/exam/paper.h"
 #include "model.h"
 
 #include <QStringList>
@@ -38,8 +38,8 @@ void eachLevel(benchmark::internal::Benchmark *b) {
 
 void BM_BuildPaper(benchmark::State &state) {
     const TitleLevel level = TitleLevel(state.range(0));
-    quelvo::db::TDm_Sqlite dm;
-    quelvo::db::openBank(dm.UniConnection_Vx, bankFile(), kKey);
+    quelvo::db::DataModule dm;
+    quelvo::db::openBank(dm.connection, bankFile(), kKey);
     for (auto _ : state)
         quelvo::exam::buildPaper(dm, level);
     qint64 questions = 0;
@@ -74,9 +74,9 @@ void BM_BuildPaperFloor(benchmark::State &state) {
             ? QStringList{items("ICOM_RADIO_LEVEL_TABLE", 20), items("ICOM_CHECK_LEVEL_TABLE", 10),
                           subQuestions(0, 8), subQuestions(1, 8)}
             : QStringList{items("ICOM_CHECK_LEVEL_TABLE", 21), subQuestions(1, 10)};
-    quelvo::db::TDm_Sqlite dm;
-    quelvo::db::openBank(dm.UniConnection_Vx, bankFile(), kKey);
-    quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("floor"));
+    quelvo::db::DataModule dm;
+    quelvo::db::openBank(dm.connection, bankFile(), kKey);
+    quelvo::db::Query q(dm.connection, QStringLiteral("floor"));
     for (auto _ : state)
         for (const QString &part : parts) {
             q.reopen(part);
@@ -89,8 +89,8 @@ BENCHMARK(BM_BuildPaperFloor)->Apply(eachLevel);
 
 void BM_PaperShortfall(benchmark::State &state) {
     const TitleLevel level = TitleLevel(state.range(0));
-    quelvo::db::TDm_Sqlite dm;
-    quelvo::db::openBank(dm.UniConnection_Vx, bankFile(), kKey);
+    quelvo::db::DataModule dm;
+    quelvo::db::openBank(dm.connection, bankFile(), kKey);
     for (auto _ : state)
         benchmark::DoNotOptimize(quelvo::exam::paperShortfall(dm, level));
 }

@@ -2,18 +2,18 @@
 // single-choice questions: building that chapter's page, reading the same rows with one plain
 // query (the floor), double-click to page complete, and rebuilding the chapter list of a
 // section of 50 chapters.
-#include "base/apppath.h"
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
+#include "core/base/apppath.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/practice/builders.h"
+#include "core/practice/chapterlist.h"
 #include "enginebench.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/shell/mainwindow.h"
 #include "model.h"
-#include "pages/browser.h"
-#include "practice/builders.h"
-#include "practice/chapterlist.h"
-#include "practice/questionbank_panel.h"
-#include "practice/untproblem.h"
-#include "shell/untmain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
     if (!run)
         return 1;
     Application *gApp = run.get();
-    db::TDm_Sqlite &dm = gApp->dataModule();
+    db::DataModule &dm = gApp->dataModule();
 
     const practice::PracticeContext ctx = practice::contextForChapter(dm, 10000);
     std::printf("chapter %lld: %lld questions, type %lld\n", ctx.treeId, ctx.problemCount, ctx.levelType);
@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
     print("build the page of the 1,000-question chapter",
           measure(9, [&] { bytes = practice::practicePageBody(dm, ctx).size(); }));
     std::printf("  body: %.2f M characters\n", double(bytes) / 1e6);
-    db::Query floor(dm.UniConnection_Vx, QStringLiteral("floor"));
+    db::Query floor(dm.connection, QStringLiteral("floor"));
     int rows = 0;
     print("read the same rows with one plain query (floor)", measure(9, [&] {
               floor.close();
@@ -79,7 +79,7 @@ int main(int argc, char **argv) {
     // Warm the engine once, then time double-click to document complete with live scripts.
     auto open = [&] {
         gApp->mainWindow().questionBankPanel()->CRDBGrid1->setCurrentCell(0, 1);
-        TFrm_Problem *w = bench::openedBy<TFrm_Problem>(
+        PracticeWindow *w = bench::openedBy<PracticeWindow>(
             [&] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
         waitUntil([w] {
             return bench::questionPage(w)->ReadyState() == 4 && bench::questionPage(w)->HasDocument() &&

@@ -3,17 +3,17 @@
 // next-reviews message, the day's review and the open mistakes worked out, a review batch built
 // beside one plain query of the same rows and options (its floor), and, in the application, the
 // click on 今日复习 and on 错题重练's 开始练习 to the page complete.
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
-#include "database/questiontype.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/database/questiontype.h"
+#include "core/practice/mistakes.h"
+#include "core/practice/reviewpage.h"
+#include "core/records/study.h"
 #include "enginebench.h"
+#include "gui/practice/mistakepicker.h"
+#include "gui/practice/practicewindow.h"
 #include "model.h"
-#include "practice/mistakepicker.h"
-#include "practice/mistakes.h"
-#include "practice/reviewpage.h"
-#include "practice/untproblem.h"
-#include "records/study.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -26,10 +26,10 @@ namespace {
 
 // A year of records: answers spread over the last 365 days (a third wrong), the queue.
 void fill(const QString &bank) {
-    db::TDm_Sqlite dm;
-    db::openBank(dm.UniConnection_Vx, bank);
+    db::DataModule dm;
+    db::openBank(dm.connection, bank);
     dm.prepareUserTables();
-    db::Connection &c = dm.UniConnection_Vx;
+    db::Connection &c = dm.connection;
     std::vector<std::pair<qint64, std::pair<qint64, qint64>>> questions; // type, (id, chapter)
     for (qint64 type : {1, 2}) {
         db::Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1").arg(db::levelTable(type)));
@@ -71,14 +71,14 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the application did not start\n");
         return 1;
     }
-    db::TDm_Sqlite &dm = run->dataModule();
+    db::DataModule &dm = run->dataModule();
     const QDate today = QDate::currentDate();
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
 
     // Recording one answer (the practice visit's read-ahead made at its opening).
     std::vector<records::QuestionKey> keys;
     {
-        db::Statement s(dm.UniConnection_Vx,
+        db::Statement s(dm.connection,
                         QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE limit 400"));
         for (bool row = s.query(); row; row = s.next())
             keys.push_back({1, s.integer(0)});
@@ -97,8 +97,8 @@ int main(int argc, char **argv) {
                  bench::measure(11, [&] { due = records::dueQuestions(dm, today); }));
     size_t mistakes = 0;
     bench::print("the open mistakes, first asked for (with the bank's opening)", bench::measure(5, [&] {
-                     db::TDm_Sqlite fresh;
-                     db::openBank(fresh.UniConnection_Vx, dm.UniConnection_Vx.database());
+                     db::DataModule fresh;
+                     db::openBank(fresh.connection, dm.connection.database());
                      mistakes = records::openMistakes(fresh).size();
                  }));
     bench::print("the open mistakes by chapter, after another answer (the home card)",
@@ -118,7 +118,7 @@ int main(int argc, char **argv) {
                      QStringList ids;
                      for (const auto &k : batch)
                          ids << QString::number(k.levelId);
-                     db::Query q(dm.UniConnection_Vx, QStringLiteral("floor"));
+                     db::Query q(dm.connection, QStringLiteral("floor"));
                      q.reopen(QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (%1)")
                                   .arg(ids.join(',')));
                      q.reopen(QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (%1)")
@@ -126,15 +126,15 @@ int main(int argc, char **argv) {
                  }));
 
     // In the application: a click to the page complete.
-    const auto untilComplete = [](TFrm_Problem *w) {
+    const auto untilComplete = [](PracticeWindow *w) {
         bench::waitUntil([w] {
             return bench::questionPage(w)->ReadyState() == 4 &&
                    bench::questionPage(w)->evaluate("document.getElementById('point_1') != null").toBool();
         });
     };
-    TFrm_Main &main = run->mainWindow();
+    MainWindow &main = run->mainWindow();
     bench::print("今日复习: click to the first batch's page complete (goal ≤ 0.2 s)", bench::measure(7, [&] {
-                     TFrm_Problem *w = bench::openedBy<TFrm_Problem>(
+                     PracticeWindow *w = bench::openedBy<PracticeWindow>(
                          [&] { emit bench::find<QPushButton>(&main, "btnReview")->clicked(); });
                      untilComplete(w);
                      w->close();
@@ -142,11 +142,11 @@ int main(int argc, char **argv) {
                  }));
     std::vector<double> started;
     for (int i = 0; i < 7; ++i) {
-        TMistakePicker *picker = bench::openedBy<TMistakePicker>(
+        MistakePicker *picker = bench::openedBy<MistakePicker>(
             [&] { emit bench::find<QPushButton>(&main, "btnMistakes")->clicked(); });
-        TFrm_Problem *w = nullptr;
+        PracticeWindow *w = nullptr;
         started.push_back(bench::timeOnce([&] {
-            w = bench::openedBy<TFrm_Problem>(
+            w = bench::openedBy<PracticeWindow>(
                 [&] { emit bench::find<QPushButton>(picker, "btnStart")->clicked(); });
             untilComplete(w);
         }));

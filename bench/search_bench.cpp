@@ -1,12 +1,12 @@
 // Search figures on a synthetic bank of 100,000 questions: a search over all three families for a
 // phrase with many hits, and for one with none (deleting the previous results, matching, writing
 // the marks and their tree paths, in one transaction).
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/records/search.h"
+#include "core/records/searchtext.h"
 #include "model.h"
-#include "records/search.h"
-#include "records/searchtext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,9 +30,9 @@ int main(int argc, char **argv) {
     QTemporaryDir home;
     const QString bank = home.path() + QStringLiteral("/Vx_Data.db3");
     qbank::writeBank(qbank::synthesize(100000, 2000), bank, Settings::databaseKey());
-    db::TDm_Sqlite dm;
-    db::openBank(dm.UniConnection_Vx, bank);
-    db::Query count(dm.UniConnection_Vx, QStringLiteral("count"));
+    db::DataModule dm;
+    db::openBank(dm.connection, bank);
+    db::Query count(dm.connection, QStringLiteral("count"));
     const records::SearchScopes all{true, true, true};
     // Every synthetic question reads "…下列关于本章内容的叙述…": every question of the three
     // families is a hit.
@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
             [&] { text = records::SearchText::load(bank); });
     std::printf("  memory held: %.1f MB\n", double(text->bytes()) / 1e6);
     const auto rowsOf = [&] {
-        db::Query q(dm.UniConnection_Vx, QStringLiteral("rows"));
+        db::Query q(dm.connection, QStringLiteral("rows"));
         q.reopen(QStringLiteral(
             "select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where FUNCTION_TYPE=4 order by rowid"));
         QStringList out;
@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
     // The floor: one plain scan of the same columns of the three families, nothing matched.
     measure("floor: one plain scan of the searched columns", 5, [&] {
         for (const char *family : {"RADIO", "CHECK", "ALL"}) {
-            db::Query scan(dm.UniConnection_Vx, QStringLiteral("floor"));
+            db::Query scan(dm.connection, QStringLiteral("floor"));
             scan.reopen(
                 QStringLiteral(
                     "select count(a.LEVEL_VALUE), count(b.QUESTION_VALUE) from ICOM_%1_LEVEL_TABLE a, "

@@ -2,13 +2,13 @@
 // with a year of records (200,000 answers, 61,000 latest answers, 20,000 queued questions, 1,000
 // exam attempts): the update beside its two file copies (its floor), and the opening of a user's
 // copy (the shipped bank checked by its stamp) beside the opening of the installation's bank.
-#include "base/apppath.h"
-#include "base/settings.h"
 #include "benchutil.h"
-#include "database/dm_sqlite.h"
-#include "database/questiontype.h"
-#include "database/userschema.h"
-#include "maintenance/bankupdate.h"
+#include "core/base/apppath.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/database/questiontype.h"
+#include "core/database/userschema.h"
+#include "core/maintenance/bankupdate.h"
 #include "model.h"
 
 #include <QCoreApplication>
@@ -22,10 +22,10 @@ using namespace quelvo;
 namespace {
 
 void fill(const QString &bank) {
-    db::TDm_Sqlite dm;
-    db::openBank(dm.UniConnection_Vx, bank);
+    db::DataModule dm;
+    db::openBank(dm.connection, bank);
     dm.prepareUserTables();
-    db::Connection &c = dm.UniConnection_Vx;
+    db::Connection &c = dm.connection;
     std::vector<std::pair<qint64, qint64>> questions; // (type, id and chapter) of the questions with options
     for (qint64 type : {1, 2, 3, 4}) {
         db::Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1").arg(db::levelTable(type)));
@@ -150,9 +150,9 @@ int main(int argc, char **argv) {
             if (!shippedFile.isEmpty() && maintenance::updateMayBeDue(shippedFile, file))
                 std::fprintf(stderr, "the stamp did not hold\n");
             setAppPathOverride(QFileInfo(file).absolutePath() + "/");
-            db::TDm_Sqlite dm;
-            db::openBank(dm.UniConnection_Vx, file);
-            db::checkBankTables(dm.UniConnection_Vx);
+            db::DataModule dm;
+            db::openBank(dm.connection, file);
+            db::checkBankTables(dm.connection);
             dm.prepareUserTables();
             dm.openTreeQueries();
         });

@@ -1,7 +1,7 @@
 // The bank the application ships with: clean, exam-ready with margin, and its pictures present.
-#include "base/apppath.h"
-#include "database/connection.h"
-#include "database/query.h"
+#include "core/base/apppath.h"
+#include "core/database/connection.h"
+#include "core/database/query.h"
 #include "support/testbank.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "base/apppath.h"
-#include "base/preferences.h"
-#include "base/settings.h"
+#include "core/base/apppath.h"
+#include "core/base/preferences.h"
+#include "core/base/settings.h"
 #include "support/guards.h"
 
 #include <QDir>

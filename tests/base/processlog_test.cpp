@@ -1,5 +1,5 @@
-#include "base/apppath.h"
-#include "base/processlog.h"
+#include "core/base/apppath.h"
+#include "core/base/processlog.h"
 #include "support/guards.h"
 
 #include <QDir>

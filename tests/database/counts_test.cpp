@@ -1,4 +1,4 @@
-#include "database/counts.h"
+#include "core/database/counts.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>

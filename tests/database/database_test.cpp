@@ -1,5 +1,5 @@
-#include "base/apppath.h"
-#include "database/dm_sqlite.h"
+#include "core/base/apppath.h"
+#include "core/database/datamodule.h"
 #include "support/guards.h"
 #include "support/testbank.h"
 
@@ -254,7 +254,7 @@ TEST(Connection, ClosingClosesQueriesAndOpeningAQueryReconnects) {
     EXPECT_EQ(q.asString(QStringLiteral("mz")), QStringLiteral("nkx"));
 }
 
-TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
+TEST(DataModuleOpen, OpensTheInstalledBankWithTreesAndDetailLink) {
     Install install;
     install.buildBank(testsupport::tinySource());
     {
@@ -265,8 +265,8 @@ TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
     }
     const testsupport::AppPathGuard appPath(install.root());
     {
-        TDm_Sqlite dm;
-        dm.DataModuleCreate();
+        DataModule dm;
+        dm.open();
         EXPECT_TRUE(dm.Qry_Tree_KaoSDG.active());
         EXPECT_TRUE(dm.Qry_Detail_Tree_Content.active());
         // Subject tree: the top node and its sections, not the chapters.
@@ -284,8 +284,8 @@ TEST(DataModule, OpensTheInstalledBankWithTreesAndDetailLink) {
         dm.UniQuery2.first();
         EXPECT_EQ(dm.UniQuery2.asString(QStringLiteral("mz")), QStringLiteral("nkx"));
         EXPECT_EQ(dm.UniQuery2.asString(QStringLiteral("ID")), QStringLiteral("内科学（测试）"));
-        dm.DataModuleDestroy();
-        EXPECT_FALSE(dm.UniConnection_Vx.connected());
+        dm.close();
+        EXPECT_FALSE(dm.connection.connected());
         EXPECT_FALSE(dm.UniQuery2.active());
     }
 }

@@ -17,14 +17,14 @@ QString read(const QString &path) {
 
 const QString kSrc = QStringLiteral(QUELVO_SOURCE_DIR "/src/");
 
-// folder → the folders its files include (quoted project includes only).
+// folder (`core/exam`, `gui/shell` …) → the folders its files include (quoted project includes only).
 QMap<QString, QSet<QString>> actualIncludes() {
     QMap<QString, QSet<QString>> uses;
-    static const QRegularExpression include(QStringLiteral("^#include \"([a-z]+)/"),
+    static const QRegularExpression include(QStringLiteral("^#include \"((?:core|gui)/[a-z]+)/"),
                                             QRegularExpression::MultilineOption);
     for (QDirIterator it(kSrc, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = it.next();
-        const QString folder = file.mid(kSrc.size()).section('/', 0, 0);
+        const QString folder = file.mid(kSrc.size()).section('/', 0, 1);
         uses[folder]; // every folder, even one that includes nothing
         for (auto m = include.globalMatch(read(file)); m.hasNext();) {
             const QString used = m.next().captured(1);
@@ -42,21 +42,15 @@ TEST(Architecture, TheIncludesBetweenFoldersAreTheOnesTheNotesList) {
     const qsizetype from = notes.indexOf(QStringLiteral("Today's includes between folders:"));
     ASSERT_GE(from, 0) << "the notes no longer list the includes between folders";
     const QString list =
-        notes.mid(from, notes.indexOf(QStringLiteral("No file under"), from) - from).simplified();
-    // "`a` → `b`, `c` (note); `d` → all."
+        notes.mid(from, notes.indexOf(QStringLiteral("Nothing under"), from) - from).simplified();
+    // "`core/a` → `core/b`, `core/c`; `gui/d` → all."
     QMap<QString, QSet<QString>> listed;
-    static const QRegularExpression entry(QStringLiteral("`([a-z]+)` → ([^;.]*)"));
-    static const QRegularExpression name(QStringLiteral("`([a-z]+)`"));
+    static const QRegularExpression entry(QStringLiteral("`([a-z]+/[a-z]+)` → ([^;.]*)"));
+    static const QRegularExpression name(QStringLiteral("`([a-z]+/[a-z]+)`"));
     const QMap<QString, QSet<QString>> actual = actualIncludes();
     for (auto m = entry.globalMatch(list); m.hasNext();) {
         const auto e = m.next();
         QSet<QString> &to = listed[e.captured(1)];
-        if (e.captured(2).trimmed() == QStringLiteral("all")) {
-            for (auto it = actual.begin(); it != actual.end(); ++it)
-                if (it.key() != e.captured(1))
-                    to.insert(it.key());
-            continue;
-        }
         for (auto n = name.globalMatch(e.captured(2)); n.hasNext();)
             to.insert(n.next().captured(1));
     }
@@ -66,48 +60,48 @@ TEST(Architecture, TheIncludesBetweenFoldersAreTheOnesTheNotesList) {
             EXPECT_TRUE(documented.contains(used)) << it.key().toStdString() << " includes "
                                                    << used.toStdString() << ", which the notes do not list";
         for (const QString &d : documented)
-            EXPECT_TRUE(it.value().contains(d) || it.key() == QStringLiteral("shell"))
-                << "the notes say " << it.key().toStdString() << " includes " << d.toStdString()
-                << ", which it no longer does";
+            EXPECT_TRUE(it.value().contains(d)) << "the notes say " << it.key().toStdString() << " includes "
+                                                << d.toStdString() << ", which it no longer does";
     }
-    // The folders' order, from the bottom up: none includes one above it.
-    const QStringList order{"base",     "database", "pages", "maintenance", "records",
-                            "practice", "exam",     "ui",    "shell"};
-    const QSet<QString> windowsMayUse{"ui"}; // feature windows sit above the kit
+    // The folders' order, from the bottom up: none includes one above it, without exception.
+    const QStringList order{"core/base",    "core/database",   "core/pages",  "core/maintenance",
+                            "core/records", "core/practice",   "core/exam",   "gui/browser",
+                            "gui/kit",      "gui/maintenance", "gui/records", "gui/practice",
+                            "gui/exam",     "gui/shell"};
     for (auto it = actual.begin(); it != actual.end(); ++it) {
-        for (const QString &used : it.value()) {
-            if (!windowsMayUse.contains(used) && !(it.key() == "ui" && used == "pages")) {
-                EXPECT_LT(order.indexOf(used), order.indexOf(it.key()))
-                    << it.key().toStdString() << " includes " << used.toStdString();
-            }
-        }
+        EXPECT_TRUE(order.contains(it.key())) << it.key().toStdString() << " has no place in the order";
+        for (const QString &used : it.value())
+            EXPECT_LT(order.indexOf(used), order.indexOf(it.key()))
+                << it.key().toStdString() << " includes " << used.toStdString();
     }
 }
 
-TEST(Architecture, TheCoreLibraryIncludesNoWindowCode) {
-    // The core library's sources, as its build lists them.
+TEST(Architecture, TheCoreIsEveryFileUnderCoreAndIncludesNoWindowCode) {
+    // The core library's sources, as its build lists them, are the files under src/core.
     const QString cmake = read(kSrc + QStringLiteral("CMakeLists.txt"));
     const qsizetype from = cmake.indexOf(QStringLiteral("add_library(quelvo_core"));
     const QString sources = cmake.mid(from, cmake.indexOf(')', from) - from);
-    static const QRegularExpression file(QStringLiteral("([a-z]+/[a-z_]+)\\.cpp"));
+    static const QRegularExpression listedFile(QStringLiteral("(\\S+\\.cpp)"));
+    QSet<QString> listed;
+    for (auto m = listedFile.globalMatch(sources); m.hasNext();)
+        listed.insert(m.next().captured(1));
     static const QRegularExpression include(QStringLiteral("^#include [<\"]([^>\"]+)[>\"]"),
                                             QRegularExpression::MultilineOption);
-    int checked = 0;
-    for (auto m = file.globalMatch(sources); m.hasNext();) {
-        const QString base = m.next().captured(1);
-        for (const QString &ext : {QStringLiteral(".cpp"), QStringLiteral(".h")}) {
-            const QString text = read(kSrc + base + ext);
-            for (auto i = include.globalMatch(text); i.hasNext();) {
-                const QString inc = i.next().captured(1);
-                EXPECT_FALSE(
-                    inc.startsWith(QStringLiteral("ui/")) || inc.startsWith(QStringLiteral("shell/")) ||
-                    inc == QStringLiteral("pages/browser.h") || inc.startsWith(QStringLiteral("QWidget")) ||
-                    inc.startsWith(QStringLiteral("QtWidgets")) ||
-                    inc.startsWith(QStringLiteral("QWebEngine")))
-                    << base.toStdString() << ext.toStdString() << " includes " << inc.toStdString();
-            }
+    QSet<QString> found;
+    for (QDirIterator it(kSrc + QStringLiteral("core"), {"*.h", "*.cpp"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next().mid(kSrc.size());
+        if (file.endsWith(QStringLiteral(".cpp")))
+            found.insert(file);
+        for (auto i = include.globalMatch(read(kSrc + file)); i.hasNext();) {
+            const QString inc = i.next().captured(1);
+            EXPECT_FALSE(
+                inc.startsWith(QStringLiteral("gui/")) || inc.startsWith(QStringLiteral("QWidget")) ||
+                inc.startsWith(QStringLiteral("QtWidgets")) || inc.startsWith(QStringLiteral("QWebEngine")))
+                << file.toStdString() << " includes " << inc.toStdString();
         }
-        ++checked;
     }
-    EXPECT_GT(checked, 20);
+    EXPECT_EQ(listed, found);
+    EXPECT_GT(found.size(), 40);
 }

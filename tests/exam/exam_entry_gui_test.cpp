@@ -1,18 +1,18 @@
 // The way into the simulated exam: main window → login → candidate card → exam window, on a copy
 // of the shipped bank; the choice of title level, the start messages and their moment, a paper
 // that cannot be built, one exam at a time, and the entry as the first thing clicked after start.
-#include "database/dm_sqlite.h"
-#include "exam/examentry.h"
-#include "exam/untpeoplemachinelogin.h"
-#include "exam/untpeoplemachinemain.h"
-#include "exam/untpeoplemachinetype.h"
-#include "pages/browser.h"
-#include "shell/splash.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/exam/candidatecard.h"
+#include "gui/exam/examentry.h"
+#include "gui/exam/examloginwindow.h"
+#include "gui/exam/examwindow.h"
+#include "gui/kit/messagebox.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/shell/mainwindow.h"
+#include "gui/shell/splash.h"
 #include "support/apprun.h"
-#include "ui/pictures.h"
-#include "ui/umessagebox.h"
-#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,13 +30,13 @@
 namespace db = quelvo::db;
 namespace exam = quelvo::exam;
 using quelvo::AnswerCardView;
-using quelvo::TFrm_Main;
-using quelvo::TFrm_PeopleMachineLogin;
-using quelvo::TFrm_PeopleMachineMain;
-using quelvo::TFrm_PeopleMachineType;
-using quelvo::TFrmMessageBox;
-using quelvo::TPictureButton;
-using quelvo::TRadioGroup;
+using quelvo::CandidateCard;
+using quelvo::ExamLoginWindow;
+using quelvo::ExamWindow;
+using quelvo::MainWindow;
+using quelvo::MessageBox;
+using quelvo::PictureButton;
+using quelvo::RadioGroup;
 using testsupport::click;
 using testsupport::waitFor;
 
@@ -55,7 +55,7 @@ const QString kFullFirst =
 int openExamWindows() {
     int n = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<TFrm_PeopleMachineMain *>(w) && w->isVisible())
+        if (qobject_cast<ExamWindow *>(w) && w->isVisible())
             ++n;
     return n;
 }
@@ -74,12 +74,12 @@ protected:
         quelvo::setDialogHook([this](int kind, const QString &text) {
             if (hooks->dialogs.isEmpty()) {
                 rowsAtFirstMessage = count("select count(*) from ICOM_Person_Machine");
-                TFrm_PeopleMachineMain *exam = entry().examWindow();
+                ExamWindow *exam = entry().examWindow();
                 // Question 1's page was handed to the browser: once loaded, it is that page.
                 questionOneShownAtFirstMessage =
                     exam && exam->isVisible() && exam->questionOnScreen() == 1 &&
                     exam->cardColour(1) == AnswerCardView::Red && waitFor([exam] {
-                        auto *page = testsupport::find<quelvo::pages::TWebBrowser>(exam, "wb1");
+                        auto *page = testsupport::find<quelvo::pages::PageBrowser>(exam, "wb1");
                         return page->ReadyState() == 4 &&
                                page->evaluate("document.getElementById('problem_1') != null").toBool();
                     });
@@ -89,10 +89,10 @@ protected:
         });
     }
     quelvo::ExamEntry &entry() const { return run->app->exam(); }
-    TFrm_PeopleMachineLogin &login() const { return entry().login(); }
-    TFrm_PeopleMachineType &card() const { return entry().card(); }
+    ExamLoginWindow &login() const { return entry().login(); }
+    CandidateCard &card() const { return entry().card(); }
     QStringList paperRows() const {
-        db::Query q(run->dm().UniConnection_Vx, QStringLiteral("rows"));
+        db::Query q(run->dm().connection, QStringLiteral("rows"));
         q.reopen(QStringLiteral(
             "select level_id, level_type, lsid, serino from ICOM_Person_Machine order by rowid"));
         QStringList out;
@@ -122,16 +122,16 @@ protected:
 
     // Main window → 人机对话 → "开始考试" with title item `item`.
     void startExam(int item) {
-        click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
+        click(testsupport::find<PictureButton>(Frm_Main, "ImgPeopleMachine"));
         onCard([&] {
-            testsupport::find<TRadioGroup>(&card(), "RzRadioGroup1")->item(item)->click();
-            click(testsupport::find<TPictureButton>(&card(), "SpeedButton2"));
+            testsupport::find<RadioGroup>(&card(), "RzRadioGroup1")->item(item)->click();
+            click(testsupport::find<PictureButton>(&card(), "SpeedButton2"));
         });
     }
 
     void closeExam() {
         ASSERT_TRUE(entry().examWindow());
-        click(testsupport::find<TPictureButton>(entry().examWindow(), "img2"));
+        click(testsupport::find<PictureButton>(entry().examWindow(), "img2"));
         ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
     }
 };
@@ -139,8 +139,8 @@ protected:
 } // namespace
 
 TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
-    click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
-    TFrm_PeopleMachineLogin *l = &login();
+    click(testsupport::find<PictureButton>(Frm_Main, "ImgPeopleMachine"));
+    ExamLoginWindow *l = &login();
     ASSERT_TRUE(l->isVisible());
     EXPECT_EQ(l->geometry(), l->screen()->geometry());
     EXPECT_TRUE(l->windowFlags() & Qt::FramelessWindowHint);
@@ -162,7 +162,7 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
     for (const QString &number : {QStringLiteral("00000000001"), QString(), QStringLiteral("随便写的 abc")}) {
         testsupport::find<QLineEdit>(l, "RzEdit1")->setText(number);
         onCard([&] {
-            TFrm_PeopleMachineType *c = &card();
+            CandidateCard *c = &card();
             EXPECT_TRUE(c->isVisible());
             EXPECT_EQ(c->geometry(), c->screen()->geometry());
             EXPECT_EQ(testsupport::find<QLabel>(c, "lblHeading")->text(),
@@ -180,20 +180,19 @@ TEST_F(ExamEntry, LoginAndCardShowTheirFixedTextsAndTheCardKeepsItsChoice) {
                     << i;
             EXPECT_EQ(testsupport::find<QLabel>(c, QStringLiteral("Label%1").arg(0 + 1))->font().pixelSize(),
                       19);
-            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->title(),
-                      QStringLiteral("选择职称"));
-            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->item(0)->text(),
+            EXPECT_EQ(testsupport::find<RadioGroup>(c, "RzRadioGroup1")->title(), QStringLiteral("选择职称"));
+            EXPECT_EQ(testsupport::find<RadioGroup>(c, "RzRadioGroup1")->item(0)->text(),
                       QStringLiteral("正高级职称"));
-            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->item(1)->text(),
+            EXPECT_EQ(testsupport::find<RadioGroup>(c, "RzRadioGroup1")->item(1)->text(),
                       QStringLiteral("副高级职称"));
-            EXPECT_EQ(testsupport::find<TPictureButton>(c, "SpeedButton1")->toolTip(),
+            EXPECT_EQ(testsupport::find<PictureButton>(c, "SpeedButton1")->toolTip(),
                       QStringLiteral("重新登录"));
-            EXPECT_EQ(testsupport::find<TPictureButton>(c, "SpeedButton2")->toolTip(),
+            EXPECT_EQ(testsupport::find<PictureButton>(c, "SpeedButton2")->toolTip(),
                       QStringLiteral("开始考试"));
-            EXPECT_EQ(testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->itemIndex(), expectedItem);
+            EXPECT_EQ(testsupport::find<RadioGroup>(c, "RzRadioGroup1")->itemIndex(), expectedItem);
             expectedItem = 1 - expectedItem;
-            testsupport::find<TRadioGroup>(c, "RzRadioGroup1")->item(expectedItem)->click();
-            click(testsupport::find<TPictureButton>(c, "SpeedButton1"));
+            testsupport::find<RadioGroup>(c, "RzRadioGroup1")->item(expectedItem)->click();
+            click(testsupport::find<PictureButton>(c, "SpeedButton1"));
         });
         EXPECT_TRUE(l->isVisible());
         EXPECT_EQ(openExamWindows(), 0);
@@ -227,7 +226,7 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         // Both entry windows are gone; the exam window is open on that paper.
         EXPECT_FALSE(login().isVisible());
         EXPECT_FALSE(card().isVisible());
-        TFrm_PeopleMachineMain *exam = entry().examWindow();
+        ExamWindow *exam = entry().examWindow();
         ASSERT_TRUE(exam);
         EXPECT_TRUE(exam->isVisible());
         EXPECT_TRUE(exam->testAttribute(Qt::WA_DeleteOnClose));
@@ -243,7 +242,7 @@ TEST_F(ExamEntry, StartBuildsThePaperShowsQuestionOneThenTellsThePartsForEachLev
         EXPECT_EQ(openExamWindows(), 0);
     }
     // The card still holds the last choice for the next exam.
-    EXPECT_EQ(testsupport::find<TRadioGroup>(&card(), "RzRadioGroup1")->itemIndex(), 1);
+    EXPECT_EQ(testsupport::find<RadioGroup>(&card(), "RzRadioGroup1")->itemIndex(), 1);
     EXPECT_EQ(card().titleLevel(), exam::titleLevelOfItem(1));
 }
 
@@ -276,7 +275,7 @@ TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne
         EXPECT_TRUE(waitFor([&] { return !entry().examWindow(); })) << c.what;
         EXPECT_EQ(paperRows(), before) << c.what;
         // 人机对话 starts the entry again.
-        click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
+        click(testsupport::find<PictureButton>(Frm_Main, "ImgPeopleMachine"));
         EXPECT_TRUE(login().isVisible()) << c.what;
         click(testsupport::find<QPushButton>(&login(), "RzBitBtn2"));
     }
@@ -284,12 +283,12 @@ TEST_F(ExamEntry, APaperThatCannotBeBuiltOpensNoExamWindowAndKeepsThePreviousOne
 
 TEST_F(ExamEntry, WhileAnExamIsOpenTheEntryBringsItBack) {
     startExam(1);
-    TFrm_PeopleMachineMain *exam = entry().examWindow();
+    ExamWindow *exam = entry().examWindow();
     ASSERT_TRUE(exam);
     const QStringList paper = paperRows();
     hooks->dialogs.clear();
     exam->showMinimized();
-    click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
+    click(testsupport::find<PictureButton>(Frm_Main, "ImgPeopleMachine"));
     EXPECT_EQ(entry().examWindow(), exam);
     EXPECT_TRUE(exam->isVisible());
     EXPECT_FALSE(exam->isMinimized());
@@ -298,7 +297,7 @@ TEST_F(ExamEntry, WhileAnExamIsOpenTheEntryBringsItBack) {
     EXPECT_EQ(paperRows(), paper);
     // Once it is closed, the entry starts from the login window again.
     closeExam();
-    click(testsupport::find<TPictureButton>(Frm_Main, "ImgPeopleMachine"));
+    click(testsupport::find<PictureButton>(Frm_Main, "ImgPeopleMachine"));
     EXPECT_TRUE(login().isVisible());
 }
 
@@ -320,7 +319,7 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
                           target->mapTo(top, target->rect().center()));
     };
     ASSERT_TRUE(exposed(run.main()));
-    clickThroughWindow(testsupport::find<TPictureButton>(run.main(), "ImgPeopleMachine"));
+    clickThroughWindow(testsupport::find<PictureButton>(run.main(), "ImgPeopleMachine"));
     ASSERT_TRUE(entry.login().isVisible());
     ASSERT_TRUE(exposed(&entry.login()));
 
@@ -331,7 +330,7 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
     QObject::connect(&inside, &QTimer::timeout, [&] {
         cardShown = entry.card().isVisible() && exposed(&entry.card());
         if (cardShown)
-            clickThroughWindow(testsupport::find<TPictureButton>(&entry.card(), "SpeedButton1"));
+            clickThroughWindow(testsupport::find<PictureButton>(&entry.card(), "SpeedButton1"));
         if (entry.card().isVisible())
             entry.card().reject(); // never leave the test blocked
     });
@@ -344,8 +343,8 @@ TEST(ExamEntryStartup, PeopleMachineClickedFirstAfterStartReachesTheCard) {
 
 TEST(ExamMessages, ThePartListShowsOneLinePerPart) {
     // The start messages separate their lines with a carriage return.
-    TFrmMessageBox::setFadeMs(0);
-    auto *box = new TFrmMessageBox;
+    MessageBox::setFadeMs(0);
+    auto *box = new MessageBox;
     box->setTag(0);
     box->ViewCaption = kAssociateParts.mid(2);
     box->show();
@@ -353,7 +352,7 @@ TEST(ExamMessages, ThePartListShowsOneLinePerPart) {
         box->lblText->text().split(QChar(u'\n')),
         QStringList({QStringLiteral("第一部分单选题"), QStringLiteral("第二部分是多选题"),
                      QStringLiteral("第三部分是共用题干单选题"), QStringLiteral("第四部分是案例分析题")}));
-    const QPointer<TFrmMessageBox> alive(box);
+    const QPointer<MessageBox> alive(box);
     box->done(1);
     if (alive)
         alive->deleteLater();

@@ -1,23 +1,23 @@
 // The exam room end to end on a copy of the shipped bank, in the real browser engine: answers
 // recorded from the page, the part-leaving rule and its notices, the hand-in with its score
 // window, the error book and the review; the countdown, the calculator and closing.
-#include "database/dm_sqlite.h"
-#include "exam/examentry.h"
-#include "exam/examhistory.h"
-#include "exam/history.h"
-#include "exam/partrules.h"
-#include "exam/untknowledge.h"
-#include "exam/untpeoplemachinelogin.h"
-#include "exam/untpeoplemachinemain.h"
-#include "exam/untpeoplemachinetype.h"
-#include "pages/browser.h"
-#include "pages/pagecommand.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "core/exam/history.h"
+#include "core/exam/partrules.h"
+#include "core/pages/pagecommand.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/exam/candidatecard.h"
+#include "gui/exam/examentry.h"
+#include "gui/exam/examhistorywindow.h"
+#include "gui/exam/examloginwindow.h"
+#include "gui/exam/examwindow.h"
+#include "gui/exam/scoredialog.h"
+#include "gui/kit/messagebox.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
 #include "support/guihelpers.h"
-#include "ui/pictures.h"
-#include "ui/umessagebox.h"
-#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QChart>
@@ -50,9 +50,9 @@ const QString kTwice = QStringLiteral("0:已交卷，不允许重复交卷！");
 const QString kNoticeHead =
     QStringLiteral("0:提示：进入此部分后不能修改上一部分已答题目；本部分在答题过程中不能回退。\r");
 
-class ExamWindow : public testsupport::AppTest {
+class ExamRoom : public testsupport::AppTest {
 protected:
-    TFrm_PeopleMachineMain *exam = nullptr;
+    ExamWindow *exam = nullptr;
     // The exam page's commands as the window got them, each after the window's own handler.
     QList<pages::PageCommand> commands;
     // A box shown by showBoxes() that nothing closed.
@@ -61,22 +61,22 @@ protected:
     void SetUp() override { startApp(); }
 
     ExamEntry &entry() const { return run->app->exam(); }
-    TFrm_Knowledge &score() const { return entry().score(); }
+    ScoreDialog &score() const { return entry().score(); }
 
     // Main window → 人机对话 → 登录考场 → title item `item` → 开始考试; waits for question 1.
     void startExam(int item) {
-        click(find<TPictureButton>(run->main(), "ImgPeopleMachine"));
+        click(find<PictureButton>(run->main(), "ImgPeopleMachine"));
         QTimer onCard; // dies with this call, whether or not the card came up
         onCard.setSingleShot(true);
         QObject::connect(&onCard, &QTimer::timeout, [this, item] {
-            testsupport::find<TRadioGroup>(&entry().card(), "RzRadioGroup1")->item(item)->click();
-            click(testsupport::find<TPictureButton>(&entry().card(), "SpeedButton2"));
+            testsupport::find<RadioGroup>(&entry().card(), "RzRadioGroup1")->item(item)->click();
+            click(testsupport::find<PictureButton>(&entry().card(), "SpeedButton2"));
         });
         onCard.start(0);
         click(testsupport::find<QPushButton>(&entry().login(), "RzBitBtn1"));
         exam = entry().examWindow();
         ASSERT_TRUE(exam);
-        QObject::connect(page(), &pages::TWebBrowser::BeforeNavigate2, exam,
+        QObject::connect(page(), &pages::PageBrowser::commandArrived, exam,
                          [this](const pages::PageCommand &cmd) { commands << cmd; });
         ASSERT_TRUE(onPage(1));
         hooks->dialogs.clear();
@@ -93,13 +93,13 @@ protected:
                 return kind == 0 ? 1 : hooks->answer;
             });
     }
-    // From now on the boxes are recorded and also shown, as InfoDlg shows them, so that they
+    // From now on the boxes are recorded and also shown, as showInfo shows them, so that they
     // are open until something closes them; one left open is closed after 10 s (boxLeftOpen).
     void showBoxes() {
-        TFrmMessageBox::setFadeMs(0);
+        MessageBox::setFadeMs(0);
         setDialogHook([this](int kind, const QString &text) {
             hooks->dialogs << QStringLiteral("%1:%2").arg(kind).arg(text);
-            auto *box = new TFrmMessageBox; // frees itself once closed
+            auto *box = new MessageBox; // frees itself once closed
             box->setTag(kind);
             box->ViewCaption = text;
             QTimer::singleShot(10000, box, [this, box] {
@@ -109,12 +109,12 @@ protected:
             return box->exec();
         });
     }
-    static bool boxOpen() { return testsupport::shownWindow<TFrmMessageBox>() != nullptr; }
+    static bool boxOpen() { return testsupport::shownWindow<MessageBox>() != nullptr; }
 
     // The exam window's question page, its label `name`'s text and its picture button `name`.
-    pages::TWebBrowser *page() const { return find<pages::TWebBrowser>(exam, "wb1"); }
+    pages::PageBrowser *page() const { return find<pages::PageBrowser>(exam, "wb1"); }
     QString text(const char *name) const { return find<QLabel>(exam, name)->text(); }
-    TPictureButton *button(const char *name) const { return find<TPictureButton>(exam, name); }
+    PictureButton *button(const char *name) const { return find<PictureButton>(exam, name); }
     QString js(const QString &code) { return page()->evaluate(code).toString(); }
     // True once question `n`'s page is loaded.
     bool onPage(int n) {
@@ -145,7 +145,7 @@ protected:
     }
     qint64 count(const QString &sql) { return run->count(sql); }
     QString row(int serial, const char *field) {
-        db::Query q(run->dm().UniConnection_Vx, QStringLiteral("row"));
+        db::Query q(run->dm().connection, QStringLiteral("row"));
         q.reopen(QStringLiteral("select * from ICOM_Person_Machine where level_type not in (3,7) and lsid=%1")
                      .arg(serial));
         return q.asString(QLatin1String(field));
@@ -162,7 +162,7 @@ protected:
                       .arg(last));
     }
     QStringList scoreRows() {
-        db::Query q(run->dm().UniConnection_Vx, QStringLiteral("scores"));
+        db::Query q(run->dm().connection, QStringLiteral("scores"));
         q.reopen(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE order by rowid"));
         QStringList out;
         for (q.first(); !q.eof(); q.next()) {
@@ -176,19 +176,19 @@ protected:
     AnswerCardView::Colour colour(int n) { return exam->cardColour(n); }
     QPushButton *cardButton(int n) { return find<QPushButton>(exam, QStringLiteral("Dy_panel%1").arg(n)); }
     // Presses `button` and, once the score window is up, runs `inside` there.
-    void handIn(QWidget *button, const std::function<void(TFrm_Knowledge *)> &inside) {
-        EXPECT_TRUE(testsupport::whileShown<TFrm_Knowledge>(
+    void handIn(QWidget *button, const std::function<void(ScoreDialog *)> &inside) {
+        EXPECT_TRUE(testsupport::whileShown<ScoreDialog>(
             [&] {
                 if (button)
                     click(button);
             },
-            inside, [](TFrm_Knowledge *k) { return QApplication::activeModalWidget() == k; }));
+            inside, [](ScoreDialog *k) { return QApplication::activeModalWidget() == k; }));
     }
 };
 
 } // namespace
 
-TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
+TEST_F(ExamRoom, AssociateSeniorExamFromFirstAnswerToReview) {
     startExam(1);
     const int total = int(count("select count(*) from ICOM_Person_Machine where level_type not in (3,7)"));
     const int shared = int(count("select count(*) from ICOM_Person_Machine where level_type=99"));
@@ -337,7 +337,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     // Hand-in: score rows, the score window, the review.
     const qint64 wrongMultiple =
         count("select count(*) from ICOM_Person_Machine where level_type=2 and IF_TRUE=2");
-    handIn(button("btn5"), [&](TFrm_Knowledge *k) {
+    handIn(button("btn5"), [&](ScoreDialog *k) {
         EXPECT_EQ(k->windowTitle(), QStringLiteral("考试成绩"));
         EXPECT_EQ(testsupport::find<QLabel>(k, "lblTitle")->text(), QStringLiteral("Quelvo"));
         QTableWidget *grid = testsupport::find<QTableWidget>(k, "RzDBGrid1");
@@ -463,7 +463,7 @@ TEST_F(ExamWindow, AssociateSeniorExamFromFirstAnswerToReview) {
     EXPECT_EQ(hooks->dialogs.size(), 1);
 }
 
-TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
+TEST_F(ExamRoom, FullSeniorExamHandedInByTheCountdown) {
     startExam(0);
     const int cases = int(count("select count(*) from ICOM_Person_Machine where level_type=88"));
     EXPECT_EQ(text("Lbl_Total"), QStringLiteral("/%1").arg(21 + cases));
@@ -497,7 +497,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     exam->clock().advance(119);
     EXPECT_EQ(text("Label9"), QStringLiteral("1"));
     QTimer::singleShot(0, exam, [&] { exam->clock().advance(); });
-    handIn(nullptr, [&](TFrm_Knowledge *k) { click(testsupport::find<TPictureButton>(k, "imgClose")); });
+    handIn(nullptr, [&](ScoreDialog *k) { click(testsupport::find<PictureButton>(k, "imgClose")); });
     EXPECT_EQ(text("Label9"), QStringLiteral("0"));
     EXPECT_FALSE(exam->clock().running());
     EXPECT_TRUE(exam->handedIn());
@@ -514,7 +514,7 @@ TEST_F(ExamWindow, FullSeniorExamHandedInByTheCountdown) {
     EXPECT_EQ(colour(23), AnswerCardView::Plain);
 }
 
-TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsIn) {
+TEST_F(ExamRoom, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsIn) {
     startExam(1);
     tick(rightLetters(1));
     ASSERT_TRUE(recorded(1, "1"));
@@ -534,8 +534,7 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     QObject::connect(&minutes, &QTimer::timeout, exam, [&] { exam->clock().advance(); });
     minutes.start(20);
     // Leaving the part with questions open: its notice stays up until the countdown closes it.
-    handIn(cardButton(25),
-           [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
+    handIn(cardButton(25), [](ScoreDialog *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
     EXPECT_EQ(ticks, QStringList({"1|open", "0|closed"}));
     EXPECT_FALSE(boxLeftOpen);
     EXPECT_EQ(hooks->dialogs, QStringList{kLeave});
@@ -547,7 +546,7 @@ TEST_F(ExamWindow, TheCountdownGoesOnUnderAnOpenNoticeAndAtZeroClosesItAndHandsI
     EXPECT_TRUE(scores[0].startsWith(QStringLiteral("1|单选题|20|1|"))) << scores[0];
 }
 
-TEST_F(ExamWindow, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
+TEST_F(ExamRoom, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
     startExam(1);
     run->exec("insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
     tick(rightLetters(1));
@@ -562,15 +561,15 @@ TEST_F(ExamWindow, ClosingMidExamHandsNothingInAndKeepsTheAnswers) {
 
 TEST(ExamMessages, PartNoticesFitTheMessageBox) {
     // The box does not grow: the longest notice is set smaller, short texts keep 19 pixels.
-    TFrmMessageBox::setFadeMs(0);
+    MessageBox::setFadeMs(0);
     auto shown = [](const QString &text) {
-        auto *box = new TFrmMessageBox;
+        auto *box = new MessageBox;
         box->setTag(0);
         box->ViewCaption = text;
         box->show();
         const int fits = box->lblText->heightForWidth(box->lblText->width()) <= box->lblText->height();
         const int px = box->lblText->font().pixelSize();
-        const QPointer<TFrmMessageBox> alive(box);
+        const QPointer<MessageBox> alive(box);
         box->done(1);
         if (alive)
             alive->deleteLater();
@@ -585,7 +584,7 @@ TEST(ExamMessages, PartNoticesFitTheMessageBox) {
     EXPECT_EQ(shown(QStringLiteral("已交卷，不允许重复交卷！")).second, 19);
 }
 
-TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
+TEST_F(ExamRoom, AHandInThatFailsIsReportedAndChangesNothing) {
     startExam(1);
     run->exec("insert into TBL_KNOWLEDGE_SCORE values (1, '上次', 20, 1, 20, 1, 5)");
     // A wrong answer whose chapter path cannot be written.
@@ -600,18 +599,17 @@ TEST_F(ExamWindow, AHandInThatFailsIsReportedAndChangesNothing) {
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 0);
     // Once the cause is gone the paper can still be handed in.
     run->exec("alter table COLLECT_TREE_GONE rename to COLLECT_TREE");
-    handIn(button("btn5"),
-           [](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
+    handIn(button("btn5"), [](ScoreDialog *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
     EXPECT_TRUE(exam->handedIn());
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 1);
 }
 
-TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
+TEST_F(ExamRoom, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     // A paper scored by hand: the 20 single-choice questions right, nothing else answered.
     startExam(1);
     answerInTable(1, 20);
     hooks->answer = 6;
-    handIn(button("btn5"), [&](TFrm_Knowledge *k) {
+    handIn(button("btn5"), [&](ScoreDialog *k) {
         // The pass line is 60% of the paper's nominal 100 points, and the time used is shown.
         const QString total = testsupport::find<QLabel>(k, "lblTotal")->text();
         EXPECT_TRUE(total.contains(QStringLiteral("总分：20</b> / 100&"))) << total.toStdString();
@@ -621,7 +619,7 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
             << total.toStdString();
         // 考试记录 over the score window: this hand-in.
         click(testsupport::find<QPushButton>(k, "btnHistory"));
-        auto *history = testsupport::shownWindow<TFrm_ExamHistory>();
+        auto *history = testsupport::shownWindow<ExamHistoryWindow>();
         ASSERT_TRUE(history);
         EXPECT_EQ(QApplication::activeModalWidget(), history);
         QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
@@ -629,8 +627,8 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("20"));
         EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("未及格"));
         EXPECT_TRUE(grid->item(0, 5)->text().endsWith(QStringLiteral(" 秒")));
-        QPointer<TFrm_ExamHistory> gone(history);
-        click(testsupport::find<TPictureButton>(history, "imgClose"));
+        QPointer<ExamHistoryWindow> gone(history);
+        click(testsupport::find<PictureButton>(history, "imgClose"));
         ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
         click(testsupport::find<QPushButton>(k, "SpeedButton1"));
     });
@@ -641,7 +639,7 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     // A second exam, of the other level, every question answered right: passed.
     startExam(0);
     run->exec("update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in (3,7)");
-    handIn(button("btn5"), [&](TFrm_Knowledge *k) {
+    handIn(button("btn5"), [&](ScoreDialog *k) {
         EXPECT_TRUE(testsupport::find<QLabel>(k, "lblTotal")->text().contains(QStringLiteral(">及格<")));
         click(testsupport::find<QPushButton>(k, "SpeedButton1"));
     });
@@ -651,15 +649,14 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     // A third, of the first level again, every question right.
     startExam(1);
     run->exec("update ICOM_Person_Machine set IF_TRUE=1, USER_ANSWER='A' where level_type not in (3,7)");
-    handIn(button("btn5"),
-           [&](TFrm_Knowledge *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
+    handIn(button("btn5"), [&](ScoreDialog *k) { click(testsupport::find<QPushButton>(k, "SpeedButton1")); });
     click(button("img2"));
     ASSERT_TRUE(waitFor([&] { return !entry().examWindow(); }));
 
     // From the home panel: all three, newest first, and the chart of the total, the pass line and
     // each part kind's accuracy; the single-choice line breaks at the senior paper, which has none.
     click(find<QPushButton>(run->main(), "btnExamHistory"));
-    auto *history = testsupport::shownWindow<TFrm_ExamHistory>();
+    auto *history = testsupport::shownWindow<ExamHistoryWindow>();
     ASSERT_TRUE(history);
     QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
     ASSERT_EQ(grid->rowCount(), 3);
@@ -693,7 +690,7 @@ TEST_F(ExamWindow, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     history->close();
 }
 
-TEST_F(ExamWindow, TheKeyboardAnswersAndMovesByThePartRules) {
+TEST_F(ExamRoom, TheKeyboardAnswersAndMovesByThePartRules) {
     startExam(1);
     exam->activateWindow();
     QWidget *view = page()->view()->focusProxy() ? page()->view()->focusProxy() : page()->view();
@@ -719,7 +716,7 @@ TEST_F(ExamWindow, TheKeyboardAnswersAndMovesByThePartRules) {
 
 // 标记 by button and by key, the keys after a notice and a card jump (sent to whatever has the
 // keyboard, as the window system sends them), and the hand-in question naming what is left.
-TEST_F(ExamWindow, MarksAndKeysKeepWorkingAndTheHandInNamesWhatIsLeft) {
+TEST_F(ExamRoom, MarksAndKeysKeepWorkingAndTheHandInNamesWhatIsLeft) {
     startExam(1);
     exam->activateWindow();
     const auto typed = [&](Qt::Key key) {

@@ -1,9 +1,9 @@
 // The exam window's question pages, byte for byte, for every kind of question row, unanswered,
 // answered (the earlier answer pre-selected) and after the hand-in; and the bank tool's preview
 // of the same page. The paper rows are written directly, options out of letter order.
-#include "database/dm_sqlite.h"
-#include "exam/exampage.h"
-#include "pages/pageshell.h"
+#include "core/database/datamodule.h"
+#include "core/exam/exampage.h"
+#include "core/pages/pageshell.h"
 #include "support/testbank.h"
 
 #include <QProcess>

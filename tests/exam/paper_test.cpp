@@ -1,7 +1,7 @@
 // The simulated exam's paper: layout and serial numbers of both paper types, options, the refusal
 // of a bank too small, rollback, independent draws, and the shipped bank.
-#include "database/dm_sqlite.h"
-#include "exam/paper.h"
+#include "core/database/datamodule.h"
+#include "core/exam/paper.h"
 #include "support/testbank.h"
 
 #include <QFile>
@@ -68,7 +68,7 @@ struct Facts {
 
 class PaperCheck {
 public:
-    explicit PaperCheck(db::TDm_Sqlite &dm) : dm_(dm), q_(dm.UniConnection_Vx, QS("PaperTest")) {}
+    explicit PaperCheck(db::DataModule &dm) : dm_(dm), q_(dm.connection, QS("PaperTest")) {}
 
     qint64 count(const QS &sql) { return q_.scalar(sql); }
 
@@ -225,7 +225,7 @@ public:
     }
 
 private:
-    db::TDm_Sqlite &dm_;
+    db::DataModule &dm_;
     db::Query q_;
 };
 
@@ -240,7 +240,7 @@ struct Fixture {
         install.buildBank(source(shape));
         data = std::make_unique<testsupport::DataModule>(install);
     }
-    db::TDm_Sqlite &dm() { return data->dm; }
+    db::DataModule &dm() { return data->dm; }
 };
 
 } // namespace
@@ -352,7 +352,7 @@ TEST(Paper, BankTooSmallIsRefusedAndThePreviousPaperStays) {
             EXPECT_EQ(e.message(), c.message);
         }
         EXPECT_EQ(check.snapshot(), before);
-        EXPECT_FALSE(f.dm().UniConnection_Vx.inTransaction());
+        EXPECT_FALSE(f.dm().connection.inTransaction());
     }
 }
 
@@ -372,7 +372,7 @@ TEST(Paper, FailingStatementRollsBackItsTransaction) {
         const QStringList before = check.snapshot();
         f.data->exec(c.change);
         EXPECT_THROW(exam::buildPaper(f.dm(), TitleLevel::AssociateSenior), db::DbError);
-        EXPECT_FALSE(f.dm().UniConnection_Vx.inTransaction());
+        EXPECT_FALSE(f.dm().connection.inTransaction());
         if (c.previousPaperStays) {
             EXPECT_EQ(check.snapshot(), before);
         } else {

@@ -1,5 +1,5 @@
 // The part-leaving rule and the part notices as a table of moves, for both paper types.
-#include "exam/partrules.h"
+#include "core/exam/partrules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The hand-in's scoring: points and accuracy as tables, the score rows of both paper types, the
 // error book, and the one transaction that holds all of it.
-#include "database/dm_sqlite.h"
-#include "exam/answersheet.h"
-#include "exam/history.h"
-#include "exam/paper.h"
-#include "exam/scoring.h"
-#include "records/study.h"
+#include "core/database/datamodule.h"
+#include "core/exam/answersheet.h"
+#include "core/exam/history.h"
+#include "core/exam/paper.h"
+#include "core/exam/scoring.h"
+#include "core/records/study.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -104,12 +104,12 @@ protected:
         }
     }
     std::vector<exam::PartListRow> parts(TitleLevel level) {
-        db::Query q(data->dm.UniConnection_Vx, "parts");
+        db::Query q(data->dm.connection, "parts");
         q.reopen(exam::partListSql(level));
         return exam::readPartList(q);
     }
     QStringList table(const char *sql) {
-        db::Query q(data->dm.UniConnection_Vx, "table");
+        db::Query q(data->dm.connection, "table");
         q.reopen(QString::fromUtf8(sql));
         QStringList out;
         for (q.first(); !q.eof(); q.next()) {
@@ -242,7 +242,7 @@ TEST_F(ExamScoring, AFailingStatementLeavesScoresAndErrorBookAsTheyWere) {
     data->exec("alter table COLLECT_TREE rename to COLLECT_TREE_GONE");
     EXPECT_THROW(exam::scorePaper(data->dm, parts(TitleLevel::AssociateSenior), TitleLevel::AssociateSenior),
                  std::exception);
-    EXPECT_FALSE(data->dm.UniConnection_Vx.inTransaction());
+    EXPECT_FALSE(data->dm.connection.inTransaction());
     EXPECT_EQ(scores(), QStringList({"1|旧的|1|1|1|1|100"}));
     EXPECT_TRUE(errorBook().isEmpty());
     EXPECT_TRUE(exam::attempts(data->dm).empty());

@@ -1,16 +1,16 @@
 // The backup and restore windows on copies of a small bank.
-#include "database/dm_sqlite.h"
-#include "maintenance/countdown.h"
-#include "maintenance/databackup.h"
-#include "maintenance/examdate.h"
-#include "maintenance/untdatabak.h"
-#include "maintenance/untdatahuif.h"
-#include "records/marks.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "core/maintenance/countdown.h"
+#include "core/maintenance/databackup.h"
+#include "core/maintenance/examdate.h"
+#include "core/records/marks.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/maintenance/backupdialog.h"
+#include "gui/maintenance/restoredialog.h"
+#include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
-#include "ui/pictures.h"
-#include "ui/publicunit.h"
-#include "ui/windowkit.h"
 
 #include <QDate>
 #include <QDir>
@@ -40,8 +40,8 @@ const QString kMark = QStringLiteral("Quelvo医药软件数据备份");
 class BackupRestore : public testsupport::AppTest {
 protected:
     QTemporaryDir outside; // where the user keeps backups
-    TFrm_data_bak *backup = nullptr;
-    TFrm_data_huiF *restore = nullptr;
+    BackupDialog *backup = nullptr;
+    RestoreDialog *restore = nullptr;
 
     void SetUp() override {
         startApp(testsupport::RunOptions());
@@ -53,7 +53,7 @@ protected:
     }
 
     const testsupport::Install &install() const { return run->install; }
-    db::Connection &live() { return run->dm().UniConnection_Vx; }
+    db::Connection &live() { return run->dm().connection; }
     QStringList dataFolder() {
         return QDir(install().root() + QStringLiteral("data")).entryList(QDir::Files);
     }
@@ -83,7 +83,7 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
     const QString target = outside.filePath(QStringLiteral("mine"));
     write(target, "an older file of that name");
     inside(
-        backup, [&] { click(find<TPictureButton>(Frm_Main, "Image1")); },
+        backup, [&] { click(find<PictureButton>(Frm_Main, "Image1")); },
         [&] {
             EXPECT_EQ(backup->windowTitle(), QStringLiteral("数据备份"));
             EXPECT_EQ(backup->size(), QSize(400, 200));
@@ -104,7 +104,7 @@ TEST_F(BackupRestore, BackupProposesTodaysNameAndReplacesAnExistingFile) {
     // Shown again: the path is still there, and the next proposal is today's name in its folder.
     hooks->dialogs.clear();
     inside(
-        backup, [&] { click(find<TPictureButton>(Frm_Main, "Image1")); },
+        backup, [&] { click(find<PictureButton>(Frm_Main, "Image1")); },
         [&] {
             EXPECT_EQ(find<QLineEdit>(backup, "Edit1")->text(), target);
             click(find<QToolButton>(backup, "SpeedButton1")); // cancelled
@@ -196,7 +196,7 @@ TEST_F(BackupRestore, RestoreBrowseTakesAnyFileItsContentDecides) {
     hooks->dialogs.clear();
     find<QLineEdit>(restore, "Edit1")->setText(QStringLiteral("  "));
     click(find<QToolButton>(restore, "SpeedButton2"));
-    TFrm_data_huiF fresh(run->dm());
+    RestoreDialog fresh(run->dm());
     find<QLineEdit>(&fresh, "Edit1")->setText(outside.filePath(kMark));
     click(find<QToolButton>(&fresh, "SpeedButton2"));
     EXPECT_TRUE(waitFor([&] { return !fresh.busy(); }));
@@ -281,7 +281,7 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     const QDateTime exam = saveExamDate(run->dm(), QDate::currentDate().addDays(10));
     const QString saved = outside.filePath(maintenance::backupFileName(QDate::currentDate()));
     inside(
-        backup, [&] { click(find<TPictureButton>(Frm_Main, "Image1")); },
+        backup, [&] { click(find<PictureButton>(Frm_Main, "Image1")); },
         [&] {
             hooks->fileAnswers << saved;
             click(find<QToolButton>(backup, "SpeedButton1"));
@@ -291,21 +291,21 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     live().execute(
         QStringLiteral("delete from tbl_collect; delete from COLLECT_TREE; delete from TBL_SETDATE;"));
     EXPECT_EQ(find<QLabel>(Frm_Main, "lbl_showDate")->text(), QStringLiteral("0"));
-    click(find<TPictureButton>(Frm_Main, "Img_MySC"));
+    click(find<PictureButton>(Frm_Main, "Img_MySC"));
     QTreeWidget *favourites = Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"));
     EXPECT_EQ(favourites->topLevelItemCount(), 0);
-    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    click(find<PictureButton>(Frm_Main, "Img_HomePage"));
 
     // This process holds the installation's lock on the bank, as a started application does.
     QTemporaryDir lockFolder;
     qputenv("QUELVO_INSTANCE_DIR", QFile::encodeName(lockFolder.path()));
-    ASSERT_TRUE(IsOneInstance());
+    ASSERT_TRUE(isOnlyInstance());
     qunsetenv("QUELVO_INSTANCE_DIR");
 
     // Restored from the home panel; the path typed into the box is not what is restored.
     hooks->dialogs.clear();
     inside(
-        restore, [&] { click(find<TPictureButton>(Frm_Main, "Image12")); },
+        restore, [&] { click(find<PictureButton>(Frm_Main, "Image12")); },
         [&] {
             EXPECT_EQ(restore->windowTitle(), QStringLiteral("数据还原"));
             hooks->fileAnswers << saved;
@@ -333,7 +333,7 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     EXPECT_TRUE(run->dm().Qry_Tree_KaoSDG.active());
     EXPECT_TRUE(run->dm().Qry_Tree_KaoSProblem.active());
 
-    click(find<TPictureButton>(Frm_Main, "Img_MySC"));
+    click(find<PictureButton>(Frm_Main, "Img_MySC"));
     ASSERT_TRUE(favourites->isEnabled());
     bool chapter = false;
     for (QTreeWidgetItemIterator it(favourites); *it; ++it)

@@ -1,14 +1,14 @@
 // A newer shipped bank: the user's records carried over to a fresh copy, question by question.
-#include "database/dm_sqlite.h"
-#include "database/questiontype.h"
-#include "database/userschema.h"
-#include "exam/history.h"
-#include "maintenance/bankupdate.h"
-#include "maintenance/examdate.h"
+#include "core/database/datamodule.h"
+#include "core/database/questiontype.h"
+#include "core/database/userschema.h"
+#include "core/exam/history.h"
+#include "core/maintenance/bankupdate.h"
+#include "core/maintenance/examdate.h"
+#include "core/records/marks.h"
+#include "core/records/notes.h"
+#include "core/records/study.h"
 #include "model.h"
-#include "records/marks.h"
-#include "records/notes.h"
-#include "records/study.h"
 #include "support/testbank.h"
 
 #include <QDir>
@@ -57,7 +57,7 @@ TEST(BankUpdate, ANewerBankGetsEveryRecordAndQuestionsThatAreGoneAreKeptAside) {
     // The records of a user who studied the old bank.
     {
         testsupport::DataModule data(install);
-        db::TDm_Sqlite &dm = data.dm;
+        db::DataModule &dm = data.dm;
         for (qint64 id : {11, 13}) {
             records::addMark(dm, records::MarkKind::Favourite, id, 1, 101);
             records::addTreeNodes(dm, records::MarkKind::Favourite, 101);
@@ -204,10 +204,10 @@ struct Question {
     qint64 number; // on its chapter's page
 };
 
-std::vector<Question> questions(db::TDm_Sqlite &dm) {
+std::vector<Question> questions(db::DataModule &dm) {
     std::vector<Question> out;
     for (qint64 table : {1, 2}) {
-        db::Query q(dm.UniConnection_Vx, "questions");
+        db::Query q(dm.connection, "questions");
         q.reopen(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE, LEVEL_CODE from %1")
                      .arg(db::levelTable(table)));
         for (; !q.eof(); q.next())
@@ -219,14 +219,14 @@ std::vector<Question> questions(db::TDm_Sqlite &dm) {
 
 // Records every kind of record for each question; each text-bearing record carries the text of
 // the question it was made on, so that where it lands can be read back.
-void recordEverything(db::TDm_Sqlite &dm) {
+void recordEverything(db::DataModule &dm) {
     records::StudySession visit(records::AnswerSource::Practice);
     for (const Question &q : questions(dm)) {
         records::addMark(dm, records::MarkKind::Favourite, q.id, q.table, q.tree);
         records::addTreeNodes(dm, records::MarkKind::Favourite, q.tree);
         records::writeNoteMark(dm, q.id, q.table, q.tree, q.text);
         records::addTreeNodes(dm, records::MarkKind::Note, q.tree);
-        dm.UniConnection_Vx.execute(
+        dm.connection.execute(
             "insert into TBL_ERROR_FEEDBACK (LEVEL_ID, LEVEL_TYPE, FEEDBACK_CONTENT) values (?,?,?)",
             {q.id, q.table, q.text});
         visit.record(dm, {{q.table, q.id}, q.tree, q.number, q.text, false}); // wrong: into the queue
@@ -235,13 +235,13 @@ void recordEverything(db::TDm_Sqlite &dm) {
 
 // Where each record landed: "<table>: <text it was made on> -> <text of the question it names now>",
 // with the chapter it names when that is not the question's; "aside" for a record set aside.
-QStringList landings(db::TDm_Sqlite &dm) {
+QStringList landings(db::DataModule &dm) {
     QMap<QPair<qint64, qint64>, Question> now;
     for (const Question &q : questions(dm))
         now[{q.table, q.id}] = q;
     QStringList out;
     const auto land = [&](const QString &table, const QString &textColumn, bool chapter) {
-        db::Query q(dm.UniConnection_Vx, "land");
+        db::Query q(dm.connection, "land");
         q.reopen(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, %1, %2 from %3 where %1 is not null")
                      .arg(textColumn, chapter ? "TREE_ID" : "NULL", table));
         for (; !q.eof(); q.next()) {
@@ -252,7 +252,7 @@ QStringList landings(db::TDm_Sqlite &dm) {
                 where += QStringLiteral(" in chapter %1").arg(q.value(3).toLongLong());
             out << table + ": " + q.value(2).toString() + " -> " + where;
         }
-        db::Query aside(dm.UniConnection_Vx, "aside");
+        db::Query aside(dm.connection, "aside");
         aside.reopen(
             QStringLiteral("select count(*) from sqlite_master where name='orphaned_%1'").arg(table));
         if (aside.field0Integer() == 0)

@@ -1,4 +1,4 @@
-#include "maintenance/countdown.h"
+#include "core/maintenance/countdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Restore of the bank file without a display: what is refused before anything changes, what is
 // kept, and what an interrupted restore leaves behind.
-#include "database/dm_sqlite.h"
-#include "database/userschema.h"
-#include "exam/history.h"
-#include "maintenance/databackup.h"
-#include "records/study.h"
+#include "core/database/datamodule.h"
+#include "core/database/userschema.h"
+#include "core/exam/history.h"
+#include "core/maintenance/databackup.h"
+#include "core/records/study.h"
 #include "support/testbank.h"
 
 #include <QDir>
@@ -158,7 +158,7 @@ TEST_F(Restore, StudyRecordsTravelThroughABackupAndAnOlderBackupStillRestores) {
     records::StudySession(records::AnswerSource::Practice)
         .record(data->dm, records::GradedAnswer{{1, 7}, 101, 3, QStringLiteral("B"), false});
     const QString target = outside.path() + QStringLiteral("/withstudy");
-    ASSERT_EQ(backupDatabase(data->dm.UniConnection_Vx, target), BackupOutcome::Done);
+    ASSERT_EQ(backupDatabase(data->dm.connection, target), BackupOutcome::Done);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u); // for the user alone
@@ -186,7 +186,7 @@ TEST_F(Restore, StudyRecordsTravelThroughABackupAndAnOlderBackupStillRestores) {
         "(1, 1, 101, '2020-01-01', 0)"));
     r = restoreDatabase(data->dm, firstUse);
     ASSERT_EQ(r.outcome, RestoreResult::Restored) << r.reason;
-    EXPECT_EQ(db::userSchemaVersion(data->dm.UniConnection_Vx), db::kUserSchemaVersion);
+    EXPECT_EQ(db::userSchemaVersion(data->dm.connection), db::kUserSchemaVersion);
     EXPECT_EQ(records::dueQuestions(data->dm, QDate::currentDate()).size(), 1u);
     EXPECT_NO_THROW(
         exam::recordAttempt(data->dm, exam::TitleLevel::FullSenior, {}, QDateTime::currentDateTime()));

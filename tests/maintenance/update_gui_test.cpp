@@ -1,13 +1,13 @@
 // The update check against a local HTTP server (loopback only).
-#include "database/dm_sqlite.h"
-#include "maintenance/softupdate.h"
-#include "maintenance/updatecheck.h"
-#include "shell/splash.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "core/maintenance/updatecheck.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/maintenance/softwareupdate.h"
+#include "gui/shell/mainwindow.h"
+#include "gui/shell/splash.h"
 #include "support/apprun.h"
 #include "support/httpserver.h"
-#include "ui/pictures.h"
-#include "ui/windowkit.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ class UpdateCheck : public ::testing::Test {
 protected:
     testsupport::HttpServer server;
     std::unique_ptr<testsupport::AppRun> run;
-    TFrm_Main *Frm_Main = nullptr;
+    MainWindow *Frm_Main = nullptr;
     testsupport::Hooks *hooks = nullptr;
     QElapsedTimer sinceShown; // started when the splash handed over to the main window
     const QDate installed{2024, 5, 1};
@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(run->app);
         hooks = &run->hooks;
         Frm_Main = run->main();
-        QObject::connect(&run->app->splash(), &TfrmSplash::finished, Frm_Main,
+        QObject::connect(&run->app->splash(), &SplashScreen::finished, Frm_Main,
                          [this] { sinceShown.start(); });
         ASSERT_TRUE(waitFor([&] { return Frm_Main->isVisible(); }));
         if (!automatic)
@@ -195,7 +195,7 @@ TEST_F(UpdateCheck, TheButtonFetchesItselfAndSaysWhatItFound) {
     ASSERT_NO_FATAL_FAILURE(start(false));
     bool connected = false;
     maintenance::setNetworkStateHook([&] { return connected; });
-    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_SoftUpdate"));
+    testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_SoftUpdate"));
     EXPECT_EQ(hooks->dialogs, QStringList{"0:请检查网络连接"});
     EXPECT_TRUE(server.requests.isEmpty());
 
@@ -231,11 +231,11 @@ TEST_F(UpdateCheck, TheButtonFetchesItselfAndSaysWhatItFound) {
         else
             server.respond(c.status, c.served);
         run->app->runValues().sChkURL = c.address;
-        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_SoftUpdate"));
+        testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_SoftUpdate"));
         // The window goes on while it fetches, with the busy cursor; a second press does nothing.
         EXPECT_TRUE(Frm_Main->softUpdate()->checking()) << c.name;
         EXPECT_TRUE(QApplication::overrideCursor()) << c.name;
-        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_SoftUpdate"));
+        testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_SoftUpdate"));
         ASSERT_TRUE(waitFor([&] { return !Frm_Main->softUpdate()->checking(); }, 5000)) << c.name;
         EXPECT_FALSE(QApplication::overrideCursor()) << c.name;
         EXPECT_EQ(hooks->dialogs, c.shown) << c.name;

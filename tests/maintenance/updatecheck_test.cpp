@@ -1,5 +1,5 @@
-#include "maintenance/databackup.h"
-#include "maintenance/updatecheck.h"
+#include "core/maintenance/databackup.h"
+#include "core/maintenance/updatecheck.h"
 
 #include <QFile>
 #include <QTemporaryDir>

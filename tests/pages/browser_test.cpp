@@ -1,11 +1,11 @@
 // The browser layer and the page shell in the real engine (offscreen).
-#include "base/apppath.h"
-#include "pages/browser.h"
-#include "pages/loader.h"
+#include "core/base/apppath.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/dialogs.h"
 #include "support/guihelpers.h"
 #include "support/listener.h"
 #include "support/testbank.h"
-#include "ui/publicunit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -81,7 +81,7 @@ class Browser : public ::testing::Test {
 protected:
     testsupport::Install install;
     std::unique_ptr<QWidget> window;
-    TWebBrowser *wb = nullptr;
+    PageBrowser *wb = nullptr;
     QStringList commands;
     std::vector<quelvo::pages::PageCommand> delivered;
     std::function<void(const quelvo::pages::PageCommand &)> handler;
@@ -90,7 +90,7 @@ protected:
         quelvo::setAppPathOverride(install.root());
         window = std::make_unique<QWidget>();
         window->resize(900, 700);
-        wb = new TWebBrowser(window.get());
+        wb = new PageBrowser(window.get());
         wb->resize(900, 700);
         window->show();
         using quelvo::pages::CommandWord;
@@ -99,7 +99,7 @@ protected:
                                                          CommandWord::Note, CommandWord::Stat,
                                                          CommandWord::Answer});
         });
-        QObject::connect(wb, &TWebBrowser::BeforeNavigate2, [this](const quelvo::pages::PageCommand &cmd) {
+        QObject::connect(wb, &PageBrowser::commandArrived, [this](const quelvo::pages::PageCommand &cmd) {
             commands << cmd.url;
             delivered.push_back(cmd);
             if (handler)
@@ -117,7 +117,7 @@ protected:
         for (int i = 1; i <= 100; ++i)
             for (const char *prefix : {"scbt_", "errorProblem_", "notes_", "result_", "useranswer_"})
                 targets.add(QLatin1String(prefix) + QString::number(i));
-        answerShell ? WBLoadHTML_Answer(wb, body, targets) : WBLoadHTML(wb, body, targets);
+        answerShell ? loadAnswerPage(wb, body, targets) : loadQuestionPage(wb, body, targets);
         ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
     }
     // Runs `code` in the page right after a key of the user's (a shift, which the page ignores):
@@ -318,7 +318,7 @@ TEST_F(Browser, AddressesThePageMakesUpNeverReplaceIt) {
     for (const char *address :
          {"http://a b/", "http://ctfk1 or 1=1", "http://example.invalid/", "javascript:void(0)"})
         afterUserInput(
-            QStringLiteral("location.assign(%1);").arg(TWebBrowser::jsString(QString::fromUtf8(address))));
+            QStringLiteral("location.assign(%1);").arg(PageBrowser::jsString(QString::fromUtf8(address))));
     QElapsedTimer t;
     t.start();
     waitFor([&] { return t.elapsed() > 800; }, 2000);
@@ -390,10 +390,10 @@ TEST_F(Browser, AHandlerThatFailsDoesNotStopLaterCommands) {
 TEST_F(Browser, ALaterLoadReplacesOneStillLoadingAndOnlyItIsReportedComplete) {
     load(QStringLiteral("<p id=\"which\" value=\"first\"></p>"));
     QStringList completed;
-    QObject::connect(wb, &TWebBrowser::DocumentComplete, wb, [&](const QString &url) { completed << url; });
-    WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"older\"></p>"));
+    QObject::connect(wb, &PageBrowser::DocumentComplete, wb, [&](const QString &url) { completed << url; });
+    loadQuestionPage(wb, QStringLiteral("<p id=\"which\" value=\"older\"></p>"));
     EXPECT_EQ(wb->ReadyState(), 1); // the call returns at once, the page is on its way
-    WBLoadHTML(wb, QStringLiteral("<p id=\"which\" value=\"newer\"></p>"));
+    loadQuestionPage(wb, QStringLiteral("<p id=\"which\" value=\"newer\"></p>"));
     ASSERT_TRUE(waitFor([&] { return wb->ReadyState() == 4; }));
     EXPECT_EQ(wb->getValue(QStringLiteral("which")), QStringLiteral("newer"));
     QElapsedTimer t;
@@ -411,8 +411,8 @@ TEST_F(Browser, ClosingTheWindowWhileBusyDoesNotCrash) {
     ASSERT_TRUE(waitFor([&] { return !window; }));
     // A window closing in the middle of a load.
     window = std::make_unique<QWidget>();
-    wb = new TWebBrowser(window.get());
-    WBLoadHTML(wb, QStringLiteral("<p>x</p>"));
+    wb = new PageBrowser(window.get());
+    loadQuestionPage(wb, QStringLiteral("<p>x</p>"));
     window.reset();
     QElapsedTimer t;
     t.start();

@@ -1,4 +1,4 @@
-#include "pages/pagecommand.h"
+#include "core/pages/pagecommand.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // However long a chapter, its pages are read in the same few statements: practice pages, the
 // review page and the collection pages of every mark kind, for every chapter type, on two synthetic banks
 // whose chapters differ fourfold in length and whose every question carries every kind of mark.
-#include "database/dm_sqlite.h"
-#include "database/questiontype.h"
+#include "core/database/datamodule.h"
+#include "core/database/questiontype.h"
+#include "core/practice/builders.h"
+#include "core/practice/reviewpage.h"
+#include "core/records/collection_builders.h"
+#include "core/records/study.h"
 #include "model.h"
-#include "practice/builders.h"
-#include "practice/reviewpage.h"
-#include "records/collection_builders.h"
-#include "records/study.h"
 #include "support/testbank.h"
 
 #include <QTemporaryDir>
@@ -36,18 +36,18 @@ std::map<QString, Reading> readPages(int perChapter) {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/bank.db3");
     qbank::writeBank(qbank::synthesize(perChapter * 12, 12), path, testsupport::kKey);
-    db::TDm_Sqlite dm;
-    db::openBank(dm.UniConnection_Vx, path, testsupport::kKey);
+    db::DataModule dm;
+    db::openBank(dm.connection, path, testsupport::kKey);
     dm.prepareUserTables();
     for (qint64 type : {1, 2, 3, 4, 6, 8})
-        dm.UniConnection_Vx.execute(
+        dm.connection.execute(
             QStringLiteral(
                 "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
                 "%1, TREE_ID, k from %2, (select 1 k union all select 2 union all select 3 union all "
                 "select 4)")
                 .arg(type)
                 .arg(db::levelTable(type)));
-    sqlite3_trace_v2(dm.UniConnection_Vx.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    sqlite3_trace_v2(dm.connection.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
     std::map<QString, Reading> out;
     for (qint64 tree = 10000; tree < 10006; ++tree) {
         const practice::PracticeContext ctx = practice::contextForChapter(dm, tree);
@@ -63,7 +63,7 @@ std::map<QString, Reading> readPages(int perChapter) {
     }
     // The review page of every choice question and sub-question of the bank, due together.
     for (qint64 type : {1, 2, 3, 4})
-        dm.UniConnection_Vx.execute(
+        dm.connection.execute(
             QStringLiteral("insert into study_review (LEVEL_TYPE, LEVEL_ID, MASTERED, DUE) "
                            "select %1, LEVEL_ID, 0, '2000-01-01' from %2%3")
                 .arg(type)
@@ -72,7 +72,7 @@ std::map<QString, Reading> readPages(int perChapter) {
     statements = 0;
     const auto review = practice::reviewPageBody(dm, records::dueQuestions(dm, QDate(2000, 1, 1), 1000000));
     out[QStringLiteral("review")] = {statements, review.body.size()};
-    sqlite3_trace_v2(dm.UniConnection_Vx.handle(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(dm.connection.handle(), 0, nullptr, nullptr);
     return out;
 }
 

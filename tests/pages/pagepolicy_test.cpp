@@ -1,6 +1,6 @@
 // The policy of a served page: which of its scripts may run.
-#include "pages/pagepolicy.h"
-#include "pages/pageshell.h"
+#include "core/pages/pagepolicy.h"
+#include "core/pages/pageshell.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>

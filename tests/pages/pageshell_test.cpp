@@ -1,4 +1,4 @@
-#include "pages/pageshell.h"
+#include "core/pages/pageshell.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // Practice page bodies, byte for byte, on a fixture bank whose rows are written directly so that
 // every odd case (options stored out of order, empty answer modes, missing headings) is present.
-#include "database/dm_sqlite.h"
-#include "pages/markup.h"
-#include "practice/builders.h"
-#include "practice/reviewpage.h"
+#include "core/database/datamodule.h"
+#include "core/pages/markup.h"
+#include "core/practice/builders.h"
+#include "core/practice/reviewpage.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ protected:
         exec(QS("insert into ") + table +
              " (QUESTION_ID, LEVEL_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT) values " + values);
     }
-    db::TDm_Sqlite &dm() { return data->dm; }
+    db::DataModule &dm() { return data->dm; }
 
     testsupport::Install install;
     std::unique_ptr<testsupport::DataModule> data;

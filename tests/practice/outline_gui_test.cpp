@@ -1,11 +1,11 @@
 // The exam outline panel in the real engine, on a small bank whose outline the tests set.
-#include "database/dm_sqlite.h"
-#include "pages/browser.h"
-#include "practice/outline_panel.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/practice/outlinepanel.h"
+#include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
-#include "ui/pictures.h"
-#include "ui/windowkit.h"
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ using testsupport::waitFor;
 
 namespace {
 
-class OutlinePanel : public testsupport::AppTest {
+class Outline : public testsupport::AppTest {
 protected:
     using Rows = std::vector<std::tuple<int, int, const char *, const char *>>;
     Rows outline;
@@ -47,9 +47,9 @@ protected:
         startApp(options);
     }
 
-    TOutlinePanel *panel() { return Frm_Main->outlinePanel(); }
+    OutlinePanel *panel() { return Frm_Main->outlinePanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1")); }
-    pages::TWebBrowser *browser() { return panel()->WebBrowser1; }
+    pages::PageBrowser *browser() { return panel()->WebBrowser1; }
     QString body() {
         return browser()->evaluate(QStringLiteral("document.body ? document.body.innerHTML : ''")).toString();
     }
@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(OutlinePanel, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
+TEST_F(Outline, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
     setOutline({{1, -1, "内科学", nullptr},
                 {2, 1, "高血压", "<p>掌握高血压的诊断标准。</p>"},
                 {3, 1, "冠心病", nullptr},
@@ -88,9 +88,9 @@ TEST_F(OutlinePanel, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
     // From the home panel and from the question bank: the feature code stays as it was.
     const struct { const char *code, *from; } entries[] = {{"99", "Img_HomePage"}, {"9", "Img_KaoSTK"}};
     for (const auto &[code, from] : entries) {
-        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, from));
+        testsupport::click(testsupport::find<PictureButton>(Frm_Main, from));
         ASSERT_EQ(Frm_Main->functionType(), QString::fromLatin1(code));
-        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTG"));
+        testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
         EXPECT_EQ(Frm_Main->functionType(), QString::fromLatin1(code));
         EXPECT_TRUE(testsupport::find<QWidget>(Frm_Main, "rzpnlKaoSDG")->isVisible());
         for (const char *other : {"rzpnlMain_Home", "rzpnlKaoSProblem", "rzpnlCommon"})
@@ -122,17 +122,17 @@ TEST_F(OutlinePanel, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
     EXPECT_TRUE(hooks->dialogs.isEmpty());
 }
 
-TEST_F(OutlinePanel, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
+TEST_F(Outline, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
     setOutline({{1, -1, "内科学", nullptr}, {2, 1, "高血压", "<p>高血压大纲</p>"}});
     start();
-    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTG"));
+    testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
     ASSERT_TRUE(shows(QStringLiteral("高血压大纲")));
 
     // The outline emptied (a restore replaces the bank): opening again shows nothing of it.
     setOutline({});
     run->dm().Qry_Tree_KaoSDG.close();
     run->dm().openTreeQueries();
-    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTG"));
+    testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(shows(QString()));
     EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));

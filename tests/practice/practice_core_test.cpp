@@ -1,11 +1,11 @@
 // Chapter list, answer card and the practice page's commands, on fixture banks and a plain
 // in-memory page.
-#include "database/dm_sqlite.h"
-#include "pages/pageaccess.h"
-#include "practice/answercard.h"
-#include "practice/chapterlist.h"
-#include "practice/commands.h"
-#include "records/study.h"
+#include "core/database/datamodule.h"
+#include "core/pages/pageaccess.h"
+#include "core/practice/answercard.h"
+#include "core/practice/chapterlist.h"
+#include "core/practice/commands.h"
+#include "core/records/study.h"
 #include "support/memorypage.h"
 #include "support/testbank.h"
 
@@ -25,7 +25,7 @@ protected:
         install.buildBank(testsupport::tinySource());
         data = std::make_unique<testsupport::DataModule>(install);
     }
-    db::TDm_Sqlite &dm() { return data->dm; }
+    db::DataModule &dm() { return data->dm; }
     qint64 count(const QS &sql) { return data->count(sql); }
     QStringList chapterRows() {
         QStringList rows;
@@ -64,7 +64,7 @@ TEST_F(PracticeCore, FailedChapterListRebuildIsRolledBack) {
                "ORDERNUMBER) values "
                "(NULL, 10, '坏', 1, 2147483000)");
     EXPECT_THROW(practice::rebuildChapterList(dm(), 10), std::exception);
-    EXPECT_FALSE(dm().UniConnection_Vx.inTransaction());
+    EXPECT_FALSE(dm().connection.inTransaction());
     EXPECT_EQ(count("select count(*) from tbl_temp_threetree"), 0);
     practice::rebuildChapterList(dm(), 20); // the connection is usable afterwards
     EXPECT_EQ(count("select count(*) from tbl_temp_threetree"), 3);
@@ -105,9 +105,9 @@ TEST(AnswerCardState, ColoursAndCounters) {
 
 namespace {
 struct Commands {
-    Commands(db::TDm_Sqlite &dm, practice::PracticeContext ctx, int cards = 10)
+    Commands(db::DataModule &dm, practice::PracticeContext ctx, int cards = 10)
         : card(cards), run(dm, ctx, page, card, {[this](const QS &m) { messages << m; }, {}, {}}) {}
-    Commands(db::TDm_Sqlite &dm, std::vector<records::QuestionKey> numbered)
+    Commands(db::DataModule &dm, std::vector<records::QuestionKey> numbered)
         : card(int(numbered.size())),
           run(dm, std::move(numbered), page, card, {[this](const QS &m) { messages << m; }, {}, {}}) {}
     void send(const QS &url) { run.run(page.arrive(*practice::parsePracticeCommand(url))); }
@@ -231,7 +231,7 @@ TEST_F(PracticeCore, GradedAnswersAreKeptAndReviewPagesNameTheirOwnQuestions) {
 TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
     auto nodes = [&] {
         QStringList list;
-        db::Query q(dm().UniConnection_Vx, "nodes");
+        db::Query q(dm().connection, "nodes");
         q.setSql("select * from COLLECT_TREE where FUNCTION_TYPE=1 order by TREE_ID");
         q.open();
         for (; !q.eof(); q.next())

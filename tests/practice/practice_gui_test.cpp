@@ -1,16 +1,16 @@
 // The practice road end to end on a copy of the shipped bank, in the real browser engine:
 // question bank -> chapter -> answers on the answer card, favourites, card jumps.
-#include "base/apppath.h"
-#include "base/preferences.h"
-#include "database/dm_sqlite.h"
-#include "pages/browser.h"
-#include "practice/mistakepicker.h"
-#include "practice/questionbank_panel.h"
-#include "practice/untproblem.h"
-#include "shell/untmain.h"
+#include "core/base/apppath.h"
+#include "core/base/preferences.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/pictures.h"
+#include "gui/practice/mistakepicker.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
 #include "support/guihelpers.h"
-#include "ui/pictures.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -39,7 +39,7 @@ protected:
     void SetUp() override { startApp(); }
     const testsupport::Install &install() const { return run->install; }
     // A window's question page, and the text of its label `name`.
-    static pages::TWebBrowser *page(QWidget *w) { return find<pages::TWebBrowser>(w, "wb1"); }
+    static pages::PageBrowser *page(QWidget *w) { return find<pages::PageBrowser>(w, "wb1"); }
     static QString text(QWidget *w, const char *name) { return find<QLabel>(w, name)->text(); }
 
     // Double-clicks chapter row `row` of the list and waits for its page.
@@ -51,11 +51,11 @@ protected:
                 return r;
         return -1;
     }
-    TFrm_Problem *openChapter(int row) {
+    PracticeWindow *openChapter(int row) {
         QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
         const QRect r = grid->visualItemRect(grid->item(row, 1));
-        TFrm_Problem *w =
-            openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
+        PracticeWindow *w =
+            openedBy<PracticeWindow>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
         if (!w)
             return nullptr;
         const bool ready = waitFor([w] {
@@ -64,24 +64,24 @@ protected:
         });
         return ready ? w : nullptr;
     }
-    static QString js(TFrm_Problem *w, const QString &code) { return page(w)->evaluate(code).toString(); }
+    static QString js(PracticeWindow *w, const QString &code) { return page(w)->evaluate(code).toString(); }
     // The answer letters and the id of question `n` of a choice page.
-    static QString rightLetters(TFrm_Problem *w, int n) {
+    static QString rightLetters(PracticeWindow *w, int n) {
         return js(w, QStringLiteral("document.getElementById('point_%1').querySelector('.Answer')"
                                     ".getAttribute('value')")
                          .arg(n));
     }
-    static QString questionId(TFrm_Problem *w, int n) {
+    static QString questionId(PracticeWindow *w, int n) {
         return js(w,
                   QStringLiteral("document.getElementById('point_%1').querySelector('span').id.substring(8)")
                       .arg(n));
     }
-    static void tick(TFrm_Problem *w, int n, const QString &letter) {
+    static void tick(PracticeWindow *w, int n, const QString &letter) {
         ASSERT_TRUE(testsupport::clickInPage(
             page(w), QStringLiteral("#point_%1 input[value=\"%2\"]").arg(n).arg(letter)));
     }
     // The colour the button is drawn in, read inside its border.
-    static QString buttonFill(TFrm_Problem *w, int n) {
+    static QString buttonFill(PracticeWindow *w, int n) {
         return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n))
             ->grab()
             .toImage()
@@ -93,7 +93,7 @@ protected:
 } // namespace
 
 TEST_F(Practice, QuestionBankToAnswerCard) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     EXPECT_EQ(Frm_Main->functionType(), QString("9"));
     ASSERT_TRUE(find<QWidget>(Frm_Main, "rzpnlKaoSProblem")->isVisible());
     // The first section of the first subject is selected and its chapters are listed.
@@ -106,7 +106,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     EXPECT_EQ(grid->item(0, 0)->text(), QString("第1章"));
     EXPECT_EQ(grid->item(0, 2)->text(), QString("40"));
 
-    TFrm_Problem *single = openChapter(0);
+    PracticeWindow *single = openChapter(0);
     ASSERT_TRUE(single);
     EXPECT_EQ(run->app->runValues().first_Row1, grid->item(0, 1)->text());
     EXPECT_EQ(text(single, "Lbl_Title"), grid->item(0, 1)->text());
@@ -163,7 +163,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
 
     // Card button 7 scrolls the page; the jump is no command and the page stays.
     QStringList cancelled;
-    QObject::connect(page(single), &pages::TWebBrowser::BeforeNavigate2, single,
+    QObject::connect(page(single), &pages::PageBrowser::commandArrived, single,
                      [&](const pages::PageCommand &cmd) { cancelled << cmd.url; });
     click(single->findChild<QPushButton *>("Dy_panel7"));
     ASSERT_TRUE(waitFor([&] { return page(single)->evaluate("window.scrollY").toDouble() > 100; }));
@@ -173,7 +173,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
 
     // A second window, on the multiple-choice chapter: its own card. Ticking the right boxes one
     // after the other counts nothing until the set is confirmed (Enter), then it is green.
-    TFrm_Problem *multiple = openChapter(2);
+    PracticeWindow *multiple = openChapter(2);
     ASSERT_TRUE(multiple);
     ASSERT_NE(multiple, single);
     QString letters = rightLetters(multiple, 1);
@@ -190,20 +190,20 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     EXPECT_EQ(single->card().done(), 2);
 
     // Closing frees the window.
-    QPointer<TFrm_Problem> gone(multiple);
-    click(find<TPictureButton>(multiple, "imgClose"));
+    QPointer<PracticeWindow> gone(multiple);
+    click(find<PictureButton>(multiple, "imgClose"));
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
 }
 
 TEST_F(Practice, AnswersAreKeptAcrossAReopenAndAChapterCanStartOver) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), QString("已做"));
     EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString("正确率"));
     EXPECT_EQ(grid->item(0, 3)->text(), QString("0/40"));
     EXPECT_EQ(grid->item(0, 4)->text(), QString("—"));
 
-    TFrm_Problem *w = openChapter(0);
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     const QString right1 = rightLetters(w, 1);
     const QString wrong2 = rightLetters(w, 2) == "A" ? "B" : "A";
@@ -213,8 +213,8 @@ TEST_F(Practice, AnswersAreKeptAcrossAReopenAndAChapterCanStartOver) {
     ASSERT_TRUE(waitFor([&] { return w->card().done() == 2; }));
     ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_latest") == 2; }));
     EXPECT_EQ(count("select count(*) from study_review where LEVEL_ID=" + id2), 1);
-    QPointer<TFrm_Problem> gone(w);
-    click(find<TPictureButton>(w, "imgClose"));
+    QPointer<PracticeWindow> gone(w);
+    click(find<PictureButton>(w, "imgClose"));
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     // The list shows the chapter's progress once its window has closed.
     EXPECT_EQ(grid->item(0, 3)->text(), QString("2/40"));
@@ -267,12 +267,12 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
     ASSERT_TRUE(review && review->isVisible());
     EXPECT_EQ(text(Frm_Main, "lblStudyProgress"), QString("已做：0题    正确率：—"));
     // Nothing due: a message and no window.
-    EXPECT_FALSE(openedBy<TFrm_Problem>([&] { click(review); }));
+    EXPECT_FALSE(openedBy<PracticeWindow>([&] { click(review); }));
     EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。七天内没有安排复习。"));
 
     // A question missed in practice is due the next day; a day later it is due.
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    TFrm_Problem *w = openChapter(0);
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     const QString right = rightLetters(w, 3);
     const QString id = questionId(w, 3);
@@ -281,11 +281,11 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
         waitFor([&] { return count("select count(*) from study_review where LEVEL_ID=" + id) == 1; }));
     w->close();
     run->exec("update study_review set DUE='" + QDate::currentDate().toString("yyyy-MM-dd") + "'");
-    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    click(find<PictureButton>(Frm_Main, "Img_HomePage"));
     EXPECT_EQ(text(Frm_Main, "lblStudyProgress"), QString("已做：1题    正确率：0%"));
     EXPECT_EQ(text(Frm_Main, "lblStudyDue"), QString("今日待复习：1题    已掌握：0题"));
 
-    TFrm_Problem *r = openedBy<TFrm_Problem>([&] { click(review); });
+    PracticeWindow *r = openedBy<PracticeWindow>([&] { click(review); });
     ASSERT_TRUE(r);
     EXPECT_EQ(text(r, "Lbl_Title"), QString("今日复习（1题）"));
     EXPECT_FALSE(find<QPushButton>(r, "btnRestart"));
@@ -299,12 +299,12 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
     ASSERT_TRUE(waitFor([&] { return r->card().state(1) == practice::AnswerCard::Right; }));
     ASSERT_TRUE(waitFor([&] { return count("select REPS from study_review where LEVEL_ID=" + id) == 2; }));
     EXPECT_EQ(count("select count(*) from study_answer where SOURCE=2"), 1);
-    QPointer<TFrm_Problem> gone(r);
+    QPointer<PracticeWindow> gone(r);
     r->close();
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(text(Frm_Main, "lblStudyDue"), QString("今日待复习：0题    已掌握：0题"));
     // Nothing left today: the message says when the next reviews fall.
-    EXPECT_FALSE(openedBy<TFrm_Problem>([&] { click(review); }));
+    EXPECT_FALSE(openedBy<PracticeWindow>([&] { click(review); }));
     EXPECT_EQ(hooks->dialogs.last(), QString("0:今天没有需要复习的题目。明天 1 题，七天内 1 题。"));
 }
 
@@ -313,12 +313,12 @@ TEST_F(Practice, TheHomePanelsReviewTakesTheDueQuestionsAndReschedulesThem) {
 TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAnswers) {
     QPushButton *mistakes = find<QPushButton>(Frm_Main, "btnMistakes");
     ASSERT_TRUE(mistakes && mistakes->isVisible());
-    EXPECT_FALSE(openedBy<TMistakePicker>([&] { click(mistakes); }));
+    EXPECT_FALSE(openedBy<MistakePicker>([&] { click(mistakes); }));
     EXPECT_EQ(hooks->dialogs.last(), QString("0:目前没有需要重练的错题。"));
 
     // Two questions of the first chapter missed in practice.
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    TFrm_Problem *w = openChapter(0);
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     const QString chapter = w->context().treeTitle;
     const QString right2 = rightLetters(w, 2), right4 = rightLetters(w, 4);
@@ -327,19 +327,19 @@ TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAns
     tick(w, 4, right4 == "A" ? "B" : "A");
     ASSERT_TRUE(waitFor([&] { return count("select count(*) from study_answer where IS_RIGHT=0") == 2; }));
     w->close();
-    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    click(find<PictureButton>(Frm_Main, "Img_HomePage"));
     EXPECT_EQ(text(Frm_Main, "lblMistakes"), QString("待重练错题：2题"));
     EXPECT_EQ(mistakes->text(), QString("错题重练 2"));
 
     // The chooser: the chapter with its two questions, chosen; 开始练习 opens their window.
-    TMistakePicker *picker = openedBy<TMistakePicker>([&] { click(mistakes); });
+    MistakePicker *picker = openedBy<MistakePicker>([&] { click(mistakes); });
     ASSERT_TRUE(picker);
     QTreeWidget *tree = find<QTreeWidget>(picker, "treeMistakes");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), chapter + QString("（2题）"));
     EXPECT_EQ(text(picker, "lblChosen"), QString("已选 2 题"));
-    TFrm_Problem *r = openedBy<TFrm_Problem>([&] { click(find<QPushButton>(picker, "btnStart")); });
+    PracticeWindow *r = openedBy<PracticeWindow>([&] { click(find<QPushButton>(picker, "btnStart")); });
     ASSERT_TRUE(r);
     EXPECT_EQ(r->objectName(), QString("Frm_Mistakes"));
     EXPECT_EQ(text(r, "Lbl_Title"), QString("错题重练（2题）"));
@@ -355,31 +355,31 @@ TEST_F(Practice, TheHomeCardsMistakePracticeTakesTheOpenMistakesAndRecordsTheAns
         return count("select count(*) from study_answer where SOURCE=4 and IS_RIGHT=1 and LEVEL_ID=" + id2) ==
                1;
     }));
-    QPointer<TFrm_Problem> gone(r);
+    QPointer<PracticeWindow> gone(r);
     r->close();
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
     // One right answer is not yet enough: both stay open until answered right on another day too.
     EXPECT_EQ(text(Frm_Main, "lblMistakes"), QString("待重练错题：2题"));
     // 错题题库 leads there too.
-    click(find<TPictureButton>(Frm_Main, "Img_ErrorProblem"));
+    click(find<PictureButton>(Frm_Main, "Img_ErrorProblem"));
     QPushButton *fromBook = find<QPushButton>(Frm_Main, "btnPanelMistakes");
     ASSERT_TRUE(fromBook);
     EXPECT_TRUE(fromBook->isVisible());
-    TMistakePicker *again = openedBy<TMistakePicker>([&] { click(fromBook); });
+    MistakePicker *again = openedBy<MistakePicker>([&] { click(fromBook); });
     ASSERT_TRUE(again);
     EXPECT_EQ(text(again, "lblChosen"), QString("已选 2 题"));
     again->reject();
-    click(find<TPictureButton>(Frm_Main, "Img_MySC"));
+    click(find<PictureButton>(Frm_Main, "Img_MySC"));
     EXPECT_FALSE(fromBook->isVisible()); // not in the favourites
 }
 
 // The answer that counts in the real page: a multiple-choice set counts once confirmed (Enter), a
 // choice made with the answer shown counts as wrong, and a later change only colours the card.
 TEST_F(Practice, TheAnswerThatCountsInAPage) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     const int multi = chapterRow(QString("多选"));
     ASSERT_GE(multi, 0);
-    TFrm_Problem *w = openChapter(multi);
+    PracticeWindow *w = openChapter(multi);
     ASSERT_TRUE(w);
     const QString right = rightLetters(w, 1), id = questionId(w, 1);
     ASSERT_GE(right.size(), 2);
@@ -421,8 +421,8 @@ TEST_F(Practice, ALongReviewComesInBatches) {
         "REPS, LAPSES, MASTERED, LAST_RIGHT) select 1, LEVEL_ID, TREE_ID, 1, 6, '" +
         today + "', '" + today + "', 1, 1, 0, 0 from ICOM_RADIO_LEVEL_TABLE limit 130");
     ASSERT_EQ(count("select count(*) from study_review"), 130);
-    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
-    TFrm_Problem *r = openedBy<TFrm_Problem>([&] { click(find<QPushButton>(Frm_Main, "btnReview")); });
+    click(find<PictureButton>(Frm_Main, "Img_HomePage"));
+    PracticeWindow *r = openedBy<PracticeWindow>([&] { click(find<QPushButton>(Frm_Main, "btnReview")); });
     ASSERT_TRUE(r);
     EXPECT_EQ(text(r, "Lbl_Title"), QString("今日复习（130题）"));
     EXPECT_EQ(r->card().count(), 100);
@@ -447,17 +447,17 @@ TEST_F(Practice, ALongReviewComesInBatches) {
 // A case's shared stem stays at the top of the view while its sub-questions are read, and gives
 // way to the next case's stem.
 TEST_F(Practice, ACasesStemStaysInViewWhileItsSubQuestionsAreRead) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     const int row = chapterRow(QString("案例分析"));
     ASSERT_GE(row, 0);
-    TFrm_Problem *w = openChapter(row);
+    PracticeWindow *w = openChapter(row);
     ASSERT_TRUE(w);
     ASSERT_TRUE(waitFor([&] { return js(w, "document.querySelectorAll('.quelvo-stem').length") != "0"; }));
     // The first case's last sub-question at the top: its stem is above it, stuck at the top.
     const auto top = [&](const QString &selector) {
         return page(w)
             ->evaluate(QStringLiteral("document.querySelector(%1).getBoundingClientRect().top")
-                           .arg(pages::TWebBrowser::jsString(selector)))
+                           .arg(pages::PageBrowser::jsString(selector)))
             .toDouble();
     };
     page(w)->execScript("var s=document.querySelector('.quelvo-case');var b=s.querySelectorAll('.wk');"
@@ -483,7 +483,7 @@ TEST_F(Practice, ACasesStemStaysInViewWhileItsSubQuestionsAreRead) {
 }
 
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     int row = -1;
     for (int r = 0; r < grid->rowCount(); ++r)
@@ -491,7 +491,8 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
             row = r;
     ASSERT_GE(row, 0);
     const QRect r = grid->visualItemRect(grid->item(row, 1));
-    TFrm_Problem *w = openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
+    PracticeWindow *w =
+        openedBy<PracticeWindow>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
     ASSERT_TRUE(w);
     ASSERT_TRUE(waitFor([w] {
         return page(w)->ReadyState() == 4 &&
@@ -535,10 +536,10 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     EXPECT_EQ(count("select count(*) from study_review where LEVEL_TYPE=8"), 1);
 
     // Reopened, the list shows the kept (counted) choice.
-    QPointer<TFrm_Problem> gone(w);
+    QPointer<PracticeWindow> gone(w);
     w->close();
     ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
-    w = openedBy<TFrm_Problem>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
+    w = openedBy<PracticeWindow>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
     ASSERT_TRUE(w);
     EXPECT_TRUE(waitFor([&] { return w->card().state(number.toInt()) == practice::AnswerCard::Wrong; }));
     ASSERT_TRUE(waitFor([&] {
@@ -549,8 +550,8 @@ TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
 }
 
 TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    TFrm_Problem *w = openChapter(0);
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     EXPECT_DOUBLE_EQ(page(w)->zoom(), 1.0);
     // Ctrl+= in the page, then A+: two steps up, kept in the preferences.
@@ -572,7 +573,7 @@ TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
     emit theme->activated(2);
     EXPECT_EQ(prefs::pageTheme(), prefs::PageTheme::Night);
     ASSERT_TRUE(waitFor([&] { return js(w, background) == QString("rgb(29, 31, 35)"); }));
-    TFrm_Problem *second = openChapter(1);
+    PracticeWindow *second = openChapter(1);
     ASSERT_TRUE(second);
     EXPECT_DOUBLE_EQ(page(second)->zoom(), 1.2);
     EXPECT_EQ(js(second, background), QString("rgb(29, 31, 35)"));
@@ -584,7 +585,7 @@ TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
                            find<QWidget>(window, "ScrollBox1Card")->palette().color(QPalette::Window).name(),
                            find<QWidget>(window, "Pnl_Bottom")->styleSheet()};
     };
-    for (TFrm_Problem *window : {w, second}) {
+    for (PracticeWindow *window : {w, second}) {
         const QStringList c = chrome(window);
         EXPECT_EQ(c[0], QString("#16181b"));
         EXPECT_EQ(c[1], QString("#25282d"));
@@ -614,8 +615,8 @@ TEST_F(Practice, TextSizeAndPageThemeReachEveryPageAndAreRemembered) {
 }
 
 TEST_F(Practice, TheKeyboardAnswersTheQuestionNearestTheTop) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    TFrm_Problem *w = openChapter(0);
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     w->activateWindow();
     QWidget *view = page(w)->view()->focusProxy() ? page(w)->view()->focusProxy() : page(w)->view();
@@ -669,7 +670,7 @@ TEST_F(Practice, TheKeyboardAnswersTheQuestionNearestTheTop) {
 }
 
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
-    click(find<TPictureButton>(Frm_Main, "Img_Mnks"));
+    click(find<PictureButton>(Frm_Main, "Img_Mnks"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int rows = grid->rowCount();
     ASSERT_GT(rows, 0);
@@ -679,26 +680,27 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), rows);
     // A section without chapters: an empty list, and a double-click opens nothing.
-    run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
-                                       "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
-                                       "(999, 1, '空部分', 0, 99999)");
+    run->dm().connection.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+                                 "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+                                 "(999, 1, '空部分', 0, 99999)");
     run->dm().Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
     ASSERT_EQ(empty->text(0), QString("空部分"));
     tree->setCurrentItem(empty);
     Frm_Main->questionBankPanel()->dxDBTreeView2Click();
     EXPECT_EQ(grid->rowCount(), 0);
-    EXPECT_FALSE(openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); }));
+    EXPECT_FALSE(openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); }));
 }
 
 TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
-    TFrm_Problem *first = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    PracticeWindow *first =
+        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     // The same chapter again: another window.
-    TFrm_Problem *second =
-        openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    PracticeWindow *second =
+        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
     EXPECT_EQ(first->context().treeId, second->context().treeId);
@@ -706,7 +708,7 @@ TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication)
 
     const QImage max2 = QPixmap(install().root() + "Images/max2.png").toImage();
     const QImage max1 = QPixmap(install().root() + "Images/max1.png").toImage();
-    TPictureButton *imgMax = find<TPictureButton>(first, "imgMax");
+    PictureButton *imgMax = find<PictureButton>(first, "imgMax");
     click(imgMax);
     EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(second->windowState() & Qt::WindowMaximized);
@@ -715,14 +717,14 @@ TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication)
     EXPECT_FALSE(first->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(imgMax->pixmap().toImage(), max1);
 
-    click(find<TPictureButton>(second, "imgMin"));
+    click(find<PictureButton>(second, "imgMin"));
     EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(first->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    TFrm_Problem *w = openChapter(0);
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     const QString id = questionId(w, 1);
     ASSERT_TRUE(testsupport::clickInPageId(page(w), "scbt_" + id));
@@ -730,7 +732,7 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
     ASSERT_EQ(count("select count(*) from COLLECT_TREE"), 3);
     // The user closes the window while the uncollect message is up; the command still sets the
     // caption and removes the emptied tree nodes, then the window goes.
-    QPointer<TFrm_Problem> alive(w);
+    QPointer<PracticeWindow> alive(w);
     setSystemBoxHook([&](const QString &, const QString &, SystemIcon) {
         w->close();
         waitFor([] { return false; }, 300); // events keep flowing, as under a real message box
@@ -744,8 +746,8 @@ TEST_F(Practice, ClosingTheWindowWhileACommandRunsLetsTheCommandFinish) {
 // Collect and uncollect in quick succession: every command carries its button's caption as the
 // page had it, and each is carried out, in order.
 TEST_F(Practice, RepeatedCollectClicksAllComplete) {
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
-    TFrm_Problem *w = openChapter(0);
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *w = openChapter(0);
     ASSERT_TRUE(w);
     for (int i = 0; i < 16; ++i) {
         const QString id = questionId(w, 1 + i % 4);
@@ -760,7 +762,7 @@ TEST_F(Practice, RepeatedCollectClicksAllComplete) {
 
 TEST_F(Practice, ALongCardMakesItsButtonsAsTheyComeIntoViewAndKeepsTheirColours) {
     // A chapter of 200 single-choice questions: the first chapter's 40, five times over.
-    db::Connection &c = run->dm().UniConnection_Vx;
+    db::Connection &c = run->dm().connection;
     c.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, "
               "ORDERNUMBER) values (998, 10, '长章', 1, 99998)");
     for (int k = 0; k < 5; ++k) {
@@ -781,11 +783,11 @@ TEST_F(Practice, ALongCardMakesItsButtonsAsTheyComeIntoViewAndKeepsTheirColours)
                 .arg(k * 40)
                 .arg(from));
     }
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int row = grid->rowCount() - 1;
     ASSERT_EQ(grid->item(row, 2)->text(), QString("200"));
-    TFrm_Problem *w = openChapter(row);
+    PracticeWindow *w = openChapter(row);
     ASSERT_TRUE(w);
     auto made = [w](int n) { return w->findChild<QPushButton *>(QStringLiteral("Dy_panel%1").arg(n)); };
     // The buttons in view are there at once, the ones further down not yet.
@@ -824,16 +826,16 @@ TEST_F(Practice, ALongCardMakesItsButtonsAsTheyComeIntoViewAndKeepsTheirColours)
 }
 
 TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
-    run->dm().UniConnection_Vx.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
-                                       "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
-                                       "(998, 10, '空章', 1, 99998)");
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    run->dm().connection.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
+                                 "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
+                                 "(998, 10, '空章', 1, 99998)");
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
     const int last = grid->rowCount() - 1;
     ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
     EXPECT_EQ(grid->item(last, 2)->text(), QString("0"));
     grid->setCurrentCell(last, 1);
-    TFrm_Problem *w = openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    PracticeWindow *w = openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     ASSERT_TRUE(w);
     ASSERT_TRUE(waitFor([w] { return text(w, "LblTotal") == QString("共    计：0题"); }));
     EXPECT_EQ(text(w, "Lbl_Not_Result"), QString("未完成：0题"));

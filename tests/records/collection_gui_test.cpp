@@ -1,14 +1,14 @@
 // The collection panel in the real engine, on a copy of the shipped bank.
-#include "database/dm_sqlite.h"
-#include "pages/browser.h"
-#include "practice/questionbank_panel.h"
-#include "practice/untproblem.h"
-#include "records/collection_panel.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/records/collectionpanel.h"
+#include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
 #include "support/guihelpers.h"
-#include "ui/pictures.h"
-#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,11 +26,11 @@ namespace {
 class Collections : public testsupport::AppTest {
 protected:
     void SetUp() override { startApp(); }
-    TCollectionPanel *panel() { return Frm_Main->collectionPanel(); }
+    CollectionPanel *panel() { return Frm_Main->collectionPanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3"); }
-    pages::TWebBrowser *page() { return find<pages::TWebBrowser>(Frm_Main, "wb2"); }
+    pages::PageBrowser *page() { return find<pages::PageBrowser>(Frm_Main, "wb2"); }
     // Presses the main window's picture `name`.
-    void press(const char *name) { click(find<TPictureButton>(Frm_Main, name)); }
+    void press(const char *name) { click(find<PictureButton>(Frm_Main, name)); }
     QString body() { return page()->evaluate("document.body ? document.body.innerHTML : ''").toString(); }
     bool loaded() { return page()->ReadyState() == 4; }
     QTreeWidgetItem *node(qint64 treeId) {
@@ -44,7 +44,7 @@ protected:
         panel()->dxDBTreeView3Click();
     }
     void mark(int kind, qint64 id, int type, qint64 tree) {
-        run->dm().UniConnection_Vx.execute(
+        run->dm().connection.execute(
             QStringLiteral(
                 "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (%1, %2, "
                 "%3, %4)")
@@ -71,7 +71,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
     // Favourites of two chapters of the first section (single choice 1010, multiple 1060).
     qint64 single = 0, multiple = 0;
     {
-        db::Query q(run->dm().UniConnection_Vx, "ids");
+        db::Query q(run->dm().connection, "ids");
         q.reopen(
             "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010 order by LEVEL_CODE limit 1");
         single = q.field0Integer();
@@ -132,10 +132,10 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     QStringList ids;
     for (int row : {0, 2}) {
         grid->setCurrentCell(row, 1);
-        TFrm_Problem *w =
-            testsupport::openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+        PracticeWindow *w = testsupport::openedBy<PracticeWindow>(
+            [&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
         ASSERT_TRUE(w);
-        pages::TWebBrowser *practicePage = find<pages::TWebBrowser>(w, "wb1");
+        pages::PageBrowser *practicePage = find<pages::PageBrowser>(w, "wb1");
         ASSERT_TRUE(waitFor([practicePage] {
             return practicePage->ReadyState() == 4 &&
                    practicePage->evaluate("document.getElementById('point_1') != null").toBool();

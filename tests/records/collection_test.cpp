@@ -1,8 +1,8 @@
 // The collection panel's pages and its page commands, on a small bank with marks of every kind.
-#include "database/dm_sqlite.h"
-#include "pages/pagecommand.h"
-#include "records/collection_builders.h"
-#include "records/markcommands.h"
+#include "core/database/datamodule.h"
+#include "core/pages/pagecommand.h"
+#include "core/records/collection_builders.h"
+#include "core/records/markcommands.h"
 #include "support/memorypage.h"
 #include "support/testbank.h"
 
@@ -146,7 +146,7 @@ protected:
         install.buildBank(kSource);
         data = std::make_unique<testsupport::DataModule>(install);
     }
-    db::TDm_Sqlite &dm() { return data->dm; }
+    db::DataModule &dm() { return data->dm; }
     void mark(int kind, qint64 id, int type, qint64 tree) {
         data->exec(
             QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values "
@@ -158,7 +158,7 @@ protected:
     }
     // The option inputs of question `id` in the plain form ("radio" or "checkbox").
     QString options(const QString &table, qint64 id, qint64 owner, const QString &type) {
-        db::Query q(dm().UniConnection_Vx, "o");
+        db::Query q(dm().connection, "o");
         q.reopen(QStringLiteral("select * from %1 where LEVEL_ID=%2 order by QUESTION_CODE")
                      .arg(table)
                      .arg(owner));
@@ -268,7 +268,7 @@ TEST_F(CollectionPages, ExercisePageListsMarkedStemsAndShowsMarkedSubQuestionsUn
                fourButtons(i, "收藏本题", id == 61 ? "添加笔记" : "查看笔记") + answer(i, letters, &e) +
                QStringLiteral("</div>");
     };
-    db::Query codes(dm().UniConnection_Vx, "c");
+    db::Query codes(dm().connection, "c");
     auto code = [&](qint64 id) {
         codes.reopen(
             QStringLiteral("select LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where LEVEL_ID=%1").arg(id));

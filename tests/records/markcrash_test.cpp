@@ -1,8 +1,8 @@
 // Collect and uncollect are crash-safe: a process killed at any statement of them leaves marks
 // and collection-tree nodes that agree.
-#include "database/dm_sqlite.h"
-#include "pages/pagecommand.h"
-#include "records/markcommands.h"
+#include "core/database/datamodule.h"
+#include "core/pages/pagecommand.h"
+#include "core/records/markcommands.h"
 #include "support/memorypage.h"
 #include "support/testbank.h"
 
@@ -28,11 +28,11 @@ int countStatement(unsigned, void *, void *, void *) {
 // In a child process: collect three questions of two chapters, then uncollect them all, dying
 // at statement `k` (never when k is 0). Exits 0 when everything ran.
 void runCommands(const QString &bank, int k) {
-    db::TDm_Sqlite dm;
-    db::openBank(dm.UniConnection_Vx, bank, testsupport::kKey);
+    db::DataModule dm;
+    db::openBank(dm.connection, bank, testsupport::kKey);
     killAt = k;
     statements = 0;
-    sqlite3_trace_v2(dm.UniConnection_Vx.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
+    sqlite3_trace_v2(dm.connection.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
     testsupport::MemoryPage page;
     records::MarkCommands commands(dm, page, records::practiceRemoveWalk(), {});
     const auto send = [&](qint64 id, qint64 type, qint64 tree) {

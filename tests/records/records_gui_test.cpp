@@ -1,19 +1,19 @@
 // Notes, error reports and the search from the user's side, in the real engine, on a copy of
 // the shipped bank and a throwaway report server.
-#include "database/dm_sqlite.h"
-#include "pages/browser.h"
-#include "practice/questionbank_panel.h"
-#include "practice/untproblem.h"
-#include "records/collection_panel.h"
-#include "records/unitproblemsearch.h"
-#include "records/unterrorproblem.h"
-#include "records/untnotes.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/records/collectionpanel.h"
+#include "gui/records/errorreportwindow.h"
+#include "gui/records/notewindow.h"
+#include "gui/records/searchwindow.h"
+#include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
 #include "support/guihelpers.h"
 #include "support/pgserver.h"
-#include "ui/pictures.h"
-#include "ui/windowkit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +41,7 @@ const char *kRemoteTable =
 class RecordsGui : public testsupport::AppTest {
 protected:
     testsupport::ThrowawayPostgres server;
-    TFrm_Problem_Search *Frm_Problem_Search = nullptr;
+    SearchWindow *Frm_Problem_Search = nullptr;
 
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.error().toStdString();
@@ -58,19 +58,19 @@ protected:
             Frm_Problem_Search = Frm_Main->searchWindow();
     }
     // The window's question view is loaded and shows question `id`.
-    static bool viewShows(pages::TWebBrowser *b, const QString &id) {
+    static bool viewShows(pages::PageBrowser *b, const QString &id) {
         return b->ReadyState() == 4 &&
                b->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id)).toBool();
     }
-    TFrm_Problem *openFirstChapter() {
-        testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    PracticeWindow *openFirstChapter() {
+        testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTK"));
         Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
-        TFrm_Problem *w =
-            testsupport::openedBy<TFrm_Problem>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+        PracticeWindow *w = testsupport::openedBy<PracticeWindow>(
+            [&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
         if (!w)
             return nullptr;
         const bool ready = waitFor([w] {
-            pages::TWebBrowser *page = testsupport::find<pages::TWebBrowser>(w, "wb1");
+            pages::PageBrowser *page = testsupport::find<pages::PageBrowser>(w, "wb1");
             return page->ReadyState() == 4 &&
                    page->evaluate("document.getElementById('point_1') != null").toBool();
         });
@@ -88,9 +88,9 @@ protected:
 } // namespace
 
 TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
-    TFrm_Problem *practice = openFirstChapter();
+    PracticeWindow *practice = openFirstChapter();
     ASSERT_TRUE(practice);
-    pages::TWebBrowser *practicePage = testsupport::find<pages::TWebBrowser>(practice, "wb1");
+    pages::PageBrowser *practicePage = testsupport::find<pages::PageBrowser>(practice, "wb1");
     const QString id =
         practicePage->evaluate("document.getElementById('point_1').querySelector('span').id.substring(8)")
             .toString();
@@ -99,17 +99,17 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
             ASSERT_TRUE(testsupport::clickInPageId(practicePage, QLatin1String(button) + id));
         };
     };
-    const auto noteReady = [&](TFrm_Notes *w) {
-        return viewShows(w->findChild<pages::TWebBrowser *>("WebBrowser1"), id);
+    const auto noteReady = [&](NoteWindow *w) {
+        return viewShows(w->findChild<pages::PageBrowser *>("WebBrowser1"), id);
     };
-    const auto reportReady = [&](TFrm_Feedback *w) {
-        return viewShows(w->findChild<pages::TWebBrowser *>("Wb_ErrorProblem"), id);
+    const auto reportReady = [&](ErrorReportWindow *w) {
+        return viewShows(w->findChild<pages::PageBrowser *>("Wb_ErrorProblem"), id);
     };
 
     // A note closed without saving: nothing changes and the caption stays.
-    whileModal<TFrm_Notes>(
+    whileModal<NoteWindow>(
         click("notes_"),
-        [&](TFrm_Notes *w) {
+        [&](NoteWindow *w) {
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("不保存"));
             w->findChild<QPushButton *>("SpeedButton2")->click();
         },
@@ -119,9 +119,9 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
 
     // Saved twice in one opening: one row with the latest text, the window stays open, the
     // caption follows once it is closed.
-    whileModal<TFrm_Notes>(
+    whileModal<NoteWindow>(
         click("notes_"),
-        [&](TFrm_Notes *w) {
+        [&](NoteWindow *w) {
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("第一遍"));
             w->findChild<QPushButton *>("SpeedButton1")->click();
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("第二遍"));
@@ -137,9 +137,9 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     ASSERT_TRUE(waitFor([&] { return practicePage->getValue("notes_" + id) == QStringLiteral("查看笔记"); }));
 
     // An error report: stored locally and on the report server.
-    whileModal<TFrm_Feedback>(
+    whileModal<ErrorReportWindow>(
         click("errorProblem_"),
-        [&](TFrm_Feedback *w) {
+        [&](ErrorReportWindow *w) {
             w->findChild<QCheckBox *>("ck_image_not_show")->setChecked(true);
             w->findChild<QPlainTextEdit *>("Memo1")->setPlainText(QStringLiteral("选项 'B' 有误"));
             w->findChild<QPushButton *>("SpeedButton1")->click();
@@ -156,16 +156,16 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     // The second opening is pre-filled; with the server stopped the report fails, the local
     // row is updated and the window closes.
     server.stop();
-    whileModal<TFrm_Feedback>(
+    whileModal<ErrorReportWindow>(
         click("errorProblem_"),
-        [&](TFrm_Feedback *w) {
+        [&](ErrorReportWindow *w) {
             EXPECT_TRUE(w->findChild<QCheckBox *>("ck_image_not_show")->isChecked());
             EXPECT_EQ(w->findChild<QPlainTextEdit *>("Memo1")->toPlainText(),
                       QStringLiteral("选项 'B' 有误"));
             w->findChild<QCheckBox *>("ck_error_word")->setChecked(true);
             w->findChild<QPushButton *>("SpeedButton1")->click();
         },
-        [&](TFrm_Feedback *w) { return reportReady(w) && w->reportExists(); });
+        [&](ErrorReportWindow *w) { return reportReady(w) && w->reportExists(); });
     EXPECT_TRUE(hooks->dialogs.contains(
         QStringLiteral("0:错题反馈失败！\r反馈已保存在本机，可稍后再打开本题的错题反馈重新发送。")));
     EXPECT_EQ(count("select count(*) from TBL_ERROR_FEEDBACK where error_word=1 and LEVEL_ID=" + id), 1);
@@ -186,7 +186,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
         Frm_Problem_Search->findChild<QPushButton *>("Button3")->click();
     });
     poll.start(30);
-    testsupport::click(testsupport::find<TPictureButton>(Frm_Main, "Img_ProblemSearch"));
+    testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_ProblemSearch"));
     ASSERT_TRUE(searched);
     EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("4"));
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
@@ -198,7 +198,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     ASSERT_TRUE(chapter);
     tree->setCurrentItem(chapter);
     Frm_Main->collectionPanel()->dxDBTreeView3Click();
-    pages::TWebBrowser *wb2 = testsupport::find<pages::TWebBrowser>(Frm_Main, "wb2");
+    pages::PageBrowser *wb2 = testsupport::find<pages::PageBrowser>(Frm_Main, "wb2");
     ASSERT_TRUE(waitFor([&] {
         return wb2->ReadyState() == 4 &&
                wb2->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id))

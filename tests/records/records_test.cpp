@@ -1,10 +1,10 @@
 // Notes, error reports (local and on a real report server) and the question search.
-#include "base/settings.h"
-#include "database/dm_sqlite.h"
-#include "records/feedback.h"
-#include "records/notes.h"
-#include "records/questionview.h"
-#include "records/search.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/records/feedback.h"
+#include "core/records/notes.h"
+#include "core/records/questionview.h"
+#include "core/records/search.h"
 #include "support/pgserver.h"
 #include "support/testbank.h"
 
@@ -79,11 +79,11 @@ protected:
         install.buildBank(kSource);
         data = std::make_unique<testsupport::DataModule>(install);
     }
-    db::TDm_Sqlite &dm() { return data->dm; }
+    db::DataModule &dm() { return data->dm; }
     qint64 count(const QString &sql) { return data->count(sql); }
     // The inert option lines of question `id`: the two-blank or one-blank form.
     QString options(const QString &table, qint64 id, const QString &type, bool twoBlank) {
-        db::Query q(dm().UniConnection_Vx, "o");
+        db::Query q(dm().connection, "o");
         q.reopen(
             QStringLiteral("select * from %1 where LEVEL_ID=%2 order by QUESTION_CODE").arg(table).arg(id));
         QString s;
@@ -97,7 +97,7 @@ protected:
         return s;
     }
     QString code(const QString &table, qint64 id) {
-        db::Query q(dm().UniConnection_Vx, "c");
+        db::Query q(dm().connection, "c");
         q.reopen(QStringLiteral("select LEVEL_CODE from %1 where LEVEL_ID=%2").arg(table).arg(id));
         return q.asString("LEVEL_CODE");
     }
@@ -201,7 +201,7 @@ TEST_F(Records, LocalReportsAreOnePerQuestionAndType) {
 TEST_F(Records, SearchTable) {
     auto results = [&] {
         QStringList out;
-        db::Query q(dm().UniConnection_Vx, "r");
+        db::Query q(dm().connection, "r");
         q.reopen(
             "select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where FUNCTION_TYPE=4 order by LEVEL_ID");
         for (; !q.eof(); q.next())

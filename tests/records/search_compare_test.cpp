@@ -2,10 +2,10 @@
 // included), over a table of phrases and scope sets on the shipped bank, whether it scans the
 // tables or the bank's text held in memory. The reference below is that first form, kept here
 // to compare against.
-#include "database/dm_sqlite.h"
-#include "records/marks.h"
-#include "records/search.h"
-#include "records/searchtext.h"
+#include "core/database/datamodule.h"
+#include "core/records/marks.h"
+#include "core/records/search.h"
+#include "core/records/searchtext.h"
 #include "support/testbank.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ using namespace quelvo;
 
 namespace {
 
-void referenceSearch(db::TDm_Sqlite &dm, const QString &phrase, const records::SearchScopes &scopes) {
+void referenceSearch(db::DataModule &dm, const QString &phrase, const records::SearchScopes &scopes) {
     QString pattern;
     for (const QChar c : records::searchPhrase(phrase)) {
         if (c == u'%' || c == u'_' || c == u'\\')
@@ -24,7 +24,7 @@ void referenceSearch(db::TDm_Sqlite &dm, const QString &phrase, const records::S
         pattern += c;
     }
     pattern = "%" + pattern + "%";
-    db::Transaction t(dm.UniConnection_Vx);
+    db::Transaction t(dm.connection);
     records::removeAllOfKind(dm, records::MarkKind::SearchResult);
     const char *heads[] = {
         "select distinct(a.level_id),a.tree_id from ICOM_RADIO_LEVEL_TABLE a,ICOM_RADIO_QUESTION_TABLE b "
@@ -37,7 +37,7 @@ void referenceSearch(db::TDm_Sqlite &dm, const QString &phrase, const records::S
     for (int s = 0; s < 3; ++s) {
         if (!ticked[s])
             continue;
-        db::Query found(dm.UniConnection_Vx, "reference");
+        db::Query found(dm.connection, "reference");
         found.setSql(QString::fromUtf8(heads[s]) +
                      "((a.LEVEL_VALUE like :P escape '\\') or (b.QUESTION_VALUE like :P escape '\\'))");
         found.setParam("P", pattern);
@@ -70,7 +70,7 @@ QStringList dump(testsupport::DataModule &data) {
           "select rowid, TREE_ID, typeof(ICO_TREE_ID), ICO_TREE_ID, typeof(SUBJECT_ID), SUBJECT_ID, "
           "TREE_TITLE, "
           "typeof(LEVEL_TYPE), LEVEL_TYPE, FUNCTION_TYPE from COLLECT_TREE order by rowid"}) {
-        db::Query q(data.dm.UniConnection_Vx, "dump");
+        db::Query q(data.dm.connection, "dump");
         q.reopen(QString::fromLatin1(sql));
         for (int r = 0; r < q.recordCount(); ++r) {
             QStringList cells;

@@ -1,11 +1,11 @@
 // How much SQL the records cost: the statements SQLite runs for an answer and for a hand-in, and
 // the user tables made once, when a bank opens, never on the way.
-#include "database/dm_sqlite.h"
-#include "database/userschema.h"
-#include "exam/history.h"
-#include "exam/paper.h"
-#include "exam/scoring.h"
-#include "records/study.h"
+#include "core/database/datamodule.h"
+#include "core/database/userschema.h"
+#include "core/exam/history.h"
+#include "core/exam/paper.h"
+#include "core/exam/scoring.h"
+#include "core/records/study.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ protected:
         install.buildBank(testsupport::tinySource());
         data = std::make_unique<testsupport::DataModule>(install);
     }
-    db::Connection &c() { return data->dm.UniConnection_Vx; }
+    db::Connection &c() { return data->dm.connection; }
     // The statements `work` runs.
     qint64 statements(const std::function<void()> &work) {
         const qint64 before = c().statementsRun();
@@ -34,7 +34,7 @@ protected:
 } // namespace
 
 TEST_F(RecordStatements, AnAnswerCostsAtMostFiveStatements) {
-    db::TDm_Sqlite &dm = data->dm;
+    db::DataModule &dm = data->dm;
     records::StudySession visit(records::AnswerSource::Practice);
     visit.expectChapter(dm, 101);
     records::StudySession review(records::AnswerSource::Review);
@@ -125,7 +125,7 @@ TEST(UserTables, MadeOnceWhenTheBankOpensAndKeptFromEarlierVersions) {
     }
     {
         testsupport::DataModule data(install);
-        EXPECT_EQ(db::userSchemaVersion(data.dm.UniConnection_Vx), db::kUserSchemaVersion);
+        EXPECT_EQ(db::userSchemaVersion(data.dm.connection), db::kUserSchemaVersion);
         EXPECT_EQ(records::dueCount(data.dm, QDate(2021, 1, 1)), 1); // the earlier rows kept
         // The table of other columns is set aside with its row, and made anew.
         EXPECT_EQ(data.count("select count(*) from malformed_exam_attempt"), 1);
@@ -134,11 +134,11 @@ TEST(UserTables, MadeOnceWhenTheBankOpensAndKeptFromEarlierVersions) {
             exam::recordAttempt(data.dm, exam::TitleLevel::FullSenior, {}, QDateTime::currentDateTime()));
     }
     // Opened again: nothing to make.
-    db::TDm_Sqlite dm;
-    db::openBank(dm.UniConnection_Vx, install.bankFile(), testsupport::kKey);
-    db::Query schema(dm.UniConnection_Vx, "schema");
+    db::DataModule dm;
+    db::openBank(dm.connection, install.bankFile(), testsupport::kKey);
+    db::Query schema(dm.connection, "schema");
     const qint64 before = schema.scalar("pragma schema_version");
     EXPECT_TRUE(dm.prepareUserTables().isEmpty());
     EXPECT_EQ(schema.scalar("pragma schema_version"), before);
-    EXPECT_EQ(db::userSchemaVersion(dm.UniConnection_Vx), db::kUserSchemaVersion);
+    EXPECT_EQ(db::userSchemaVersion(dm.connection), db::kUserSchemaVersion);
 }

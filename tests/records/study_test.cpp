@@ -1,9 +1,9 @@
 // Study records: the FSRS memory model against values worked out by hand from its published
 // formulas, the plan bounded by the exam day, and the tables on a real bank.
-#include "database/dm_sqlite.h"
-#include "maintenance/examdate.h"
-#include "records/fsrs.h"
-#include "records/study.h"
+#include "core/database/datamodule.h"
+#include "core/maintenance/examdate.h"
+#include "core/records/fsrs.h"
+#include "core/records/study.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +195,7 @@ protected:
         install.buildBank(kSource);
         data = std::make_unique<testsupport::DataModule>(install);
     }
-    db::TDm_Sqlite &dm() { return data->dm; }
+    db::DataModule &dm() { return data->dm; }
     static GradedAnswer answer(qint64 type, qint64 id, qint64 tree, qint64 number, const QString &letters,
                                bool right) {
         return GradedAnswer{QuestionKey{type, id}, tree, number, letters, right};

@@ -1,31 +1,31 @@
 // The application from the toolbar to the database, started as the entry starts it: every toolbar
 // entry, the mark commands of every page that offers them, the exam from login to review, backup
 // then restore, the timers and the modal windows.
-#include "database/dm_sqlite.h"
-#include "exam/examentry.h"
-#include "exam/untknowledge.h"
-#include "exam/untpeoplemachinelogin.h"
-#include "exam/untpeoplemachinemain.h"
-#include "exam/untpeoplemachinetype.h"
-#include "maintenance/softupdate.h"
-#include "maintenance/untdatabak.h"
-#include "maintenance/untdatahuif.h"
-#include "pages/browser.h"
-#include "practice/questionbank_panel.h"
-#include "practice/untproblem.h"
-#include "records/collection_panel.h"
-#include "records/marks.h"
-#include "records/unitproblemsearch.h"
-#include "records/unterrorproblem.h"
-#include "records/untnotes.h"
-#include "shell/splash.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "core/records/marks.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/exam/candidatecard.h"
+#include "gui/exam/examentry.h"
+#include "gui/exam/examloginwindow.h"
+#include "gui/exam/examwindow.h"
+#include "gui/exam/scoredialog.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/messagebox.h"
+#include "gui/kit/pictures.h"
+#include "gui/maintenance/backupdialog.h"
+#include "gui/maintenance/restoredialog.h"
+#include "gui/maintenance/softwareupdate.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/records/collectionpanel.h"
+#include "gui/records/errorreportwindow.h"
+#include "gui/records/notewindow.h"
+#include "gui/records/searchwindow.h"
+#include "gui/shell/mainwindow.h"
+#include "gui/shell/splash.h"
 #include "support/apprun.h"
 #include "support/guihelpers.h"
 #include "support/listener.h"
-#include "ui/pictures.h"
-#include "ui/publicunit.h"
-#include "ui/umessagebox.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -60,24 +60,24 @@ using testsupport::whileShown;
 namespace {
 
 // A page's element value (for what the user sees on it).
-QString valueOf(pages::TWebBrowser *b, const QString &id) {
+QString valueOf(pages::PageBrowser *b, const QString &id) {
     return b->getValue(id);
 }
 
-void press(pages::TWebBrowser *b, const QString &id) {
+void press(pages::PageBrowser *b, const QString &id) {
     ASSERT_TRUE(testsupport::clickInPageId(b, id)) << id.toStdString();
 }
 
-bool pageHas(pages::TWebBrowser *b, const QString &id) {
+bool pageHas(pages::PageBrowser *b, const QString &id) {
     return b->ReadyState() == 4 &&
            b->evaluate(
-                QStringLiteral("document.getElementById(%1) != null").arg(pages::TWebBrowser::jsString(id)))
+                QStringLiteral("document.getElementById(%1) != null").arg(pages::PageBrowser::jsString(id)))
                .toBool();
 }
 
 class App : public testsupport::AppTest {
 protected:
-    TFrm_Main *main = nullptr;
+    MainWindow *main = nullptr;
 
     void start() {
         startApp();
@@ -85,8 +85,8 @@ protected:
     }
     testsupport::Hooks &hooks() { return run->hooks; }
     // The main window's control named `name`.
-    template <class T = TPictureButton> T *control(const char *name) { return find<T>(main, name); }
-    pages::TWebBrowser *collectionPage() { return control<pages::TWebBrowser>("wb2"); }
+    template <class T = PictureButton> T *control(const char *name) { return find<T>(main, name); }
+    pages::PageBrowser *collectionPage() { return control<pages::PageBrowser>("wb2"); }
     qint64 marks(int kind, const QString &id) {
         return count(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=%1 and LEVEL_ID=%2")
                          .arg(kind)
@@ -94,20 +94,20 @@ protected:
     }
 
     // Opens the first chapter of the question bank; its page is loaded.
-    TFrm_Problem *openFirstChapter() {
+    PracticeWindow *openFirstChapter() {
         click(control("Img_KaoSTK"));
         QTableWidget *grid = main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"));
         grid->setCurrentCell(0, 1);
-        TFrm_Problem *w = openedBy<TFrm_Problem>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
+        PracticeWindow *w = openedBy<PracticeWindow>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
         if (!w || !waitFor([w] { return pageHas(questionPage(w), QStringLiteral("point_1")); }))
             return nullptr;
         return w;
     }
     // A window's question page.
-    static pages::TWebBrowser *questionPage(QWidget *window) {
-        return find<pages::TWebBrowser>(window, "wb1");
+    static pages::PageBrowser *questionPage(QWidget *window) {
+        return find<pages::PageBrowser>(window, "wb1");
     }
-    static QString firstQuestionId(pages::TWebBrowser *b) {
+    static QString firstQuestionId(pages::PageBrowser *b) {
         return b
             ->evaluate(
                 QStringLiteral("document.getElementById('point_1').querySelector('span').id.substring(8)"))
@@ -125,7 +125,7 @@ protected:
         return false;
     }
     // 收藏本题 / 取消收藏 on `page`: the favourite follows the caption, and the caption flips.
-    void collectToggle(pages::TWebBrowser *page, const QString &id, const char *where) {
+    void collectToggle(pages::PageBrowser *page, const QString &id, const char *where) {
         const bool wasFavourite = marks(1, id) == 1;
         EXPECT_EQ(valueOf(page, "scbt_" + id), wasFavourite ? QString("取消收藏") : QString("收藏本题"))
             << where;
@@ -142,32 +142,32 @@ protected:
     }
     // 添加笔记 / 查看笔记: the note window shows the question; `text` (if any) is saved; the window
     // is closed with 取消, and the page's caption tells that a note exists.
-    void note(pages::TWebBrowser *page, const QString &id, const QString &text, const char *where) {
-        const bool opened = whileShown<TFrm_Notes>(
+    void note(pages::PageBrowser *page, const QString &id, const QString &text, const char *where) {
+        const bool opened = whileShown<NoteWindow>(
             [&] { press(page, "notes_" + id); },
-            [&](TFrm_Notes *w) {
+            [&](NoteWindow *w) {
                 if (!text.isEmpty()) {
                     find<QPlainTextEdit>(w, "Memo1")->setPlainText(text);
                     click(find<QPushButton>(w, "SpeedButton1"));
                 }
                 click(find<QPushButton>(w, "SpeedButton2"));
             },
-            [&](TFrm_Notes *w) {
-                return pageHas(find<pages::TWebBrowser>(w, "WebBrowser1"), QStringLiteral("problem_") + id);
+            [&](NoteWindow *w) {
+                return pageHas(find<pages::PageBrowser>(w, "WebBrowser1"), QStringLiteral("problem_") + id);
             });
         EXPECT_TRUE(opened) << where;
         EXPECT_TRUE(waitFor([&] { return valueOf(page, "notes_" + id) == QString("查看笔记"); })) << where;
     }
     // 错题反馈: the report window shows the question and closes with 取消, nothing sent.
-    void report(pages::TWebBrowser *page, const QString &id, const char *where) {
+    void report(pages::PageBrowser *page, const QString &id, const char *where) {
         const qint64 before = count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK"));
-        EXPECT_TRUE(
-            whileShown<TFrm_Feedback>([&] { press(page, "errorProblem_" + id); },
-                                      [&](TFrm_Feedback *w) { click(find<QPushButton>(w, "SpeedButton2")); },
-                                      [&](TFrm_Feedback *w) {
-                                          return pageHas(find<pages::TWebBrowser>(w, "Wb_ErrorProblem"),
-                                                         QStringLiteral("problem_") + id);
-                                      }))
+        EXPECT_TRUE(whileShown<ErrorReportWindow>(
+            [&] { press(page, "errorProblem_" + id); },
+            [&](ErrorReportWindow *w) { click(find<QPushButton>(w, "SpeedButton2")); },
+            [&](ErrorReportWindow *w) {
+                return pageHas(find<pages::PageBrowser>(w, "Wb_ErrorProblem"),
+                               QStringLiteral("problem_") + id);
+            }))
             << where;
         EXPECT_EQ(count(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK")), before) << where;
     }
@@ -196,14 +196,13 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     EXPECT_EQ(main->functionType(), QString("3"));
     EXPECT_FALSE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
     // 试题查询: the search window; a search, then its results in the tree and the bank.
-    EXPECT_TRUE(
-        whileShown<TFrm_Problem_Search>([&] { click(control("Img_ProblemSearch")); },
-                                        [&](TFrm_Problem_Search *w) {
-                                            find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高血压"));
-                                            find<QCheckBox>(w, "RadioProblem")->setChecked(true);
-                                            click(find<QPushButton>(w, "Button1"));
-                                            click(find<QPushButton>(w, "Button3"));
-                                        }));
+    EXPECT_TRUE(whileShown<SearchWindow>([&] { click(control("Img_ProblemSearch")); },
+                                         [&](SearchWindow *w) {
+                                             find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高血压"));
+                                             find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                             click(find<QPushButton>(w, "Button1"));
+                                             click(find<QPushButton>(w, "Button3"));
+                                         }));
     EXPECT_EQ(main->functionType(), QString("4"));
     EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
     EXPECT_TRUE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
@@ -228,9 +227,9 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
 // views, each to the database and back to the page, the note window closed every time.
 TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
     start();
-    TFrm_Problem *practice = openFirstChapter();
+    PracticeWindow *practice = openFirstChapter();
     ASSERT_TRUE(practice);
-    pages::TWebBrowser *practicePage = questionPage(practice);
+    pages::PageBrowser *practicePage = questionPage(practice);
     const QString id = firstQuestionId(practicePage);
     const qint64 chapter = practice->context().treeId;
     collectToggle(practicePage, id, "practice");
@@ -243,7 +242,7 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
     report(practicePage, id, "practice");
     // The question goes into the error book as a hand-in puts it there.
     {
-        db::Transaction t(run->dm().UniConnection_Vx);
+        db::Transaction t(run->dm().connection);
         records::addMark(run->dm(), records::MarkKind::WrongInExam, id.toLongLong(), 1, chapter);
         records::addTreeNodes(run->dm(), records::MarkKind::WrongInExam, chapter);
         t.commit();
@@ -260,19 +259,19 @@ TEST_F(App, MarkCommandsWorkOnEveryPageThatOffersThem) {
         {"错题题库", [&] { click(control("Img_ErrorProblem")); }},
         {"试题查询",
          [&] {
-             whileShown<TFrm_Problem_Search>([&] { click(control("Img_ProblemSearch")); },
-                                             [&](TFrm_Problem_Search *w) {
-                                                 find<QLineEdit>(w, "Edit1")->setText(phrase);
-                                                 find<QCheckBox>(w, "RadioProblem")->setChecked(true);
-                                                 click(find<QPushButton>(w, "Button1"));
-                                                 click(find<QPushButton>(w, "Button3"));
-                                             });
+             whileShown<SearchWindow>([&] { click(control("Img_ProblemSearch")); },
+                                      [&](SearchWindow *w) {
+                                          find<QLineEdit>(w, "Edit1")->setText(phrase);
+                                          find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                          click(find<QPushButton>(w, "Button1"));
+                                          click(find<QPushButton>(w, "Button3"));
+                                      });
          }},
     };
     for (const View &v : views) {
         v.enter();
         ASSERT_TRUE(showChapter(chapter, id)) << v.name;
-        pages::TWebBrowser *shown = collectionPage();
+        pages::PageBrowser *shown = collectionPage();
         note(shown, id, QString(), v.name);
         report(shown, id, v.name);
         collectToggle(shown, id, v.name);
@@ -288,18 +287,18 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     click(control("ImgPeopleMachine"));
     ASSERT_TRUE(entry.login().isVisible());
     // 登录考场 shows the candidate card; 开始考试 draws an associate-senior paper.
-    ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
-        [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
-        [&](TFrm_PeopleMachineType *card) {
-            testsupport::find<TRadioGroup>(card, "RzRadioGroup1")->setItemIndex(1);
-            click(testsupport::find<TPictureButton>(card, "SpeedButton2"));
-        }));
-    TFrm_PeopleMachineMain *exam = entry.examWindow();
+    ASSERT_TRUE(
+        whileShown<CandidateCard>([&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
+                                  [&](CandidateCard *card) {
+                                      testsupport::find<RadioGroup>(card, "RzRadioGroup1")->setItemIndex(1);
+                                      click(testsupport::find<PictureButton>(card, "SpeedButton2"));
+                                  }));
+    ExamWindow *exam = entry.examWindow();
     ASSERT_TRUE(exam);
     EXPECT_FALSE(entry.login().isVisible());
     EXPECT_TRUE(hooks().dialogs.contains(
         QString("0:第一部分单选题\r第二部分是多选题\r第三部分是共用题干单选题\r第四部分是案例分析题")));
-    pages::TWebBrowser *examPage = questionPage(exam);
+    pages::PageBrowser *examPage = questionPage(exam);
     ASSERT_TRUE(waitFor([&] { return pageHas(examPage, QStringLiteral("useranswer_1")); }));
     // Every card button is whole in the card's view, beside its scroll bar.
     QScrollArea *card = find<QScrollArea>(exam, "ScrollBox1");
@@ -321,19 +320,19 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     EXPECT_FALSE(entry.login().isVisible());
     // 交卷 asks, 是 hands in: the score window; the review colours the card right and wrong.
     hooks().answer = 6;
-    const bool scored = whileShown<TFrm_Knowledge>(
-        [&] { click(find<TPictureButton>(exam, "btn5")); },
-        [&](TFrm_Knowledge *k) {
-            EXPECT_GT(testsupport::find<QTableWidget>(k, "RzDBGrid1")->rowCount(), 0);
-            click(testsupport::find<QPushButton>(k, "SpeedButton1"));
-        });
+    const bool scored =
+        whileShown<ScoreDialog>([&] { click(find<PictureButton>(exam, "btn5")); },
+                                [&](ScoreDialog *k) {
+                                    EXPECT_GT(testsupport::find<QTableWidget>(k, "RzDBGrid1")->rowCount(), 0);
+                                    click(testsupport::find<QPushButton>(k, "SpeedButton1"));
+                                });
     ASSERT_TRUE(scored);
     EXPECT_TRUE(exam->handedIn());
     EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
     EXPECT_EQ(find<QLabel>(exam, "Lbl_right")->text(), QString("正确"));
     EXPECT_NE(exam->cardColour(1), AnswerCardView::Plain);
-    QPointer<TFrm_PeopleMachineMain> gone(exam);
-    click(find<TPictureButton>(exam, "img2"));
+    QPointer<ExamWindow> gone(exam);
+    click(find<PictureButton>(exam, "img2"));
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(entry.examWindow(), nullptr);
 }
@@ -409,11 +408,11 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 1, 1010, 1)");
     // 数据备份: the save dialog's choice, then 确定.
     hooks().fileAnswers = {backup};
-    EXPECT_TRUE(whileShown<TFrm_data_bak>([&] { click(control("Image1")); },
-                                          [&](TFrm_data_bak *w) {
-                                              click(find<QToolButton>(w, "SpeedButton1"));
-                                              click(find<QToolButton>(w, "SpeedButton2"));
-                                          }));
+    EXPECT_TRUE(whileShown<BackupDialog>([&] { click(control("Image1")); },
+                                         [&](BackupDialog *w) {
+                                             click(find<QToolButton>(w, "SpeedButton1"));
+                                             click(find<QToolButton>(w, "SpeedButton2"));
+                                         }));
     EXPECT_TRUE(hooks().dialogs.contains(QString("0:备份成功！")));
     ASSERT_TRUE(QFile::exists(backup));
     // Changed after the backup, then restored: the favourite of the backup is back, the later
@@ -423,11 +422,11 @@ TEST_F(App, BackupThenRestoreBringsTheRecordsBack) {
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (2, 1, 1010, 1)");
     // Restored from its own name: the content decides whether it is a backup.
     hooks().fileAnswers = {backup};
-    EXPECT_TRUE(whileShown<TFrm_data_huiF>([&] { click(control("Image12")); },
-                                           [&](TFrm_data_huiF *w) {
-                                               click(find<QToolButton>(w, "SpeedButton1"));
-                                               click(find<QToolButton>(w, "SpeedButton2"));
-                                           }));
+    EXPECT_TRUE(whileShown<RestoreDialog>([&] { click(control("Image12")); },
+                                          [&](RestoreDialog *w) {
+                                              click(find<QToolButton>(w, "SpeedButton1"));
+                                              click(find<QToolButton>(w, "SpeedButton2"));
+                                          }));
     EXPECT_TRUE(hooks().dialogs.last().startsWith(QString("0:成功恢复数据！\r")))
         << hooks().dialogs.join(';');
     EXPECT_EQ(count("select count(*) from tbl_collect where LEVEL_ID=1"), 1);
@@ -457,8 +456,8 @@ TEST_F(App, AnUnusableBankGivesOneMessageAndNoWindowWhateverTheWait) {
     QElapsedTimer t;
     t.start();
     waitFor([&] { return t.elapsed() > 200; });
-    EXPECT_EQ(testsupport::shownWindow<TFrm_Main>(), nullptr);
-    EXPECT_EQ(testsupport::shownWindow<TfrmSplash>(), nullptr);
+    EXPECT_EQ(testsupport::shownWindow<MainWindow>(), nullptr);
+    EXPECT_EQ(testsupport::shownWindow<SplashScreen>(), nullptr);
     EXPECT_EQ(boxes, 1);
 }
 
@@ -467,17 +466,15 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     start();
     ExamEntry &entry = run->app->exam();
     click(control("ImgPeopleMachine"));
-    ASSERT_TRUE(whileShown<TFrm_PeopleMachineType>(
+    ASSERT_TRUE(whileShown<CandidateCard>(
         [&] { click(testsupport::find<QPushButton>(&entry.login(), "RzBitBtn1")); },
-        [&](TFrm_PeopleMachineType *card) {
-            click(testsupport::find<TPictureButton>(card, "SpeedButton2"));
-        }));
-    TFrm_PeopleMachineMain *exam = entry.examWindow();
+        [&](CandidateCard *card) { click(testsupport::find<PictureButton>(card, "SpeedButton2")); }));
+    ExamWindow *exam = entry.examWindow();
     ASSERT_TRUE(exam);
     ASSERT_TRUE(waitFor([&] { return pageHas(questionPage(exam), QStringLiteral("useranswer_1")); }));
     // Real message boxes from here: a notice stays up until something closes it.
     setDialogHook({});
-    TFrmMessageBox::setFadeMs(0);
+    MessageBox::setFadeMs(0);
     QLabel *minutesLeft = find<QLabel>(exam, "Label9");
     exam->clock().advance(117);
     ASSERT_EQ(minutesLeft->text(), QStringLiteral("3"));
@@ -493,19 +490,19 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     // Sampled from a timer: it runs inside the notice's own loop too.
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
-        noticeSeen = noticeSeen || testsupport::shownWindow<TFrmMessageBox>();
+        noticeSeen = noticeSeen || testsupport::shownWindow<MessageBox>();
         if (minutes.isEmpty() || minutes.last() != minutesLeft->text())
             minutes << minutesLeft->text();
     });
     sample.start(20);
-    const bool handedIn = whileShown<TFrm_Knowledge>(
+    const bool handedIn = whileShown<ScoreDialog>(
         [&] {
             QTimer::singleShot(
                 0, exam, [&] { click(find<QPushButton>(exam, QStringLiteral("Dy_panel%1").arg(last))); });
             waitFor([&] { return exam->handedIn(); }, 20000);
         },
-        [&](TFrm_Knowledge *k) {
-            EXPECT_EQ(testsupport::shownWindow<TFrmMessageBox>(), nullptr); // closed at 0
+        [&](ScoreDialog *k) {
+            EXPECT_EQ(testsupport::shownWindow<MessageBox>(), nullptr); // closed at 0
             click(testsupport::find<QPushButton>(k, "SpeedButton1"));
         });
     EXPECT_TRUE(noticeSeen);
@@ -514,22 +511,22 @@ TEST_F(App, TheExamClockKeepsTimeBehindANoticeAndHandsInAtZero) {
     EXPECT_TRUE(exam->handedIn());
     EXPECT_FALSE(exam->clock().running());
     EXPECT_GT(count("select count(*) from TBL_KNOWLEDGE_SCORE"), 0);
-    TFrmMessageBox::setFadeMs(200);
+    MessageBox::setFadeMs(200);
 }
 
 // The note window blocks the windows behind it: a click on the main window's toolbar does
 // nothing while it is open. Enter in the search window searches once.
 TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
     start();
-    TFrm_Problem *practice = openFirstChapter();
+    PracticeWindow *practice = openFirstChapter();
     ASSERT_TRUE(practice);
     const QString id = firstQuestionId(questionPage(practice));
     const QString before = main->functionType();
     QWindow *mainWindow = main->windowHandle();
     ASSERT_TRUE(mainWindow);
-    TPictureButton *favourites = control("Img_MySC");
-    EXPECT_TRUE(whileShown<TFrm_Notes>([&] { press(questionPage(practice), "notes_" + id); },
-                                       [&](TFrm_Notes *w) {
+    PictureButton *favourites = control("Img_MySC");
+    EXPECT_TRUE(whileShown<NoteWindow>([&] { press(questionPage(practice), "notes_" + id); },
+                                       [&](NoteWindow *w) {
                                            EXPECT_TRUE(w->isModal());
                                            EXPECT_EQ(QApplication::activeModalWidget(), w);
                                            const QPoint at =
@@ -540,8 +537,8 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
                                            EXPECT_FALSE(control<QWidget>("rzpnlCommon")->isVisible());
                                            click(find<QPushButton>(w, "SpeedButton2"));
                                        },
-                                       [&](TFrm_Notes *w) {
-                                           return pageHas(find<pages::TWebBrowser>(w, "WebBrowser1"),
+                                       [&](NoteWindow *w) {
+                                           return pageHas(find<pages::PageBrowser>(w, "WebBrowser1"),
                                                           QStringLiteral("problem_") + id);
                                        }));
     // With the window closed the same click goes through.
@@ -550,14 +547,13 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
 
     // Enter with a phrase that is refused: its warning once.
     const qsizetype dialogs = hooks().dialogs.size();
-    EXPECT_TRUE(
-        whileShown<TFrm_Problem_Search>([&] { click(control("Img_ProblemSearch")); },
-                                        [&](TFrm_Problem_Search *w) {
-                                            find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高"));
-                                            find<QCheckBox>(w, "RadioProblem")->setChecked(true);
-                                            QTest::keyClick(find<QLineEdit>(w, "Edit1"), Qt::Key_Return);
-                                            click(find<QPushButton>(w, "Button3"));
-                                        }));
+    EXPECT_TRUE(whileShown<SearchWindow>([&] { click(control("Img_ProblemSearch")); },
+                                         [&](SearchWindow *w) {
+                                             find<QLineEdit>(w, "Edit1")->setText(QStringLiteral("高"));
+                                             find<QCheckBox>(w, "RadioProblem")->setChecked(true);
+                                             QTest::keyClick(find<QLineEdit>(w, "Edit1"), Qt::Key_Return);
+                                             click(find<QPushButton>(w, "Button3"));
+                                         }));
     EXPECT_EQ(
         hooks().dialogs.mid(dialogs).count(QString("0:您输入的查询条件不符合,请重新输入，必须大于2个字！")),
         1)
@@ -615,9 +611,10 @@ TEST_F(App, AHostileQuestionCannotReadFilesReachOutOrForgeMarks) {
     startApp(o);
     main = Frm_Main;
     click(control("Img_KaoSTK"));
-    TFrm_Problem *practice = openedBy<TFrm_Problem>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
+    PracticeWindow *practice =
+        openedBy<PracticeWindow>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
     ASSERT_TRUE(practice);
-    pages::TWebBrowser *practicePage = questionPage(practice);
+    pages::PageBrowser *practicePage = questionPage(practice);
     ASSERT_TRUE(waitFor([&] { return pageHas(practicePage, QStringLiteral("point_2")); }));
     const QString first = firstQuestionId(practicePage);
     const QString second =
@@ -659,7 +656,7 @@ TEST_F(App, AProgramThatCannotBeStartedIsNamedWithItsSetting) {
     };
     startApp(o);
     setShellHook({}); // the real start of a program, which fails here
-    click(find<TPictureButton>(Frm_Main, "Image15"));
+    click(find<PictureButton>(Frm_Main, "Image15"));
     EXPECT_EQ(hooks().dialogs,
               QStringList{"0:无法启动程序“/nonexistent/opener”。\r请安装它，或在设置文件 Quelvo.ini 的 "
                           "[Programs] WebOpener 中指定另一个程序。"});

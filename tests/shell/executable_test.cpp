@@ -1,8 +1,8 @@
 // The built executable itself, on a display of its own (Xvfb): the pointer opens 我的收藏 and the
 // chapter of a favourite, the page's 取消收藏 is pressed through the engine's remote debugging
 // port, and the bank no longer holds the favourite. Set QUELVO_SMOKE_EXE to run another build.
-#include "database/dm_sqlite.h"
-#include "records/marks.h"
+#include "core/database/datamodule.h"
+#include "core/records/marks.h"
 #include "support/testbank.h"
 
 #include <QEventLoop>
@@ -101,7 +101,7 @@ TEST(Executable, UncollectsAFavouriteFromTheFavouritesView) {
         testsupport::DataModule data(install);
         favourite = data.count(
             "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010 order by LEVEL_CODE limit 1");
-        db::Transaction t(data.dm.UniConnection_Vx);
+        db::Transaction t(data.dm.connection);
         records::addMark(data.dm, records::MarkKind::Favourite, favourite, 1, 1010);
         records::addTreeNodes(data.dm, records::MarkKind::Favourite, 1010);
         t.commit();

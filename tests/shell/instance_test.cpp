@@ -1,6 +1,6 @@
 // Single instance, with two real processes of the application.
-#include "database/connection.h"
-#include "database/query.h"
+#include "core/database/connection.h"
+#include "core/database/query.h"
 #include "support/testbank.h"
 
 #include <QDir>

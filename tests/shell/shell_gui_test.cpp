@@ -1,17 +1,17 @@
 // Start-up services, the message box, the main window and the exam-date window.
-#include "base/apppath.h"
-#include "base/processlog.h"
-#include "database/dm_sqlite.h"
-#include "maintenance/untsetdate.h"
-#include "pages/browser.h"
-#include "pages/loader.h"
-#include "shell/splash.h"
-#include "shell/startup.h"
-#include "shell/untmain.h"
+#include "core/base/apppath.h"
+#include "core/base/processlog.h"
+#include "core/database/datamodule.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/messagebox.h"
+#include "gui/kit/pictures.h"
+#include "gui/maintenance/examdatedialog.h"
+#include "gui/shell/mainwindow.h"
+#include "gui/shell/splash.h"
+#include "gui/shell/startup.h"
 #include "support/apprun.h"
-#include "ui/pictures.h"
-#include "ui/publicunit.h"
-#include "ui/umessagebox.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -56,10 +56,10 @@ QString readLog(const testsupport::Install &install) {
 
 } // namespace
 
-TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
+TEST(MessageBoxes, KindsShowTheirButtonsAndGiveTheirResults) {
     testsupport::Install install;
     const testsupport::AppPathGuard appPath(install.root());
-    TFrmMessageBox::setFadeMs(0);
+    MessageBox::setFadeMs(0);
     struct Case {
         int kind;
         const char *caption;
@@ -71,8 +71,8 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
                  {4, "确认", 200, 330, -1, 6, false}, {5, "确认", 70, 200, 330, 6, true}};
     for (const Case &c : cases) {
         // Enter, then the yes, no, cancel and close controls, each on a fresh box.
-        auto run = [&](const std::function<void(TFrmMessageBox *)> &act) {
-            auto *box = new TFrmMessageBox;
+        auto run = [&](const std::function<void(MessageBox *)> &act) {
+            auto *box = new MessageBox;
             box->setTag(c.kind);
             box->ViewCaption = QStringLiteral("内容");
             int result = -1;
@@ -84,7 +84,7 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
                 box->deleteLater();
             return result;
         };
-        run([&](TFrmMessageBox *box) {
+        run([&](MessageBox *box) {
             EXPECT_EQ(box->lblCaption->text(), QString::fromUtf8(c.caption));
             EXPECT_EQ(box->size(), QSize(477, 292));
             const std::pair<QWidget *, int> buttons[] = {
@@ -101,23 +101,23 @@ TEST(MessageBox, KindsShowTheirButtonsAndGiveTheirResults) {
             key(box, Qt::Key_A);
             EXPECT_TRUE(box->isVisible()) << "Escape closed kind " << c.kind;
         });
-        EXPECT_EQ(run([](TFrmMessageBox *b) { key(b, Qt::Key_Return); }), c.yesReturn) << c.kind;
-        EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgYes); }), c.yesReturn) << c.kind;
+        EXPECT_EQ(run([](MessageBox *b) { key(b, Qt::Key_Return); }), c.yesReturn) << c.kind;
+        EXPECT_EQ(run([](MessageBox *b) { click(b->imgYes); }), c.yesReturn) << c.kind;
         if (c.no >= 0) {
-            EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgNo); }), 7) << c.kind;
+            EXPECT_EQ(run([](MessageBox *b) { click(b->imgNo); }), 7) << c.kind;
         }
         if (c.cancel >= 0) {
-            EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgCancel); }), 2) << c.kind;
+            EXPECT_EQ(run([](MessageBox *b) { click(b->imgCancel); }), 2) << c.kind;
         }
         if (c.closeShown) {
-            EXPECT_EQ(run([](TFrmMessageBox *b) { click(b->imgClose); }), 2) << c.kind;
+            EXPECT_EQ(run([](MessageBox *b) { click(b->imgClose); }), 2) << c.kind;
         }
     }
 }
 
-TEST(MessageBox, LongTextWrapsInsideTheLabelAndButtonsMoveWhilePressed) {
-    TFrmMessageBox::setFadeMs(0);
-    auto *box = new TFrmMessageBox;
+TEST(MessageBoxes, LongTextWrapsInsideTheLabelAndButtonsMoveWhilePressed) {
+    MessageBox::setFadeMs(0);
+    auto *box = new MessageBox;
     box->setTag(3);
     box->ViewCaption = QString(12, QChar(0x957f)) + QStringLiteral("，") + QString(60, QChar(0x6587));
     box->show();
@@ -143,8 +143,8 @@ TEST(Dialogs, FailuresAreLoggedAndCountAsCancelled) {
     testsupport::Install install;
     const testsupport::AppPathGuard appPath(install.root());
     setDialogHook([](int, const QString &) -> int { throw std::runtime_error("boom"); });
-    EXPECT_EQ(OKCancelDlg(QStringLiteral("x")), 2);
-    InfoDlg(QStringLiteral("y"));
+    EXPECT_EQ(askOkCancel(QStringLiteral("x")), 2);
+    showInfo(QStringLiteral("y"));
     setDialogHook({});
     const QString log = readLog(install);
     EXPECT_TRUE(log.contains(
@@ -194,8 +194,8 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
     };
     testsupport::AppRun run(options);
     ASSERT_TRUE(run.app);
-    TfrmSplash &splash = run.app->splash();
-    TFrm_Main &main = run.app->mainWindow();
+    SplashScreen &splash = run.app->splash();
+    MainWindow &main = run.app->mainWindow();
     EXPECT_TRUE(readLog(run.install).contains(QStringLiteral("  Load Image\\Splash.png failed!\r\n")));
     EXPECT_TRUE(splash.Image1->pixmap().isNull());
     EXPECT_EQ(splash.size(), QSize(523, 285));
@@ -203,7 +203,7 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
     EXPECT_TRUE(splash.isVisible());
     EXPECT_TRUE(splash.Timer1.isActive());
     EXPECT_FALSE(main.isVisible());
-    QObject::connect(&splash, &TfrmSplash::finished, &splash, [&] {
+    QObject::connect(&splash, &SplashScreen::finished, &splash, [&] {
         ++handovers;
         handedOverAt = clock.elapsed();
         splashHidden = !splash.isVisible();
@@ -246,7 +246,7 @@ TEST(Startup, AWindowShownRightAfterStartTakesClicks) {
 namespace {
 
 // The application started on the small bank, its main window up.
-class MainWindow : public testsupport::AppTest {
+class Hub : public testsupport::AppTest {
 protected:
     void SetUp() override { startApp(testsupport::RunOptions()); }
     const testsupport::Install &install() const { return run->install; }
@@ -254,7 +254,7 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
+TEST_F(Hub, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     EXPECT_EQ(find<QLabel>(Frm_Main, "Label1")->text(), QStringLiteral("内科学（测试）"));
     EXPECT_EQ(run->app->runValues().kemu, QStringLiteral("内科学（测试）"));
     EXPECT_TRUE(run->app->runValues().sChkURL.endsWith(QStringLiteral("yiyao/nkx/Predate.ini")));
@@ -266,13 +266,13 @@ TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     EXPECT_TRUE(home->isVisible());
     EXPECT_EQ(Frm_Main->size(), QSize(1033, 706));
 
-    TPictureButton *imgMax = find<TPictureButton>(Frm_Main, "imgMax");
+    PictureButton *imgMax = find<PictureButton>(Frm_Main, "imgMax");
     click(imgMax);
     EXPECT_EQ(hooks->dialogs, QStringList{QStringLiteral("0:首页不允许最大化！")});
     EXPECT_FALSE(Frm_Main->isMaximized());
     // Away from home (on the question bank) the window maximises and restores, the image
     // following.
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     ASSERT_EQ(Frm_Main->functionType(), QStringLiteral("9"));
     click(imgMax);
     EXPECT_EQ(imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max2.png").toImage());
@@ -282,32 +282,32 @@ TEST_F(MainWindow, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     EXPECT_EQ(imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max1.png").toImage());
     // The home button restores a maximised window before showing the home panel.
     click(imgMax);
-    click(find<TPictureButton>(Frm_Main, "Img_HomePage"));
+    click(find<PictureButton>(Frm_Main, "Img_HomePage"));
     EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
     EXPECT_TRUE(home->isVisible());
 }
 
-TEST_F(MainWindow, CloseAsksFirstAndOnlyAConfirmationEndsTheRun) {
+TEST_F(Hub, CloseAsksFirstAndOnlyAConfirmationEndsTheRun) {
     hooks->answer = 2;
-    click(find<TPictureButton>(Frm_Main, "imgClose"));
+    click(find<PictureButton>(Frm_Main, "imgClose"));
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
     EXPECT_TRUE(Frm_Main->isVisible());
     // Still running: the links open.
-    click(find<TPictureButton>(Frm_Main, "Image15"));
+    click(find<PictureButton>(Frm_Main, "Image15"));
     EXPECT_TRUE(hooks->dialogs.last().startsWith(QStringLiteral("shell:xdg-open https://")));
     EXPECT_TRUE(Frm_Main->isVisible());
     // Confirmed, the window goes (the application's quit does nothing here: no event loop of
     // the application runs in the tests).
     hooks->answer = 1;
-    click(find<TPictureButton>(Frm_Main, "imgClose"));
+    click(find<PictureButton>(Frm_Main, "imgClose"));
     EXPECT_EQ(hooks->dialogs.last(), QStringLiteral("3:确定退出系统？"));
     EXPECT_FALSE(Frm_Main->isVisible());
 }
 
-TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
+TEST_F(Hub, MissingStatePictureIsReportedAndThePictureKept) {
     QFile::remove(install().root() + "Images/Img_KaoSTK_2.jpg");
-    TPictureButton *questionBank = find<TPictureButton>(Frm_Main, "Img_KaoSTK");
+    PictureButton *questionBank = find<PictureButton>(Frm_Main, "Img_KaoSTK");
     const QImage before = questionBank->pixmap().toImage();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(questionBank, &enter);
@@ -320,8 +320,8 @@ TEST_F(MainWindow, MissingStatePictureIsReportedAndThePictureKept) {
               QPixmap(install().root() + "Images/Img_KaoSTK_1.jpg").toImage());
 }
 
-TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) {
-    TFrm_SetDate *date = Frm_Main->dateWindow();
+TEST_F(Hub, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) {
+    ExamDateDialog *date = Frm_Main->dateWindow();
     ASSERT_TRUE(date);
     // A queued question answered right today with a memory of ten days: mastered for an exam in two
     // days, not for one that has passed.
@@ -338,7 +338,7 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
         EXPECT_EQ(date->windowTitle(), QStringLiteral("设置考试日期"));
         EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate());
         find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(2));
-        click(find<TPictureButton>(date, "AeroButton1"));
+        click(find<PictureButton>(date, "AeroButton1"));
         if (date->isVisible())
             date->reject();
     });
@@ -357,7 +357,7 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     key(find<QDateEdit>(date, "Dk_SetDate"), Qt::Key_1);
     EXPECT_EQ(find<QDateEdit>(date, "Dk_SetDate")->date(), QDate::currentDate().addDays(2));
     find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(-1));
-    click(find<TPictureButton>(date, "AeroButton1"));
+    click(find<PictureButton>(date, "AeroButton1"));
     EXPECT_EQ(countdown->text(), QStringLiteral("-1"));
     // The exam has passed: nothing is mastered, and the question is due at its interval.
     EXPECT_EQ(run->count("select count(*) from study_review where MASTERED=1"), 0);
@@ -369,14 +369,14 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     // Cancelling stores nothing.
     date->show();
     find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(30));
-    click(find<TPictureButton>(date, "AeroButton2"));
+    click(find<PictureButton>(date, "AeroButton2"));
     EXPECT_EQ(countdown->text(), QStringLiteral("-1"));
     EXPECT_EQ(run->count(QStringLiteral("select count(*) from TBL_SETDATE")), 1);
 
     // Mastered again for an exam in two days; then the date cleared: no exam day bounds the plan.
     date->show();
     find<QDateEdit>(date, "Dk_SetDate")->setDate(QDate::currentDate().addDays(2));
-    click(find<TPictureButton>(date, "AeroButton1"));
+    click(find<PictureButton>(date, "AeroButton1"));
     EXPECT_EQ(run->count("select count(*) from study_review where MASTERED=1"), 1);
     date->show();
     click(find<QPushButton>(date, "btnClearDate"));
@@ -386,14 +386,14 @@ TEST_F(MainWindow, TheCountdownLinkOpensTheDateWindowAndSavingTwiceKeepsOneRow) 
     EXPECT_EQ(countdown->text(), QStringLiteral("0"));
 }
 
-TEST_F(MainWindow, RightButtonDoesNothingInAPage) {
+TEST_F(Hub, RightButtonDoesNothingInAPage) {
     // 错题题库 with nothing marked shows the collection panel with an empty page.
-    click(find<TPictureButton>(Frm_Main, "Img_ErrorProblem"));
+    click(find<PictureButton>(Frm_Main, "Img_ErrorProblem"));
     ASSERT_TRUE(find<QWidget>(Frm_Main, "rzpnlCommon")->isVisible());
-    pages::TWebBrowser &wb = *find<pages::TWebBrowser>(Frm_Main, "wb2");
+    pages::PageBrowser &wb = *find<pages::PageBrowser>(Frm_Main, "wb2");
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
     EXPECT_EQ(wb.evaluate(QStringLiteral("typeof showAnswer")).toString(), QStringLiteral("function"));
-    pages::WBLoadHTML(&wb, QStringLiteral("<div style=\"height:400px\"></div>"));
+    pages::loadQuestionPage(&wb, QStringLiteral("<div style=\"height:400px\"></div>"));
     ASSERT_TRUE(waitFor([&] { return wb.ReadyState() == 4; }));
     // The test's own listeners count what reaches the page (a question's script would not run).
     ASSERT_EQ(wb
@@ -487,7 +487,7 @@ TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblemBeforeAnyW
                 boxes << caption + "|" + text;
                 for (QWidget *w : QApplication::topLevelWidgets())
                     windowAtBox =
-                        windowAtBox || qobject_cast<TfrmSplash *>(w) || qobject_cast<TFrm_Main *>(w);
+                        windowAtBox || qobject_cast<SplashScreen *>(w) || qobject_cast<MainWindow *>(w);
             });
         };
         testsupport::AppRun run(options);
@@ -496,16 +496,16 @@ TEST(Startup, ABankThatCannotBeUsedGivesOneMessageNamingFileAndProblemBeforeAnyW
         ASSERT_EQ(boxes.size(), 1) << c.name;
         EXPECT_TRUE(boxes[0].contains(QString::fromUtf8(c.says))) << c.name << ": " << boxes[0];
         EXPECT_TRUE(boxes[0].contains(run.install.bankFile())) << c.name << ": " << boxes[0];
-        EXPECT_FALSE(testsupport::shownWindow<TfrmSplash>()) << c.name;
-        EXPECT_FALSE(testsupport::shownWindow<TFrm_Main>()) << c.name;
+        EXPECT_FALSE(testsupport::shownWindow<SplashScreen>()) << c.name;
+        EXPECT_FALSE(testsupport::shownWindow<MainWindow>()) << c.name;
     }
 }
 
-TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
+TEST_F(Hub, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
     QFile::remove(install().root() + "Images/imgClose_1.png");
     // A real box moves the pointer off the image under it: the leave handler runs while the
     // box is up. The hook does the same, a few levels deep at most.
-    TPictureButton *imgClose = find<TPictureButton>(Frm_Main, "imgClose");
+    PictureButton *imgClose = find<PictureButton>(Frm_Main, "imgClose");
     int depth = 0;
     setSystemBoxHook([&](const QString &caption, const QString &text, SystemIcon) {
         hooks->systemBoxes << caption + "|" + text;
@@ -524,7 +524,7 @@ TEST_F(MainWindow, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
     EXPECT_TRUE(hooks->systemBoxes[0].contains(QStringLiteral("imgClose_1.png")));
     EXPECT_TRUE(readLog(install()).contains(QStringLiteral("imgClose_1.png")));
     // Still answering: the question-bank panel opens.
-    click(find<TPictureButton>(Frm_Main, "Img_KaoSTK"));
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("9"));
 }
 

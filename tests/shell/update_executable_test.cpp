@@ -2,11 +2,11 @@
 // ordinary user keeps their records in: one question of the shipped sources removed, one added.
 // Started as that user (root is needed to become another user), it takes the new bank over,
 // every record stays on the question it was made on, and the set-aside ones are named.
-#include "database/dm_sqlite.h"
-#include "maintenance/bankupdate.h"
+#include "core/database/datamodule.h"
+#include "core/maintenance/bankupdate.h"
+#include "core/records/marks.h"
+#include "core/records/study.h"
 #include "model.h"
-#include "records/marks.h"
-#include "records/study.h"
 #include "support/testbank.h"
 
 #include <QDir>
@@ -78,7 +78,7 @@ std::vector<Landing> landings(testsupport::DataModule &data) {
           "q.LEVEL_ID=c.LEVEL_ID where c.FUNCTION_TYPE=2 and c.LEVEL_TYPE=1",
           "select l.USER_ANSWER, q.LEVEL_VALUE from study_latest l left join ICOM_RADIO_LEVEL_TABLE "
           "q on q.LEVEL_ID=l.LEVEL_ID and q.TREE_ID=l.TREE_ID where l.LEVEL_TYPE=1"}) {
-        db::Query q(data.dm.UniConnection_Vx, "landings");
+        db::Query q(data.dm.connection, "landings");
         q.reopen(QString::fromUtf8(sql));
         for (; !q.eof(); q.next())
             out.push_back({q.value(0).toString(), q.value(1).toString()});
@@ -109,7 +109,7 @@ TEST(Executable, ANewerShippedBankKeepsEveryRecordOnItsQuestionForAnOrdinaryUser
     int questions = 0;
     {
         testsupport::DataModule data(work);
-        db::Query q(data.dm.UniConnection_Vx, "chapter");
+        db::Query q(data.dm.connection, "chapter");
         q.reopen("select LEVEL_ID, LEVEL_CODE, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010");
         records::StudySession visit(records::AnswerSource::Practice);
         for (; !q.eof(); q.next(), ++questions) {

@@ -1,7 +1,7 @@
 #include "support/apprun.h"
 
-#include "database/dm_sqlite.h"
-#include "shell/untmain.h"
+#include "core/database/datamodule.h"
+#include "gui/shell/mainwindow.h"
 
 #include <QFile>
 
@@ -31,23 +31,23 @@ AppRun::~AppRun() {
     app.reset();
 }
 
-quelvo::TFrm_Main *AppRun::main() const {
+quelvo::MainWindow *AppRun::main() const {
     return app ? &app->mainWindow() : nullptr;
 }
 
-quelvo::db::TDm_Sqlite &AppRun::dm() const {
+quelvo::db::DataModule &AppRun::dm() const {
     return app->dataModule();
 }
 
 qint64 AppRun::count(const QString &sql) const {
-    quelvo::db::Query q(dm().UniConnection_Vx, QStringLiteral("count"));
+    quelvo::db::Query q(dm().connection, QStringLiteral("count"));
     q.setSql(sql);
     q.open();
     return q.field0Integer();
 }
 
 void AppRun::exec(const QString &sql) const {
-    dm().UniConnection_Vx.execute(sql);
+    dm().connection.execute(sql);
 }
 
 } // namespace testsupport

@@ -2,9 +2,9 @@
 // The application as users start it: a temporary installation with a fixture bank, started
 // through Application::start (the function the entry calls), dialog answers recorded instead of
 // shown. Every window test runs on one of these, so the windows are made in the order users get.
-#include "pages/browser.h"
-#include "shell/application.h"
-#include "shell/untmain.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/shell/application.h"
+#include "gui/shell/mainwindow.h"
 #include "support/guards.h"
 #include "support/guihelpers.h"
 #include "support/testbank.h"
@@ -42,15 +42,15 @@ public:
     Hooks hooks;
     std::unique_ptr<quelvo::Application> app; // null when the start refused the bank
 
-    quelvo::TFrm_Main *main() const;
-    quelvo::db::TDm_Sqlite &dm() const;
+    quelvo::MainWindow *main() const;
+    quelvo::db::DataModule &dm() const;
     qint64 count(const QString &sql) const;
     void exec(const QString &sql) const;
 };
 
 // A phrase the search finds question `id` of `page` by: six characters of its text, after its
 // number.
-inline QString searchPhrase(quelvo::pages::TWebBrowser *page, const QString &id) {
+inline QString searchPhrase(quelvo::pages::PageBrowser *page, const QString &id) {
     return page->evaluate(QStringLiteral("document.getElementById('problem_%1').textContent").arg(id))
         .toString()
         .section(QStringLiteral("、"), 1)
@@ -63,7 +63,7 @@ inline QString searchPhrase(quelvo::pages::TWebBrowser *page, const QString &id)
 class AppTest : public ::testing::Test {
 protected:
     std::unique_ptr<AppRun> run;
-    quelvo::TFrm_Main *Frm_Main = nullptr;
+    quelvo::MainWindow *Frm_Main = nullptr;
     Hooks *hooks = nullptr;
 
     static RunOptions shippedBank() {

@@ -1,7 +1,7 @@
 #pragma once
 // Scope guards of the tests: whatever assertion fails, the installation-folder override and the
 // application's global windows are undone when the scope ends.
-#include "base/apppath.h"
+#include "core/base/apppath.h"
 
 #include <QString>
 

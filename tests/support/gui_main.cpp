@@ -1,6 +1,6 @@
 // Test entry for tests that need a QApplication and the browser engine.
-#include "pages/browser.h"
-#include "ui/tapplication.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/guardedapplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,8 +43,8 @@ int main(int argc, char **argv) {
         qputenv("QUELVO_INSTANCE_DIR", QFile::encodeName(instanceDir.path()));
     // And their own preferences file: test programs run side by side.
     qputenv("QUELVO_PREFERENCES", QFile::encodeName(instanceDir.path() + QStringLiteral("/preferences.ini")));
-    quelvo::pages::TWebBrowser::registerSchemes();
-    quelvo::TApplication app(argc, argv);
+    quelvo::pages::PageBrowser::registerSchemes();
+    quelvo::GuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QNetworkProxyFactory::setApplicationProxyFactory(new LoopbackOnly);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the window tests: synthetic clicks, and dialog answers recorded instead of shown.
-#include "pages/browser.h"
-#include "ui/publicunit.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +38,7 @@ inline void doubleClick(QWidget *w, QPoint at) {
 // as it does the user's: each call returns once the page has seen the whole click or key (a
 // listener of the test counts them), or false after `timeoutMs`.
 namespace detail {
-inline int pageInputCount(quelvo::pages::TWebBrowser *browser, const char *type) {
+inline int pageInputCount(quelvo::pages::PageBrowser *browser, const char *type) {
     return browser
         ->evaluate(
             QStringLiteral("(function(t){var k='__quelvoSeen_'+t;if(window[k]===undefined){window[k]=0;"
@@ -47,8 +47,8 @@ inline int pageInputCount(quelvo::pages::TWebBrowser *browser, const char *type)
         .toInt();
 }
 // True also when the browser went away meanwhile (a command's handler closed its window).
-inline bool pageSawInput(quelvo::pages::TWebBrowser *browser, const char *type, int before, int timeoutMs) {
-    QPointer<quelvo::pages::TWebBrowser> alive(browser);
+inline bool pageSawInput(quelvo::pages::PageBrowser *browser, const char *type, int before, int timeoutMs) {
+    QPointer<quelvo::pages::PageBrowser> alive(browser);
     QElapsedTimer t;
     t.start();
     while (alive && pageInputCount(browser, type) <= before) {
@@ -63,14 +63,14 @@ inline bool pageSawInput(quelvo::pages::TWebBrowser *browser, const char *type, 
 // Clicks the page element that `selector` (a CSS selector) names with the mouse: the element is
 // scrolled into view and the press and release go to the view at its centre. A page acts on a
 // command only after such input. False when the page has no such element.
-inline bool clickInPage(quelvo::pages::TWebBrowser *browser, const QString &selector, int timeoutMs = 5000) {
+inline bool clickInPage(quelvo::pages::PageBrowser *browser, const QString &selector, int timeoutMs = 5000) {
     const int before = detail::pageInputCount(browser, "click");
     const QVariantList at =
         browser
             ->evaluate(QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return null;"
                                       "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
                                       "return [r.left+r.width/2,r.top+r.height/2];})()")
-                           .arg(quelvo::pages::TWebBrowser::jsString(selector)))
+                           .arg(quelvo::pages::PageBrowser::jsString(selector)))
             .toList();
     QWidget *target = browser->view()->focusProxy();
     if (at.size() != 2 || !target)
@@ -82,11 +82,11 @@ inline bool clickInPage(quelvo::pages::TWebBrowser *browser, const QString &sele
     return detail::pageSawInput(browser, "click", before, timeoutMs);
 }
 // The same for the element with id `id`.
-inline bool clickInPageId(quelvo::pages::TWebBrowser *browser, const QString &id, int timeoutMs = 5000) {
+inline bool clickInPageId(quelvo::pages::PageBrowser *browser, const QString &id, int timeoutMs = 5000) {
     return clickInPage(browser, QStringLiteral("[id=\"%1\"]").arg(id), timeoutMs);
 }
 // A key typed into the page's focused element.
-inline bool typeInPage(quelvo::pages::TWebBrowser *browser, Qt::Key key, int timeoutMs = 5000) {
+inline bool typeInPage(quelvo::pages::PageBrowser *browser, Qt::Key key, int timeoutMs = 5000) {
     QWidget *target = browser->view()->focusProxy();
     if (!target)
         return false;
@@ -97,9 +97,9 @@ inline bool typeInPage(quelvo::pages::TWebBrowser *browser, Qt::Key key, int tim
 // Chooses the option whose text starts with `letter` in the choice list `id` from the keyboard:
 // the list gets the focus and the letter is typed. The engine joins letters typed within a second
 // into one search, so the choice waits that long after the last one.
-inline bool chooseInList(quelvo::pages::TWebBrowser *browser, const QString &id, QChar letter) {
+inline bool chooseInList(quelvo::pages::PageBrowser *browser, const QString &id, QChar letter) {
     browser->execScript(
-        QStringLiteral("document.getElementById(%1).focus();").arg(quelvo::pages::TWebBrowser::jsString(id)));
+        QStringLiteral("document.getElementById(%1).focus();").arg(quelvo::pages::PageBrowser::jsString(id)));
     QTest::qWait(1100);
     return typeInPage(browser, Qt::Key(letter.toUpper().unicode()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A plain in-memory page for command handlers: element values by id, and the scripts run.
-#include "pages/pageaccess.h"
-#include "pages/pagecommand.h"
+#include "core/pages/pageaccess.h"
+#include "core/pages/pagecommand.h"
 
 #include <QHash>
 #include <QStringList>

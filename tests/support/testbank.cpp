@@ -182,29 +182,29 @@ bool waitFor(const std::function<bool()> &pred, int ms) {
 
 } // namespace testsupport
 
-#include "base/apppath.h"
-#include "database/dm_sqlite.h"
+#include "core/base/apppath.h"
+#include "core/database/datamodule.h"
 
 namespace testsupport {
 
-DataModule::DataModule(const Install &install) : dm(*new quelvo::db::TDm_Sqlite) {
+DataModule::DataModule(const Install &install) : dm(*new quelvo::db::DataModule) {
     quelvo::setAppPathOverride(install.root());
-    quelvo::db::openBank(dm.UniConnection_Vx, install.bankFile(), kKey);
+    quelvo::db::openBank(dm.connection, install.bankFile(), kKey);
     dm.prepareUserTables(); // as the application's opening does
 }
 
 DataModule::~DataModule() {
-    dm.DataModuleDestroy();
+    dm.close();
     delete &dm;
     quelvo::setAppPathOverride(QString());
 }
 
 void DataModule::exec(const QString &sql) {
-    dm.UniConnection_Vx.execute(sql);
+    dm.connection.execute(sql);
 }
 
 qint64 DataModule::count(const QString &sql) {
-    quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("count"));
+    quelvo::db::Query q(dm.connection, QStringLiteral("count"));
     q.setSql(sql);
     q.open();
     return q.field0Integer();

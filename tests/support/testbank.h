@@ -43,7 +43,7 @@ bool waitFor(const std::function<bool()> &pred, int ms = 15000);
 } // namespace testsupport
 
 namespace quelvo::db {
-class TDm_Sqlite;
+class DataModule;
 }
 
 namespace testsupport {
@@ -53,7 +53,7 @@ namespace testsupport {
 struct DataModule {
     explicit DataModule(const Install &install);
     ~DataModule();
-    quelvo::db::TDm_Sqlite &dm;
+    quelvo::db::DataModule &dm;
     void exec(const QString &sql);
     qint64 count(const QString &sql);
 };

@@ -1,7 +1,7 @@
 #include "support/testbank.h"
 
-#include "pages/pageshell.h"
-#include "practice/builders.h"
+#include "core/pages/pageshell.h"
+#include "core/practice/builders.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

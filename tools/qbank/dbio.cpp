@@ -1,7 +1,7 @@
 // Writing a bank file from the model, and reading one back for validation and statistics.
-#include "database/connection.h"
-#include "database/fingerprint.h"
-#include "database/schema_sql.h"
+#include "core/database/connection.h"
+#include "core/database/fingerprint.h"
+#include "core/database/schema_sql.h"
 #include "model.h"
 
 #include <QDateTime>

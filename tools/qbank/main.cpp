@@ -1,13 +1,13 @@
 // qbank: builds, validates and describes question bank files.
 #include "model.h"
 
-#include "base/settings.h"
-#include "database/dm_sqlite.h"
-#include "exam/exampage.h"
-#include "exam/paper.h"
-#include "pages/pageshell.h"
-#include "practice/builders.h"
-#include "records/collection_builders.h"
+#include "core/base/settings.h"
+#include "core/database/datamodule.h"
+#include "core/exam/exampage.h"
+#include "core/exam/paper.h"
+#include "core/pages/pageshell.h"
+#include "core/practice/builders.h"
+#include "core/records/collection_builders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,11 +77,11 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
     home = QDir(home).absolutePath();
     if (!home.endsWith('/'))
         home += '/';
-    quelvo::db::TDm_Sqlite dm;
-    quelvo::db::openBank(dm.UniConnection_Vx, bankPath, key);
+    quelvo::db::DataModule dm;
+    quelvo::db::openBank(dm.connection, bankPath, key);
     if (examSerial != 0) {
         // The exam window's page of that serial number, in the answer shell.
-        quelvo::db::Query q(dm.UniConnection_Vx, QStringLiteral("PreviewExam"));
+        quelvo::db::Query q(dm.connection, QStringLiteral("PreviewExam"));
         const qint64 total = q.scalar(quelvo::exam::kQuestionCountSql);
         if (examSerial < 1 || examSerial > total)
             throw std::runtime_error(
@@ -209,8 +209,8 @@ int main(int argc, char **argv) {
             const auto title = level == "associate" ? quelvo::exam::TitleLevel::AssociateSenior
                                                     : quelvo::exam::TitleLevel::FullSenior;
             qbank::checkInput(rest[0], qbank::kMaxBankBytes);
-            quelvo::db::TDm_Sqlite dm;
-            quelvo::db::openBank(dm.UniConnection_Vx, rest[0], key);
+            quelvo::db::DataModule dm;
+            quelvo::db::openBank(dm.connection, rest[0], key);
             quelvo::exam::buildPaper(dm, title);
             const auto parts = quelvo::exam::paperParts(dm, title);
             qint64 total = 0;

@@ -1,9 +1,9 @@
 // Reader of the bank's text source: one record per line, continuation lines start with '|'.
 #include "model.h"
 
-#include "database/questiontype.h"
+#include "core/database/questiontype.h"
 
-#include "base/filecheck.h"
+#include "core/base/filecheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,63 @@
+#include "core/base/preferences.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cmath>
+
+namespace quelvo::prefs {
+
+namespace {
+constexpr double kMinZoom = 0.5, kMaxZoom = 3.0;
+QSettings store() {
+    return QSettings(fileName(), QSettings::IniFormat);
+}
+} // namespace
+
+QString fileName() {
+    const QString chosen = qEnvironmentVariable("QUELVO_PREFERENCES");
+    if (!chosen.isEmpty())
+        return chosen;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/preferences.ini");
+}
+
+QString themeName(PageTheme t) {
+    switch (t) {
+    case PageTheme::EyeCare:
+        return QStringLiteral("护眼");
+    case PageTheme::Night:
+        return QStringLiteral("夜间");
+    case PageTheme::Standard:
+        break;
+    }
+    return QStringLiteral("标准");
+}
+
+double pageZoom() {
+    bool ok = false;
+    const double z = store().value(QStringLiteral("Pages/Zoom"), 1.0).toDouble(&ok);
+    return ok && z >= kMinZoom && z <= kMaxZoom ? z : 1.0;
+}
+
+void setPageZoom(double zoom) {
+    QSettings s = store();
+    s.setValue(QStringLiteral("Pages/Zoom"), std::clamp(zoom, kMinZoom, kMaxZoom));
+}
+
+double zoomStep(double zoom, int steps) {
+    const double stepped = std::round(zoom * 10.0 + steps) / 10.0;
+    return std::clamp(stepped, kMinZoom, kMaxZoom);
+}
+
+PageTheme pageTheme() {
+    const int t = store().value(QStringLiteral("Pages/Theme"), 0).toInt();
+    return t == 1 ? PageTheme::EyeCare : t == 2 ? PageTheme::Night : PageTheme::Standard;
+}
+
+void setPageTheme(PageTheme theme) {
+    QSettings s = store();
+    s.setValue(QStringLiteral("Pages/Theme"), int(theme));
+}
+
+} // namespace quelvo::prefs

@@ -1,0 +1,134 @@
+#include "core/exam/scoring.h"
+
+#include "core/database/datamodule.h"
+#include "core/database/questiontype.h"
+#include "core/exam/history.h"
+#include "core/records/marks.h"
+#include "core/records/study.h"
+
+namespace quelvo::exam {
+
+using db::Query;
+
+qint64 pointsHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level, qint64 previous) {
+    qint64 partPoints;
+    switch (subjectTypeId) {
+    case 1:
+        return 100;
+    case 2:
+        return 200;
+    case 3:
+        partPoints = 24;
+        break;
+    case 7:
+        partPoints = level == TitleLevel::AssociateSenior ? 36 : 50;
+        break;
+    default:
+        return previous;
+    }
+    if (questions <= 0)
+        return 0;
+    // Exact decimal rounding, halves upward: floor(points × 100 ÷ questions + ½).
+    return (partPoints * 200 + questions) / (2 * questions);
+}
+
+qint64 nominalHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level, qint64 perQuestion) {
+    switch (subjectTypeId) {
+    case 1:
+        return 100 * questions;
+    case 2:
+        return 200 * questions;
+    case 3:
+        return 2400;
+    case 7:
+        return level == TitleLevel::AssociateSenior ? 3600 : 5000;
+    default:
+        return perQuestion * questions;
+    }
+}
+
+qint64 accuracyPercent(qint64 right, qint64 questions) {
+    if (questions <= 0)
+        return 0;
+    const qint64 whole = right * 100 / questions;
+    const qint64 twiceRest = 2 * (right * 100 % questions);
+    if (twiceRest > questions || (twiceRest == questions && whole % 2 == 1))
+        return whole + 1;
+    return whole;
+}
+
+// The study records' type of an exam kind: the table its questions come from (single choice,
+// multiple choice, or the case table for both kinds of groups).
+static qint64 studyType(qint64 kind) {
+    return kind == 1 || kind == 2 ? kind : db::code(db::QuestionType::CaseAnalysis);
+}
+
+void addToErrorBook(db::DataModule &dm, qint64 levelId, qint64 partKind, qint64 treeId) {
+    Query q(dm.connection, QStringLiteral("ExamErrorBook"));
+    if (q.scalar(QStringLiteral("select count(*) from tbl_collect where level_id=") +
+                 QString::number(levelId) + QStringLiteral(" and FUNCTION_TYPE=3")) == 0)
+        records::addMark(dm, records::MarkKind::WrongInExam, levelId, partKind, treeId);
+    // Also for a question already in the book: a path that has gone missing is completed.
+    records::addTreeNodes(dm, records::MarkKind::WrongInExam, treeId);
+}
+
+std::vector<ScoreRow> scorePaper(db::DataModule &dm, const std::vector<PartListRow> &parts, TitleLevel level,
+                                 qint64 secondsUsed) {
+    db::Transaction t(dm.connection);
+    Query table(dm.connection, QStringLiteral("ExamScore"));
+    Query rows(dm.connection, QStringLiteral("ExamScoreRows"));
+    table.executeSql(QStringLiteral("delete from TBL_KNOWLEDGE_SCORE"));
+    std::vector<ScoreRow> written;
+    qint64 points = 0;
+    std::vector<records::GradedAnswer> answered;
+    for (const PartListRow &p : parts) {
+        rows.reopen(QStringLiteral("select * from ICOM_Person_Machine  where level_type=") +
+                    QString::number(p.realTypeId));
+        qint64 total = 0, right = 0;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            ++total;
+            const QString result = rows.asString(QStringLiteral("if_true"));
+            if (result == QStringLiteral("1"))
+                ++right;
+            else if (result == QStringLiteral("2"))
+                addToErrorBook(dm, rows.asInteger(QStringLiteral("LEVEL_ID")), p.subjectTypeId,
+                               rows.asInteger(QStringLiteral("TREE_ID")));
+            // Answered questions go to the study records: a missed one into the review queue.
+            if (result == QStringLiteral("1") || result == QStringLiteral("2"))
+                answered.push_back(records::GradedAnswer{
+                    {studyType(p.subjectTypeId), rows.asInteger(QStringLiteral("LEVEL_ID"))},
+                    rows.asInteger(QStringLiteral("TREE_ID")),
+                    rows.asInteger(QStringLiteral("lsid")),
+                    rows.asString(QStringLiteral("USER_ANSWER")),
+                    result == QStringLiteral("1")});
+        }
+        if (total == 0)
+            break;
+        points = pointsHundredths(p.subjectTypeId, total, level, points);
+        ScoreRow s;
+        s.subjectTypeId = p.subjectTypeId;
+        s.title = p.title;
+        s.problemTotal = total;
+        s.rightTotal = right;
+        s.scoreTotal = double(total * points) / 100.0;
+        s.score = double(right * points) / 100.0;
+        s.accuracy = accuracyPercent(right, total);
+        s.nominal = double(nominalHundredths(p.subjectTypeId, total, level, points)) / 100.0;
+        table.insertRow(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE"),
+                        {{QStringLiteral("SUBJECT_TYPE_ID"), s.subjectTypeId},
+                         {QStringLiteral("SUBJECT_TYPE_TITLE"), s.title},
+                         {QStringLiteral("PROBLEM_TOTAL"), s.problemTotal},
+                         {QStringLiteral("RIGHT_TOTAL"), s.rightTotal},
+                         {QStringLiteral("SCORE_TOTAL"), s.scoreTotal},
+                         {QStringLiteral("SCORE"), s.score},
+                         {QStringLiteral("ACCURACY"), s.accuracy}});
+        written.push_back(s);
+    }
+    rows.close();
+    records::StudySession(records::AnswerSource::Exam).recordAll(dm, answered);
+    recordAttempt(dm, level, written, QDateTime::currentDateTime(), secondsUsed);
+    t.commit();
+    return written;
+}
+
+} // namespace quelvo::exam

@@ -1,0 +1,117 @@
+#include "core/records/searchtext.h"
+
+#include "core/database/connection.h"
+#include "core/database/query.h"
+#include "core/records/search.h"
+
+#include <QHash>
+
+namespace quelvo::records {
+
+using db::Query;
+
+namespace {
+
+// like's case rule: only the ASCII letters are matched without regard to case.
+QByteArray fold(const QString &text) {
+    QByteArray bytes = text.toUtf8();
+    for (char &c : bytes)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return bytes;
+}
+
+const char *const kLevelTables[] = {"ICOM_RADIO_LEVEL_TABLE", "ICOM_CHECK_LEVEL_TABLE",
+                                    "ICOM_ALL_LEVEL_TABLE"};
+const char *const kOptionTables[] = {"ICOM_RADIO_QUESTION_TABLE", "ICOM_CHECK_QUESTION_TABLE",
+                                     "ICOM_ALL_QUESTION_TABLE"};
+
+} // namespace
+
+bool SearchText::canMatch(const QString &phrase) {
+    return !phrase.contains(QChar(0));
+}
+
+std::shared_ptr<const SearchText> SearchText::load(const QString &bankPath, const QString &key) {
+    auto text = std::make_shared<SearchText>();
+    db::Connection c(QStringLiteral("SearchText"));
+    db::openBank(c, bankPath, key);
+    Query q(c, QStringLiteral("SearchTextRows"));
+    for (int f = 0; f < 3; ++f) {
+        // The rows: the search statement itself, with a pattern every text matches.
+        q.setSql(searchStatement(f));
+        q.setParam(QStringLiteral("P"), QStringLiteral("%"));
+        q.open();
+        std::vector<Row> &rows = text->rows_[size_t(f)];
+        rows.reserve(size_t(q.recordCount()));
+        QHash<qint64, std::vector<size_t>> rowsOfLevel;
+        for (int i = 0; i < q.recordCount(); ++i) {
+            Row r;
+            r.hit.level = Query::toInteger(q.valueAt(i, 0), QString());
+            r.hit.tree = Query::toInteger(q.valueAt(i, 1), QString());
+            if (f == 2)
+                r.hit.upper = Query::toText(q.valueAt(i, 2));
+            rowsOfLevel[r.hit.level].push_back(rows.size());
+            rows.push_back(std::move(r));
+        }
+        q.close();
+        // Their texts: a question's own (rows of the same id, chapter and stem), and its options'.
+        q.reopen(
+            QStringLiteral("select LEVEL_ID, TREE_ID, %2 LEVEL_VALUE from %1")
+                .arg(QLatin1String(kLevelTables[f]), f == 2 ? QStringLiteral("UPPER_LEVEL_ID,") : QString()));
+        for (int i = 0; i < q.recordCount(); ++i) {
+            const auto found = rowsOfLevel.constFind(Query::toInteger(q.valueAt(i, 0), QString()));
+            if (found == rowsOfLevel.constEnd())
+                continue;
+            const QVariant value = q.valueAt(i, f == 2 ? 3 : 2);
+            if (value.isNull())
+                continue;
+            const qint64 tree = Query::toInteger(q.valueAt(i, 1), QString());
+            const QString upper = f == 2 ? Query::toText(q.valueAt(i, 2)) : QString();
+            text->texts_.push_back(fold(Query::toText(value)));
+            for (size_t row : *found)
+                if (rows[row].hit.tree == tree && rows[row].hit.upper == upper)
+                    rows[row].texts.push_back(int(text->texts_.size() - 1));
+        }
+        q.close();
+        q.reopen(
+            QStringLiteral("select LEVEL_ID, QUESTION_VALUE from %1").arg(QLatin1String(kOptionTables[f])));
+        for (int i = 0; i < q.recordCount(); ++i) {
+            const auto found = rowsOfLevel.constFind(Query::toInteger(q.valueAt(i, 0), QString()));
+            if (found == rowsOfLevel.constEnd() || q.valueAt(i, 1).isNull())
+                continue;
+            text->texts_.push_back(fold(Query::toText(q.valueAt(i, 1))));
+            for (size_t row : *found)
+                rows[row].options.push_back(int(text->texts_.size() - 1));
+        }
+        q.close();
+    }
+    return text;
+}
+
+std::vector<SearchText::Hit> SearchText::hits(int family, const QString &phrase) const {
+    const QByteArray needle = fold(phrase);
+    std::vector<Hit> out;
+    for (const Row &r : rows_[size_t(family)]) {
+        bool found = false;
+        for (int t : r.texts)
+            found = found || texts_[size_t(t)].contains(needle);
+        for (int t : r.options)
+            found = found || texts_[size_t(t)].contains(needle);
+        if (found)
+            out.push_back(r.hit);
+    }
+    return out;
+}
+
+qint64 SearchText::bytes() const {
+    qint64 n = 0;
+    for (const QByteArray &t : texts_)
+        n += t.capacity() + qint64(sizeof(QByteArray));
+    for (const auto &rows : rows_)
+        for (const Row &r : rows)
+            n += qint64(sizeof(Row) + (r.texts.capacity() + r.options.capacity()) * sizeof(int));
+    return n;
+}
+
+} // namespace quelvo::records

@@ -1,0 +1,90 @@
+#include "gui/practice/outlinepanel.h"
+
+#include "core/database/datamodule.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/treeview.h"
+#include "gui/kit/windowkit.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTreeWidget>
+
+namespace quelvo {
+
+OutlinePanel::OutlinePanel(db::DataModule &dm, QWidget *parent) : QWidget(parent), dm_(dm) {
+    const TreeAndPage parts =
+        buildTreeAndPage(this, QStringLiteral("rzpnlKaoSDG"), QStringLiteral("dxDBTreeView1"),
+                         QStringLiteral("WebBrowser1"), 340);
+    splitter = parts.splitter;
+    dxDBTreeView1 = parts.tree;
+    WebBrowser1 = parts.browser;
+    connect(dxDBTreeView1, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView1Click(); }));
+}
+
+void OutlinePanel::open() {
+    db::DataModule &dm = dm_;
+    db::Query &tree = dm.Qry_Tree_KaoSDG;
+    db::Query &text = dm.Qry_Detail_Tree_Content;
+    // The text query follows the tree's row; it is opened once the tree has been read, not re-run
+    // for every row on the way.
+    text.close();
+    tree.open();
+    fillTree(
+        dxDBTreeView1, tree,
+        {QStringLiteral("OUTLINE_ID"), QStringLiteral("ICO_OUTLINE_ID"), QStringLiteral("OUTLINE_TITLE")});
+    text.open();
+    for (QTreeWidgetItemIterator it(dxDBTreeView1); *it; ++it)
+        dxDBTreeView1RefreshNode(*it);
+    dxDBTreeView1->expandAll();
+
+    // The first two nodes in tree order: the first top-level node and its first child (or the
+    // next top-level node when it has none).
+    QTreeWidgetItem *first = dxDBTreeView1->topLevelItem(0);
+    QTreeWidgetItem *second = !first                    ? nullptr
+                              : first->childCount() > 0 ? first->child(0)
+                                                        : dxDBTreeView1->topLevelItem(1);
+    if (!second) {
+        // Nothing to select (no rows, or a single node): the page is blank, not the last text.
+        if (first)
+            first->setExpanded(false);
+        showText(QString());
+        return;
+    }
+    first->setExpanded(false);
+    second->setExpanded(false);
+    dxDBTreeView1->setCurrentItem(second);
+    dxDBTreeView1->scrollToItem(second); // shows it, opening its parent
+    if (second->childCount() > 0)
+        showText(QString()); // no leaf chosen: no text from an earlier visit stays on view
+    dxDBTreeView1Click();
+}
+
+void OutlinePanel::dxDBTreeView1RefreshNode(QTreeWidgetItem *node) {
+    setNodePicture(node);
+}
+
+void OutlinePanel::dxDBTreeView1Click() {
+    // The tree shows its new selection before the page is loaded.
+    QApplication::processEvents();
+    QTreeWidgetItem *node = dxDBTreeView1->currentItem();
+    if (!node || node->childCount() > 0)
+        return;
+    db::DataModule &dm = dm_;
+    QString body;
+    // The text query re-reads for the row the tree row moved to; a leaf without a text row shows
+    // an empty page.
+    if (dm.Qry_Tree_KaoSDG.locate(QStringLiteral("OUTLINE_ID"), node->data(0, kTreeKeyRole)) &&
+        dm.Qry_Detail_Tree_Content.recordCount() > 0) {
+        dm.Qry_Detail_Tree_Content.first();
+        body = dm.Qry_Detail_Tree_Content.asString(QStringLiteral("OUTLINE_VALUE_STR"));
+    }
+    showText(body);
+}
+
+void OutlinePanel::showText(const QString &body) {
+    pages::loadQuestionPage(WebBrowser1, body);
+}
+
+} // namespace quelvo

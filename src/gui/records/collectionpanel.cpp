@@ -1,0 +1,129 @@
+#include "gui/records/collectionpanel.h"
+
+#include "core/database/datamodule.h"
+#include "core/records/collection_builders.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/treeview.h"
+#include "gui/records/openers.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+
+namespace quelvo {
+
+CollectionPanel::CollectionPanel(db::DataModule &dm, const RunValues &run, QWidget *parent)
+    : QWidget(parent), dm_(dm) {
+    const TreeAndPage parts = buildTreeAndPage(this, QStringLiteral("rzpnlCommon"),
+                                               QStringLiteral("dxDBTreeView3"), QStringLiteral("wb2"), 300);
+    splitter = parts.splitter;
+    dxDBTreeView3 = parts.tree;
+    wb2 = parts.browser;
+    connect(dxDBTreeView3, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView3Click(); }));
+    connect(dxDBTreeView3, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *now, QTreeWidgetItem *was) {
+                for (QTreeWidgetItem *n : {now, was})
+                    if (n)
+                        dxDBTreeView3RefreshNode(n);
+            });
+
+    wb2->setCommandParser([](const QString &url) {
+        return pages::parsePageCommand(
+            url, {pages::CommandWord::Collect, pages::CommandWord::Feedback, pages::CommandWord::Note});
+    });
+    connect(wb2, &pages::PageBrowser::commandArrived, this, &CollectionPanel::wb2BeforeNavigate2);
+
+    commands_ = std::make_unique<records::MarkCommands>(dm_, *wb2, records::panelRemoveWalk(),
+                                                        markHooks(dm_, run, this));
+
+    btnMistakes_ = new QPushButton(QStringLiteral("错题重练"), this);
+    btnMistakes_->setObjectName(QStringLiteral("btnPanelMistakes"));
+    btnMistakes_->setToolTip(QStringLiteral("重练答错、且尚未在两天里各答对一次的题目"));
+    styleActionButton(btnMistakes_);
+    btnMistakes_->setCursor(Qt::PointingHandCursor);
+    btnMistakes_->hide();
+    connect(btnMistakes_, &QPushButton::clicked, this, &CollectionPanel::mistakePracticeRequested);
+}
+
+void CollectionPanel::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    btnMistakes_->setGeometry(12, height() - 44, 120, 32);
+    btnMistakes_->raise();
+}
+
+void CollectionPanel::clearPage() {
+    pages::loadQuestionPage(wb2, QString());
+}
+
+void CollectionPanel::reloadTree(records::MarkKind kind, const QString &sql, const QString &emptyMessage) {
+    kind_ = kind;
+    btnMistakes_->setVisible(kind == records::MarkKind::WrongInExam);
+    btnMistakes_->raise();
+    db::Query &q = dm_.Qry_Tree_KsProblem;
+    q.close();
+    q.setSql(sql);
+    q.open();
+    fillTree(dxDBTreeView3, q,
+             {QStringLiteral("TREE_ID"), QStringLiteral("ICO_TREE_ID"), QStringLiteral("TREE_TITLE")});
+    for (QTreeWidgetItemIterator it(dxDBTreeView3); *it; ++it) {
+        // The node's question-type code travels with it: the page is built from it.
+        q.locate(QStringLiteral("TREE_ID"), (*it)->data(0, kTreeKeyRole));
+        (*it)->setData(0, kTreeKeyRole + 1, q.value(QStringLiteral("LEVEL_TYPE")));
+        dxDBTreeView3RefreshNode(*it);
+    }
+    dxDBTreeView3->expandAll();
+    const bool any = q.recordCount() > 0;
+    dxDBTreeView3->setEnabled(any);
+    if (!any && !emptyMessage.isEmpty())
+        showInfo(emptyMessage);
+}
+
+void CollectionPanel::dxDBTreeView3RefreshNode(QTreeWidgetItem *node) {
+    int depth = 0;
+    for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
+        ++depth;
+    setCollectionNodePicture(node, depth);
+}
+
+void CollectionPanel::dxDBTreeView3Click() {
+    // The tree shows its new selection before the page is built.
+    QApplication::processEvents();
+    try {
+        buildPage();
+    } catch (const std::exception &) {
+        systemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("无收藏！"), SystemIcon::Information);
+    }
+}
+
+void CollectionPanel::buildPage() {
+    QTreeWidgetItem *node = dxDBTreeView3->currentItem();
+    if (!node)
+        throw std::runtime_error("no node selected");
+    if (node->childCount() > 0)
+        return; // a subject or section: nothing changes
+    bool numeric = false;
+    const qint64 type = node->data(0, kTreeKeyRole + 1).toString().toLongLong(&numeric);
+    if (!numeric)
+        throw std::runtime_error("the node has no question type");
+    const records::MarkContext context{type, node->data(0, kTreeKeyRole).toLongLong()};
+    pages::CommandTargets targets;
+    const auto body = records::collectionPageBody(dm_, context.levelType, context.treeId, kind_, &targets);
+    if (!body)
+        return;
+    onView_ = context;
+    pages::loadQuestionPage(wb2, *body, targets);
+}
+
+void CollectionPanel::wb2BeforeNavigate2(const pages::PageCommand &cmd) {
+    if (!onView_)
+        return; // no page of a node: nothing to act on
+    const records::MarkContext context = *onView_;
+    // Its message box or window is modal: the panel stays whole until it is closed.
+    keepAlive_.run([this, cmd, context] { commands_->run(cmd, context); });
+}
+
+} // namespace quelvo

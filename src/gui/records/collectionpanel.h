@@ -1,0 +1,67 @@
+#pragma once
+// The collection panel of the main window: the tree of one mark kind on the left, the page of
+// the chosen chapter's marked questions on the right, whose buttons collect and uncollect in
+// place.
+#include "core/base/runvalues.h"
+#include "core/records/markcommands.h"
+#include "gui/kit/windowkit.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QSplitter;
+
+namespace quelvo {
+
+namespace pages {
+class PageBrowser;
+}
+
+class CollectionPanel : public QWidget {
+    Q_OBJECT
+public:
+    CollectionPanel(db::DataModule &dm, const RunValues &run, QWidget *parent = nullptr);
+
+    // Reloads the tree with the nodes of `kind` ("select * from COLLECT_TREE where FUNCTION_TYPE=" …
+    // as `sql`): enabled when there are nodes, else disabled with `emptyMessage` (if any) shown.
+    void reloadTree(records::MarkKind kind, const QString &sql, const QString &emptyMessage);
+    // Loads an empty page.
+    void clearPage();
+
+    void dxDBTreeView3Click();
+    void dxDBTreeView3RefreshNode(QTreeWidgetItem *node);
+    void wb2BeforeNavigate2(const pages::PageCommand &cmd);
+
+    // The question whose note or error report was last asked for from this panel's page.
+    const QString &Error_Problem_Id() const { return commands_->Error_Problem_Id; }
+    // The chapter whose page is on view (its type code and id), if any.
+    std::optional<records::MarkContext> nodeOnView() const { return onView_; }
+    records::MarkKind kind() const { return kind_; }
+
+    QTreeWidget *dxDBTreeView3;
+    QSplitter *splitter;
+    pages::PageBrowser *wb2;
+
+signals:
+    // 错题重练 was pressed (in the 错题题库 view).
+    void mistakePracticeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void buildPage();
+
+    db::DataModule &dm_;
+    records::MarkKind kind_ = records::MarkKind::Favourite;
+    std::optional<records::MarkContext> onView_;
+    std::unique_ptr<records::MarkCommands> commands_;
+    KeepAlive keepAlive_{this};
+    QPushButton *btnMistakes_; // 错题重练, under the tree of the 错题题库 view
+};
+
+} // namespace quelvo

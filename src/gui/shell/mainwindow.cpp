@@ -1,0 +1,571 @@
+#include "gui/shell/mainwindow.h"
+
+#include "core/base/apppath.h"
+#include "core/base/settings.h"
+#include "core/database/counts.h"
+#include "core/database/datamodule.h"
+#include "core/maintenance/countdown.h"
+#include "core/maintenance/examdate.h"
+#include "core/records/study.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
+#include "gui/exam/examentry.h"
+#include "gui/exam/examhistorywindow.h"
+#include "gui/kit/chrome.h"
+#include "gui/kit/dialogs.h"
+#include "gui/kit/pictures.h"
+#include "gui/kit/windowkit.h"
+#include "gui/maintenance/backupdialog.h"
+#include "gui/maintenance/examdatedialog.h"
+#include "gui/maintenance/restoredialog.h"
+#include "gui/maintenance/softwareupdate.h"
+#include "gui/practice/mistakepicker.h"
+#include "gui/practice/outlinepanel.h"
+#include "gui/practice/practicewindow.h"
+#include "gui/practice/questionbankpanel.h"
+#include "gui/records/collectionpanel.h"
+#include "gui/records/searchwindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace quelvo {
+
+namespace {
+
+// Swallows right mouse button presses, releases and double clicks (and the context menus they
+// would open) for every window of the application.
+class ProcScreen : public QObject {
+public:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        // The answer card's menu (加入复习) is the one place the right button is taken.
+        if (o->property("acceptsContextMenu").toBool() ||
+            (o->parent() && o->parent()->property("acceptsContextMenu").toBool()))
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(e)->button() == Qt::RightButton;
+        case QEvent::ContextMenu:
+            return static_cast<QContextMenuEvent *>(e)->reason() == QContextMenuEvent::Mouse;
+        default:
+            return false;
+        }
+    }
+};
+
+QLabel *backdrop(QWidget *parent, const char *file) {
+    auto *l = new QLabel(parent);
+    l->setScaledContents(true);
+    l->setPixmap(embeddedPicture(QLatin1String(file)));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->lower();
+    return l;
+}
+
+} // namespace
+
+void installProcScreen() {
+    static ProcScreen *filter = nullptr;
+    if (!filter) {
+        filter = new ProcScreen;
+        qApp->installEventFilter(filter);
+    }
+}
+
+MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
+    : dm_(dm), run_(run), exam_(exam) {
+    setObjectName(QStringLiteral("Frm_Main"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Quelvo"));
+    resize(1033, 706);
+    setMinimumSize(1033, 706);
+
+    // Title bar.
+    titleBar_ = new TitleBar(this, TitleBar::Hover::FolderStates, QStringLiteral("Label1"), 44);
+    rzpnlTop = titleBar_;
+    auto *logo = new QLabel(rzpnlTop);
+    logo->setPixmap(embeddedPicture(QStringLiteral("Logo.png")));
+    logo->setGeometry(4, 0, 34, 34);
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label1 = titleBar_->title;
+    imgMin = titleBar_->imgMin;
+    imgMax = titleBar_->imgMax;
+    imgClose = titleBar_->imgClose;
+    connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
+    connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
+    connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
+
+    // Toolbar.
+    pnlTool = new QWidget(this);
+    pnlTool->setObjectName(QStringLiteral("pnlTool"));
+    backdrop(pnlTool, "Toolbar.jpg")->setObjectName(QStringLiteral("pnlToolBg"));
+    auto tool = [this](const char *name) {
+        auto *b = new PictureButton(QLatin1String(name), pnlTool);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.jpg")));
+        wireToolButton(b);
+        return b;
+    };
+    Img_HomePage = tool("Img_HomePage");
+    Img_KaoSTK = tool("Img_KaoSTK");
+    Img_KaoSTK->setToolTip(QStringLiteral("这是我的提示"));
+    Img_KaoSTG = tool("Img_KaoSTG");
+    Img_MySC = tool("Img_MySC");
+    ImgPeopleMachine = tool("ImgPeopleMachine");
+    Img_ProblemSearch = tool("Img_ProblemSearch");
+    Img_ErrorProblem = tool("Img_ErrorProblem");
+    Img_SoftUpdate = tool("Img_SoftUpdate");
+    int x = 6;
+    for (PictureButton *b : {Img_HomePage, Img_KaoSTK, Img_KaoSTG, Img_MySC, ImgPeopleMachine,
+                             Img_ProblemSearch, Img_ErrorProblem, Img_SoftUpdate}) {
+        b->setGeometry(x, 0, 111, 113);
+        x += 111;
+    }
+    connect(Img_HomePage, &PictureButton::clicked, this, guarded([this] { Img_HomePageClick(); }));
+    connect(Img_KaoSTK, &PictureButton::clicked, this, guarded([this] { Img_KaoSTKClick(); }));
+    connect(Img_MySC, &PictureButton::clicked, this, guarded([this] { Img_MySCClick(); }));
+    connect(Img_ErrorProblem, &PictureButton::clicked, this, guarded([this] { Img_ErrorProblemClick(); }));
+    connect(Img_ProblemSearch, &PictureButton::clicked, this, guarded([this] { Img_ProblemSearchClick(); }));
+    connect(ImgPeopleMachine, &PictureButton::clicked, this, guarded([this] { ImgPeopleMachineClick(); }));
+    connect(Img_KaoSTG, &PictureButton::clicked, this, guarded([this] { Img_KaoSTGClick(); }));
+    connect(Img_SoftUpdate, &PictureButton::clicked, this, guarded([this] { Img_SoftUpdateClick(); }));
+
+    // Feature panels.
+    rzpnlMain_Home = new QWidget(this);
+    rzpnlMain_Home->setObjectName(QStringLiteral("rzpnlMain_Home"));
+    backdrop(rzpnlMain_Home, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
+    outlinePanel_ = new OutlinePanel(dm_, this);
+    rzpnlKaoSDG = outlinePanel_;
+    questionBankPanel_ = new QuestionBankPanel(dm_, run_, this);
+    questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
+    rzpnlKaoSProblem = questionBankPanel_;
+    collectionPanel_ = new CollectionPanel(dm_, run_, this);
+    connect(collectionPanel_, &CollectionPanel::mistakePracticeRequested, this,
+            guarded([this] { btnMistakesClick(); }));
+    rzpnlCommon = collectionPanel_;
+
+    // Home panel: the countdown card, tiles, and the shop and service lines.
+    auto still = [this](const char *file, QRect r) {
+        auto *l = new QLabel(rzpnlMain_Home);
+        l->setPixmap(embeddedPicture(QLatin1String(file)));
+        l->setGeometry(r);
+        l->setScaledContents(true);
+        return l;
+    };
+    still("CountdownLeft.png", QRect(764, 50, 150, 40));
+    lbl_showDate = new QLabel(QStringLiteral("0"), rzpnlMain_Home);
+    lbl_showDate->setObjectName(QStringLiteral("lbl_showDate"));
+    lbl_showDate->setGeometry(912, 50, 58, 40);
+    lbl_showDate->setAlignment(Qt::AlignCenter);
+    lbl_showDate->setStyleSheet(
+        QStringLiteral("color:#424242; font-size:19px; font-weight:bold; background:transparent;"));
+    still("CountdownRight.png", QRect(970, 50, 30, 40));
+    Label2 = new QLabel(QStringLiteral("在这里设置[考试]天数"), rzpnlMain_Home);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(764, 100, 220, 26);
+    Label2->setStyleSheet(QStringLiteral("color:#1565c0; font-size:14px; text-decoration:underline;"));
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+
+    auto home = [this](const char *name, QRect r) {
+        auto *b = new PictureButton(QLatin1String(name), rzpnlMain_Home);
+        b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral(".png")));
+        b->setGeometry(r);
+        wireHomePicture(b);
+        return b;
+    };
+    Img_Mnks = home("Img_Mnks", QRect(58, 112, 160, 44));
+    connect(Img_Mnks, &PictureButton::clicked, this, guarded([this] { Img_MnksClick(); }));
+    img_study_notes = home("img_study_notes", QRect(60, 215, 150, 110));
+    connect(img_study_notes, &PictureButton::clicked, this, guarded([this] { img_study_notesClick(); }));
+    Img_phone = home("Img_phone", QRect(245, 215, 150, 110));
+    on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));
+    Image1 = home("Image1", QRect(615, 215, 150, 110));
+    Image12 = home("Image12", QRect(800, 215, 150, 110));
+    connect(Image1, &PictureButton::clicked, this, guarded([this] { Image1Click(); }));
+    connect(Image12, &PictureButton::clicked, this, guarded([this] { Image12Click(); }));
+    still("ShopLine.png", QRect(60, 372, 420, 28));
+    Image14 = home("Image14", QRect(500, 372, 96, 28));
+    still("ServiceLine.png", QRect(60, 420, 420, 28));
+    Image15 = home("Image15", QRect(500, 420, 96, 28));
+    // The links open in the web browser of the settings.
+    auto link = [this](PictureButton *b, QString (*address)()) {
+        connect(b, &PictureButton::clicked, this, guarded([address] {
+                    openConfiguredProgram(Settings::webOpener(), QStringLiteral("[Programs] WebOpener"),
+                                          address());
+                }));
+    };
+    link(Img_phone, &Settings::homePageLink);
+    link(Image14, &Settings::homePageLink);
+    link(Image15, &Settings::supportChatLink);
+    link(on_line_problem, &Settings::onlineQuestionsLink);
+
+    // Study card: how far the candidate has come and what is due today, beside the service lines.
+    auto *study = new QWidget(rzpnlMain_Home);
+    study->setObjectName(QStringLiteral("pnlStudy"));
+    study->setAttribute(Qt::WA_StyledBackground);
+    study->setGeometry(620, 344, 380, 126);
+    study->setStyleSheet(
+        QStringLiteral("#pnlStudy{background:rgba(255,255,255,225); border:1px solid #b7cde3;"
+                       " border-radius:6px;} QLabel{background:transparent;}"));
+    auto *studyTitle = new QLabel(QStringLiteral("学习进度"), study);
+    studyTitle->setObjectName(QStringLiteral("lblStudyTitle"));
+    studyTitle->setGeometry(14, 8, 120, 22);
+    studyTitle->setStyleSheet(QStringLiteral("color:#1565c0; font-size:15px; font-weight:bold;"));
+    lblStudyProgress_ = new QLabel(study);
+    lblStudyProgress_->setObjectName(QStringLiteral("lblStudyProgress"));
+    lblStudyProgress_->setGeometry(14, 36, 250, 22);
+    lblStudyDue_ = new QLabel(study);
+    lblStudyDue_->setObjectName(QStringLiteral("lblStudyDue"));
+    lblStudyDue_->setGeometry(14, 62, 250, 22);
+    lblMistakes_ = new QLabel(study);
+    lblMistakes_->setObjectName(QStringLiteral("lblMistakes"));
+    lblMistakes_->setGeometry(14, 94, 250, 22);
+    for (QLabel *l : {lblStudyProgress_, lblStudyDue_, lblMistakes_})
+        l->setStyleSheet(QStringLiteral("color:#37474f; font-size:14px;"));
+    btnReview_ = new QPushButton(QStringLiteral("今日复习"), study);
+    btnReview_->setObjectName(QStringLiteral("btnReview"));
+    styleActionButton(btnReview_);
+    btnReview_->setGeometry(270, 10, 96, 42);
+    btnReview_->setCursor(Qt::PointingHandCursor);
+    connect(btnReview_, &QPushButton::clicked, this, guarded([this] { btnReviewClick(); }));
+    auto *history = new QPushButton(QStringLiteral("考试记录"), study);
+    history->setObjectName(QStringLiteral("btnExamHistory"));
+    history->setGeometry(270, 58, 96, 28);
+    history->setCursor(Qt::PointingHandCursor);
+    history->setStyleSheet(QStringLiteral("QPushButton{background:white; color:#1565c0; font-size:14px;"
+                                          " border:1px solid #21aff3; border-radius:4px;}"
+                                          " QPushButton:hover{background:#e3f2fd;}"));
+    connect(history, &QPushButton::clicked, this,
+            guarded([this] { ExamHistoryWindow::openOver(dm_, this); }));
+    btnMistakes_ = new QPushButton(QStringLiteral("错题重练"), study);
+    btnMistakes_->setObjectName(QStringLiteral("btnMistakes"));
+    btnMistakes_->setGeometry(270, 92, 96, 28);
+    btnMistakes_->setCursor(Qt::PointingHandCursor);
+    btnMistakes_->setStyleSheet(history->styleSheet());
+    connect(btnMistakes_, &QPushButton::clicked, this, guarded([this] { btnMistakesClick(); }));
+
+    // Status bar; the title and bottom bars move the window.
+    const StatusBar bar = buildStatusBar(this);
+    Pnl_Bottom = bar.Pnl_Bottom;
+    StatusBar1 = bar.StatusBar1;
+    std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
+    new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
+
+    // The update check runs once, a second after the window is first shown.
+    softUpdate_ = new SoftwareUpdate(this);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setInterval(1000);
+    Timer2.setSingleShot(true);
+    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    // The dialogs of the pictures, made once: they keep their state between showings.
+    Frm_Problem_Search = new SearchWindow(dm_, this);
+    Frm_data_bak = new BackupDialog(dm_, this);
+    Frm_data_huiF = new RestoreDialog(dm_, this);
+    Frm_SetDate = new ExamDateDialog(dm_, this);
+    connect(Frm_SetDate, &ExamDateDialog::examDateSaved, this, &MainWindow::examDateSaved);
+    connect(Frm_SetDate, &ExamDateDialog::examDateCleared, this, guarded([this] {
+                const QDateTime now = QDateTime::currentDateTime();
+                examDateSaved(storedExamDate(dm_, now));
+            }));
+    // A restored bank brings its own subject, questions and exam date.
+    connect(Frm_data_huiF, &RestoreDialog::restored, this, guarded([this] { showBankData(); }));
+
+    layoutFrame();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::FormCreate() {
+    // Floating-point exceptions are masked for the whole run (the default on this platform).
+    hideAllPanel();
+    showPanel(rzpnlMain_Home);
+}
+
+void MainWindow::layoutFrame() {
+    const int w = width(), h = height();
+    titleBar_->layoutTo(w);
+    pnlTool->setGeometry(0, 34, w, 113);
+    pnlTool->findChild<QLabel *>(QStringLiteral("pnlToolBg"))->setGeometry(0, 0, w, 113);
+    const QRect area(0, 147, w, h - 147 - 33);
+    for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
+        p->setGeometry(area);
+    rzpnlMain_Home->findChild<QLabel *>(QStringLiteral("rzpnlMain_HomeBg"))
+        ->setGeometry(0, 0, w, area.height());
+    Pnl_Bottom->setGeometry(0, h - 33, w, 33);
+    StatusBar1->setGeometry(0, 0, w, 33);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    layoutFrame();
+}
+
+void MainWindow::hideAllPanel() {
+    for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
+        p->setVisible(false);
+}
+
+void MainWindow::showPanel(QWidget *panel) {
+    hideAllPanel();
+    panel->setGeometry(0, 147, width(), height() - 147 - 33);
+    panel->setVisible(true);
+}
+
+void MainWindow::initPanel() {
+    dm_.Qry_Temp.close();
+    collectionPanel_->clearPage();
+}
+
+void MainWindow::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    centreOnScreen(this);
+    try {
+        FormShow();
+    } catch (const std::exception &ex) {
+        showGeneralError(ex);
+    }
+}
+
+void MainWindow::FormShow() {
+    installProcScreen();
+    showBankData();
+    main_function_type = QStringLiteral("99");
+    Timer2.start();
+}
+
+void MainWindow::showBankData() {
+    db::DataModule &dm = dm_;
+    dm.UniQuery2.close();
+    dm.UniQuery2.clearSql();
+    dm.UniQuery2.addSql(QStringLiteral("select * from kemu "));
+    dm.UniQuery2.open();
+    dm.UniQuery2.first();
+    run_.sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") +
+                   dm.UniQuery2.asString(QStringLiteral("mz")) + QStringLiteral("/Predate.ini");
+    Label1->setText(dm.UniQuery2.asString(QStringLiteral("ID")));
+
+    dm.UniQuery3.close();
+    dm.UniQuery3.clearSql();
+    dm.UniQuery3.addSql(QStringLiteral("select * from geshu "));
+    dm.UniQuery3.open();
+    dm.UniQuery3.first();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm, now), now)));
+
+    const qint64 total = db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
+    statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
+    run_.kemu = Label1->text();
+    showStudy();
+}
+
+void MainWindow::showStudy() {
+    const records::Progress p = records::totalProgress(dm_);
+    const QDate today = QDate::currentDate();
+    lblStudyProgress_->setText(
+        QStringLiteral("已做：%1题    正确率：%2").arg(p.answered).arg(p.accuracyText()));
+    const qint64 due = records::dueCount(dm_, today);
+    lblStudyDue_->setText(
+        QStringLiteral("今日待复习：%1题    已掌握：%2题").arg(due).arg(records::masteredCount(dm_)));
+    btnReview_->setText(due > 0 ? QStringLiteral("今日复习\n%1题").arg(due) : QStringLiteral("今日复习"));
+    const size_t mistakes = records::openMistakes(dm_).size();
+    lblMistakes_->setText(QStringLiteral("待重练错题：%1题").arg(mistakes));
+    btnMistakes_->setText(mistakes > 0 ? QStringLiteral("错题重练 %1").arg(mistakes)
+                                       : QStringLiteral("错题重练"));
+}
+
+void MainWindow::btnMistakesClick() {
+    std::vector<practice::MistakeChapter> chapters = practice::mistakeChapters(dm_);
+    if (chapters.empty()) {
+        showInfo(QStringLiteral("目前没有需要重练的错题。"));
+        return;
+    }
+    auto *picker = new MistakePicker(std::move(chapters), this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowModality(Qt::ApplicationModal);
+    connect(picker, &QDialog::accepted, this, guarded([this, picker] {
+                auto *w = new PracticeWindow(dm_, run_, picker->chosen(), statusPanels[0]->text(),
+                                             records::AnswerSource::Mistakes);
+                // The card shows what is left once the window is closed.
+                connect(w, &QObject::destroyed, this, guarded([this] { showStudy(); }));
+                w->show();
+            }));
+    picker->open();
+}
+
+void MainWindow::btnReviewClick() {
+    const auto due = records::dueQuestions(dm_, QDate::currentDate());
+    if (due.empty()) {
+        showInfo(QStringLiteral("今天没有需要复习的题目。") +
+                 records::upcomingReviews(dm_, QDate::currentDate()).text());
+        return;
+    }
+    auto *w = new PracticeWindow(dm_, run_, due, statusPanels[0]->text());
+    // The card shows the day's work once the review window is closed.
+    connect(w, &QObject::destroyed, this, guarded([this] { showStudy(); }));
+    w->show();
+}
+
+void MainWindow::statePicture(PictureButton *b, const QString &suffix) {
+    // Installation folder + "/images/" + control name + suffix; a missing file is an error for
+    // the general error display and the control keeps its picture.
+    folderPicture(b, suffix.startsWith('_') ? b->objectName() + suffix : suffix);
+}
+
+void MainWindow::wireToolButton(PictureButton *b) {
+    connect(b, &PictureButton::entered, this, [this, b] { statePicture(b, QStringLiteral("_2.jpg")); });
+    connect(b, &PictureButton::left, this, [this, b] { statePicture(b, QStringLiteral("_1.jpg")); });
+    connect(b, &PictureButton::pressed, this, [this, b] { statePicture(b, QStringLiteral("_3.jpg")); });
+    b->setCursor(Qt::PointingHandCursor);
+}
+
+void MainWindow::wireHomePicture(PictureButton *b) {
+    connect(b, &PictureButton::mouseMoved, b, [b] { b->setCursor(Qt::PointingHandCursor); });
+    connect(b, &PictureButton::entered, b, [b] { b->setCursor(Qt::PointingHandCursor); });
+    connect(b, &PictureButton::left, b, [b] { b->unsetCursor(); });
+}
+
+void MainWindow::Img_HomePageClick() {
+    if (isMaximized())
+        showNormal();
+    main_function_type = QStringLiteral("99");
+    showStudy();
+    showPanel(rzpnlMain_Home);
+}
+
+void MainWindow::imgMaxClick() {
+    if (main_function_type == QStringLiteral("99")) {
+        showInfo(QStringLiteral("首页不允许最大化！"));
+        return;
+    }
+    toggleMaximised(this, imgMax);
+}
+
+void MainWindow::imgMinClick() {
+    showMinimized();
+}
+
+void MainWindow::imgCloseClick() {
+    if (askOkCancel(QStringLiteral("确定退出系统？")) == 1) {
+        hide();
+        qApp->quit();
+    }
+}
+
+void MainWindow::Label2Click() {
+    Frm_SetDate->exec();
+}
+
+void MainWindow::examDateSaved(const QDateTime &exam) {
+    lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+    // What is mastered, and when each question is due, follow the new exam day.
+    records::replanQueue(dm_, QDate::currentDate());
+    showStudy();
+}
+
+void MainWindow::Img_MySCClick() {
+    initPanel();
+    main_function_type = QStringLiteral("1");
+    showPanel(rzpnlCommon);
+    collectionPanel_->reloadTree(records::MarkKind::Favourite,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=1"),
+                                 QStringLiteral("当前还没有收藏记录！"));
+}
+
+void MainWindow::img_study_notesClick() {
+    // The page on view stays until a notes node is chosen.
+    main_function_type = QStringLiteral("2");
+    showPanel(rzpnlCommon);
+    collectionPanel_->reloadTree(records::MarkKind::Note,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=2"),
+                                 QStringLiteral("当前还没有学习笔记！"));
+}
+
+void MainWindow::Img_ErrorProblemClick() {
+    initPanel();
+    collectionPanel_->reloadTree(records::MarkKind::WrongInExam,
+                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=3"),
+                                 QString());
+    main_function_type = QStringLiteral("3");
+    showPanel(rzpnlCommon);
+}
+
+void MainWindow::ImgPeopleMachineClick() {
+    exam_.show();
+}
+
+void MainWindow::Img_ProblemSearchClick() {
+    initPanel();
+    main_function_type = QStringLiteral("4");
+    showPanel(rzpnlCommon);
+    initPanel();
+    Frm_Problem_Search->exec();
+    collectionPanel_->reloadTree(
+        records::MarkKind::SearchResult,
+        QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id"),
+        QStringLiteral("没有查询到符合条件的记录！"));
+}
+
+void MainWindow::Img_KaoSTKClick() {
+    openQuestionBankPanel();
+}
+void MainWindow::Img_MnksClick() {
+    openQuestionBankPanel();
+}
+
+void MainWindow::openQuestionBankPanel() {
+    initPanel();
+    main_function_type = QStringLiteral("9");
+    hideAllPanel();
+    showPanel(rzpnlKaoSProblem);
+    questionBankPanel_->open();
+}
+
+void MainWindow::Img_KaoSTGClick() {
+    initPanel();
+    hideAllPanel();
+    showPanel(rzpnlKaoSDG);
+    outlinePanel_->open();
+}
+
+void MainWindow::Image1Click() {
+    Frm_data_bak->exec();
+}
+
+void MainWindow::Image12Click() {
+    Frm_data_huiF->exec();
+}
+
+void MainWindow::Timer2Timer() {
+    Timer2.stop();
+    try {
+        softUpdate_->automaticCheck(run_.sChkURL);
+    } catch (...) {
+        // The automatic check is silent, whatever goes wrong.
+    }
+}
+
+void MainWindow::Img_SoftUpdateClick() {
+    softUpdate_->buttonCheck(run_.sChkURL);
+}
+
+bool MainWindow::eventFilter(QObject *o, QEvent *e) {
+    if (o == Label2 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
+        Label2Click();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+} // namespace quelvo
