@@ -356,7 +356,8 @@ TEST_F(ExamRoom, AssociateSeniorExamFromFirstAnswerToReview) {
         EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("19"));
         EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("95%"));
         EXPECT_EQ(grid->item(3, 6)->text(), QStringLiteral("0%"));
-        EXPECT_FALSE(exam->handedIn()); // set once the score window has closed
+        // Handed in from its scoring: nothing is recorded while the score window is open.
+        EXPECT_TRUE(exam->handedIn());
         click(testsupport::find<QPushButton>(k, "SpeedButton1"));
     });
     EXPECT_TRUE(exam->handedIn());

@@ -217,9 +217,8 @@ public:
 
         // The part list the exam window and the scoring walk.
         QStringList parts;
-        db::Query &config = dm_.Qry_Problem_Config;
-        for (config.first(); !config.eof(); config.next())
-            parts << config.asString("SUBJECT_TYPE_ID");
+        for (const exam::PartListRow &p : result.parts)
+            parts << QString::number(p.subjectTypeId);
         EXPECT_EQ(parts, associate ? QStringList({"1", "2", "3", "7"}) : QStringList({"2", "7"}));
         return facts;
     }

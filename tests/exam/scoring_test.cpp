@@ -103,11 +103,7 @@ protected:
                            .arg(result));
         }
     }
-    std::vector<exam::PartListRow> parts(TitleLevel level) {
-        db::Query q(data->dm.connection, "parts");
-        q.reopen(exam::partListSql(level));
-        return exam::readPartList(q);
-    }
+    std::vector<exam::PartListRow> parts(TitleLevel level) { return exam::partList(data->dm, level); }
     QStringList table(const char *sql) {
         db::Query q(data->dm.connection, "table");
         q.reopen(QString::fromUtf8(sql));

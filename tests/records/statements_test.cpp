@@ -93,10 +93,7 @@ TEST_F(RecordStatements, AHandInOfFortyAnsweredQuestions) {
                            .arg(i < right           ? 1
                                 : i < right + wrong ? 2
                                                     : 0));
-    db::Query q(c(), "parts");
-    q.reopen(exam::partListSql(exam::TitleLevel::AssociateSenior));
-    const auto parts = exam::readPartList(q);
-    q.close();
+    const auto parts = exam::partList(data->dm, exam::TitleLevel::AssociateSenior);
     const qint64 n =
         statements([&] { exam::scorePaper(data->dm, parts, exam::TitleLevel::AssociateSenior); });
     std::printf("a hand-in of 40 answered questions: %lld statements\n", n);

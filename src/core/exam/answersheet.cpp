@@ -6,20 +6,6 @@ namespace quelvo::exam {
 
 using db::Query;
 
-std::vector<PartListRow> readPartList(Query &selection) {
-    std::vector<PartListRow> parts;
-    for (selection.first(); !selection.eof(); selection.next()) {
-        PartListRow p;
-        p.subjectTypeId = selection.asInteger(QStringLiteral("SUBJECT_TYPE_ID"));
-        p.title = selection.asString(QStringLiteral("SUBJECT_TYPE_TITLE"));
-        p.realTypeId = selection.asInteger(QStringLiteral("Real_Type_id"));
-        p.problemNo = selection.asInteger(QStringLiteral("PROBLEM_NO"));
-        parts.push_back(p);
-    }
-    selection.first();
-    return parts;
-}
-
 std::vector<CardPart> answerCard(db::DataModule &dm, const std::vector<PartListRow> &parts,
                                  TitleLevel level) {
     Query q(dm.connection, QStringLiteral("ExamCard"));

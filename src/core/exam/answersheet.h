@@ -8,20 +8,9 @@
 
 namespace quelvo::db {
 class DataModule;
-class Query;
 } // namespace quelvo::db
 
 namespace quelvo::exam {
-
-// One row of the paper's part list (problem_type_config).
-struct PartListRow {
-    qint64 subjectTypeId = 0; // SUBJECT_TYPE_ID: 1, 2, 3 or 7
-    QString title;            // SUBJECT_TYPE_TITLE
-    qint64 realTypeId = 0;    // Real_Type_id: level_type of the part's question rows
-    qint64 problemNo = 0;     // PROBLEM_NO
-};
-// The rows of a part-list selection (Qry_Problem_Config after buildPaper), in its order.
-std::vector<PartListRow> readPartList(db::Query &selection);
 
 // The answer card: per part its title and its buttons, numbered 1 … total in paper order.
 struct CardButton {

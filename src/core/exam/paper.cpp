@@ -192,6 +192,21 @@ QString partListSql(TitleLevel level) {
                      "select * from problem_type_config where SUBJECT_TYPE_ID=2 or SUBJECT_TYPE_ID=7");
 }
 
+std::vector<PartListRow> partList(db::DataModule &dm, TitleLevel level) {
+    db::Query selection(dm.connection, QStringLiteral("ExamParts"));
+    selection.reopen(partListSql(level));
+    std::vector<PartListRow> parts;
+    for (selection.first(); !selection.eof(); selection.next()) {
+        PartListRow p;
+        p.subjectTypeId = selection.asInteger(QStringLiteral("SUBJECT_TYPE_ID"));
+        p.title = selection.asString(QStringLiteral("SUBJECT_TYPE_TITLE"));
+        p.realTypeId = selection.asInteger(QStringLiteral("Real_Type_id"));
+        p.problemNo = selection.asInteger(QStringLiteral("PROBLEM_NO"));
+        parts.push_back(p);
+    }
+    return parts;
+}
+
 QString paperShortfall(db::DataModule &dm, TitleLevel level) {
     struct Need {
         int kind;
@@ -337,7 +352,7 @@ Paper buildPaper(db::DataModule &dm, TitleLevel level) {
         }
     });
 
-    dm.Qry_Problem_Config.reopen(partListSql(level));
+    paper.parts = partList(dm, level);
     return paper;
 }
 

@@ -29,16 +29,27 @@ constexpr TitleLevel titleLevelOfItem(int itemIndex) {
 }
 QString titleLevelName(TitleLevel level);
 
-// What the generation hands on to the exam window and the scoring besides the scratch tables and
-// the part list in Qry_Problem_Config.
+// One row of the paper's part list (problem_type_config).
+struct PartListRow {
+    qint64 subjectTypeId = 0; // SUBJECT_TYPE_ID: 1, 2, 3 or 7
+    QString title;            // SUBJECT_TYPE_TITLE
+    qint64 realTypeId = 0;    // Real_Type_id: level_type of the part's question rows
+    qint64 problemNo = 0;     // PROBLEM_NO
+};
+// The part list of a paper of `level`, in its order.
+std::vector<PartListRow> partList(db::DataModule &dm, TitleLevel level);
+
+// What the generation hands on to the exam session and the scoring besides the scratch tables.
 struct Paper {
     TitleLevel level = TitleLevel::AssociateSenior;
     // S: the number of sub-questions of the drawn shared-stem groups (associate-senior paper; 0
     // in the full-senior paper). The case sub-questions start at serial number 31 + S.
     qint64 Common_Problem_Count = 0;
+    // The paper's part list: the card and the hand-in walk it.
+    std::vector<PartListRow> parts;
 };
 
-// Builds a fresh paper of `level` and selects its part list into `dm.Qry_Problem_Config`.
+// Builds a fresh paper of `level`, with its part list.
 // Refuses a bank that cannot fill the paper before anything is deleted: throws db::DbError with
 // the message of paperShortfall(), and the previous paper stays as it was. A failing statement
 // rolls its transaction back and the error propagates.

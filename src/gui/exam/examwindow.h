@@ -1,11 +1,7 @@
 #pragma once
-#include "core/exam/answersheet.h"
-#include "core/exam/examclock.h"
-#include "core/exam/paper.h"
-#include "core/exam/partrules.h"
+#include "core/exam/examsession.h"
 #include "gui/kit/windowkit.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 #include <exception>
 #include <map>
@@ -53,18 +49,18 @@ public:
     // The error that stopped the opening, if any: the window holds no usable paper then and must
     // not stay open.
     std::exception_ptr openError() const { return openError_; }
-    const exam::Paper &paper() const { return paper_; }
-    const std::vector<exam::PartListRow> &parts() const { return parts_; }
+    const exam::Paper &paper() const { return session_.paper(); }
+    const std::vector<exam::PartListRow> &parts() const { return session_.parts(); }
     // The serial number of the question on screen.
-    int questionOnScreen() const { return NowPageCount; }
-    // True once the paper has been handed in (the score window has closed).
-    bool handedIn() const { return JiaoJuan_Flag == 1; }
+    int questionOnScreen() const { return session_.current(); }
+    // True once the paper has been handed in (scored).
+    bool handedIn() const { return session_.handedIn(); }
     // The card's colour of question `serial` as last set.
     AnswerCardView::Colour cardColour(int serial) const;
     // The questions marked for later (标记), by serial number.
-    const std::set<int> &marked() const { return marked_; }
+    const std::set<int> &marked() const { return session_.marked(); }
     // The countdown (its timer "tmr1"); tests let minutes pass through it.
-    exam::ExamClock &clock() { return clock_; }
+    exam::ExamClock &clock() { return session_.clock(); }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -72,8 +68,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void FormShow();
-    void FormResize();
+    // Draws the paper and shows question 1.
+    void openPaper();
+    void layOut();
     void buildAnswerCard();
     // Places the card's part titles and buttons; in review with 只看错题 ticked, only the
     // questions not answered right.
@@ -82,75 +79,50 @@ private:
     void act(void (ExamWindow::*handler)());
 
     // Handlers, run by the controls through the window's KeepAlive.
-    void img2Click();
-    void btn_PrevClick();
-    void btn_NextClick();
-    void btn3Click();
-    void btn5Click();
+    void closeClicked();
+    void previousClicked();
+    void nextClicked();
+    void calculatorClicked();
+    void handInClicked();
     // 标记: marks the question on screen for later, or takes its mark away.
-    void btnMarkClick();
+    void markClicked();
+    void cardClicked(int serial);
+    void minutePassed();
+    void pageCommand(const pages::PageCommand &cmd);
     // The question page takes the keyboard again (after a notice, a box, a move).
     void focusQuestion();
-    // The card colour question `serial` has while not on screen: marked, answered or open.
-    AnswerCardView::Colour restingColour(int serial, bool answered) const;
     // ←, → and M in the exam room, whatever in the window has the focus; false for other keys.
     bool examKey(QKeyEvent *e);
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void BtnOnclick(int serial);
-    void tmrtime1Timer();
-    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
-    // The score window's review: the card green for right, red for wrong, and its legend.
-    void reviewAnswers();
 
-    // Page methods: false when the page could not be loaded (the action ends silently, the page
-    // number unchanged).
-    qint64 Pub_TotalRec();
-    qint64 Pub_TotalPage();
-    bool Pub_FirstPage();
-    bool Pub_NextPage();
-    bool Pub_PriPage();
-    bool Pub_curragePage();
-    bool SingleProblem(const QString &statement);
-    void PageStatus();
-    void AnswerScore(int page, const QString &answer, const QString &result);
+    // Shows a move's notices and its page; false when it did not take place.
+    bool showMove(const exam::Move &move);
+    // Loads a question's page; in review with its explanation.
+    void showPage(const exam::ExamPage &page);
+    // The buttons and the card as the session has them.
+    void showState();
     // A notice of the exam room (the system's information box); none while a hand-in is due.
     void notice(const QString &text);
-    // True when the move from `current` to `target` is blocked; shows the part notices due.
-    bool answerStatus(int current, int target);
     void setCardColour(int serial, AnswerCardView::Colour c);
 
     db::DataModule &dm_;
-    const exam::TitleLevel level_;
     ScoreDialog &score_;
-
-    // Page state.
-    int NowPageCount = 1;   // serial number of the question on screen
-    int FristPageCount = 0; // offset of the first page
-    int PageCount = 1;      // questions per page
-    QString s, scount;      // page and count statements of the question rows
-    int JiaoJuan_Flag = 0;  // 1 once the paper has been handed in
-    exam::NoticesShown notices;
+    exam::ExamSession session_;
     bool handInDue_ = false;
-    exam::ExamClock clock_{120};
-    QElapsedTimer examTime_; // from question 1 on screen to the hand-in
 
-    QWidget *rzpnlTop, *pnlHeader, *pnlQuestion, *pnlBottom;
-    QLabel *lblCaption, *Image3, *Label9, *Lbl_Curr_Total, *Lbl_Total;
+    QWidget *titleBand, *headerPanel, *questionPanel, *bottomPanel;
+    QLabel *captionLabel, *pageFrame, *countdownLabel, *answeredLabel, *totalLabel;
     QLabel *headerLines[6];
-    QLabel *Lbl_right, *Lbl_Error, *label3;
-    PictureButton *img2, *btn_Prev, *btn_Next, *btn3, *btn5, *btnMark;
-    std::set<int> marked_;
-    QProgressBar *ProgressBar1;
-    QScrollArea *ScrollBox1;
-    pages::PageBrowser *wb1;
+    QLabel *answeredLegend, *onScreenLegend, *openLegend;
+    PictureButton *closeButton, *previousButton, *nextButton, *calculatorButton, *handInButton, *markButton;
+    QProgressBar *progressBar;
+    QScrollArea *cardScroll;
+    pages::PageBrowser *browser_;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     std::map<int, AnswerCardView::Colour> colours_;
-    std::vector<exam::CardPart> cardParts_;
     std::vector<QLabel *> partTitles_;
     QCheckBox *onlyWrong_;
-    exam::Paper paper_;
-    std::vector<exam::PartListRow> parts_;
     std::exception_ptr openError_;
     KeepAlive keepAlive_{this};
     bool shown_ = false;

@@ -2,6 +2,10 @@
 #include <QDialog>
 #include <memory>
 
+namespace quelvo::exam {
+struct HandInResult;
+}
+
 namespace Ui {
 class ScoreDialog;
 }
@@ -12,11 +16,11 @@ namespace db {
 class DataModule;
 }
 
-// The score window "考试成绩": the score table of the last hand-in, one row per part, and the
-// way on to reviewing the paper. Borderless, shown modally by the hand-in; made once and kept.
-// Leaving it, by "查看试卷答题情况", by the close image or by Escape, asks for the review first.
+// The score window "考试成绩": the score table of a hand-in, one row per part, and the way on to
+// reviewing the paper. Borderless, shown modally by the hand-in over the exam window; made once
+// and kept. It is left by "查看试卷答题情况", by the close image or by Escape.
 // Under the part rows it shows the total and the pass line (60% of the paper's points); "考试记录"
-// opens the exam history. Its widgets are those of its form (untknowledge.ui): "lblTitle",
+// opens the exam history. Its widgets are those of its form (scoredialog.ui): "lblTitle",
 // "imgClose", "RzDBGrid1", "lblTotal", "btnHistory", "SpeedButton1".
 class ScoreDialog : public QDialog {
     Q_OBJECT
@@ -24,23 +28,15 @@ public:
     explicit ScoreDialog(db::DataModule &dm, QWidget *parent = nullptr);
     ~ScoreDialog() override;
 
+    // Shows `result` over `over` (centred on it) and returns when the window has been left.
+    void showResult(const exam::HandInResult &result, QWidget *over);
+
 signals:
-    // The exam window colours its answer card right/wrong.
-    void reviewRequested();
     // "考试记录": the exam history, over this window.
     void historyRequested();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-    void reject() override;
-
 private:
-    // Re-reads the score table into the grid.
-    void FormShow();
-    // "查看试卷答题情况" and the close image: the review, then the window closes.
-    void SpeedButton1Click();
-    void imgCloseClick();
-    void review();
+    void fill(const exam::HandInResult &result);
     db::DataModule &dm_;
     std::unique_ptr<Ui::ScoreDialog> ui_;
 };
