@@ -12,6 +12,7 @@
 #include "core/database/datamodule.h"
 #include "core/pages/pageshell.h"
 #include "core/practice/builders.h"
+#include "core/practice/chaptertable.h"
 #include "core/practice/reviewpage.h"
 #include "core/records/collection_builders.h"
 #include "core/records/study.h"
@@ -27,7 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -170,12 +171,11 @@ double nowMs() {
 
 // The row of chapter `treeId` in the chapter list.
 int chapterRow(qint64 treeId) {
-    db::Query &q = gApp->dataModule().Qry_Three_Tree;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        q.setRecNo(r + 1);
-        if (q.asInteger(QStringLiteral("TREE_ID")) == treeId)
-            return r;
-    }
+    const std::vector<practice::ChapterRow> &rows =
+        gApp->mainWindow().questionBankPanel()->chapters().chapters();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].treeId == treeId)
+            return int(r);
     std::fprintf(stderr, "chapter %lld is not in the list\n", treeId);
     std::exit(1);
 }
@@ -183,15 +183,17 @@ int chapterRow(qint64 treeId) {
 // A double-click on the selected chapter's title, as the user gives it; returns the window.
 PracticeWindow *doubleClick() {
     return bench::openedBy<PracticeWindow>([] {
-        QTableWidget *grid = gApp->mainWindow().questionBankPanel()->CRDBGrid1;
-        QTableWidgetItem *title = grid->item(grid->currentRow(), 1);
-        grid->scrollToItem(title);
-        testsupport::doubleClick(grid->viewport(), grid->visualItemRect(title).center());
+        QTableView *grid = gApp->mainWindow().questionBankPanel()->CRDBGrid1;
+        const QModelIndex title =
+            grid->model()->index(grid->currentIndex().row(), practice::ChapterTableModel::Title);
+        grid->scrollTo(title);
+        testsupport::doubleClick(grid->viewport(), grid->visualRect(title).center());
     });
 }
 // Selects row `row`, as the user's first click does.
 void select(int row) {
-    gApp->mainWindow().questionBankPanel()->CRDBGrid1->setCurrentCell(row, 1);
+    QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
+    panel->CRDBGrid1->setCurrentIndex(panel->chapters().index(row, practice::ChapterTableModel::Title));
 }
 
 bool complete(PracticeWindow *w) {
@@ -289,17 +291,14 @@ void besideFloor(const char *what, int runs, const std::function<void()> &build,
 void builderFigures(qint64 treeId, const char *what, int runs) {
     db::DataModule &dm = gApp->dataModule();
     const practice::PracticeContext ctx = practice::contextForChapter(dm, treeId);
-    db::Query floor(dm.connection, QStringLiteral("floor"));
     besideFloor(
         what, runs, [&] { practice::practicePageBody(dm, ctx); },
         [&] {
-            floor.close();
-            floor.setSql(QStringLiteral(
-                             "select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b "
-                             "on b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=%1 order by a.config_id, "
-                             "a.LEVEL_CODE, b.QUESTION_CODE")
-                             .arg(treeId));
-            floor.open();
+            dm.connection.read(
+                QStringLiteral("select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join "
+                               "ICOM_RADIO_QUESTION_TABLE b on b.LEVEL_ID = a.LEVEL_ID where "
+                               "a.TREE_ID=? order by a.config_id, a.LEVEL_CODE, b.QUESTION_CODE"),
+                {treeId});
         });
 }
 
@@ -311,19 +310,15 @@ void collectionFigure(int runs) {
     c.execute(QStringLiteral(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
         "1, TREE_ID, 1 from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000"));
-    db::Query floor(c, QStringLiteral("floor"));
     besideFloor(
         "favourites page builder, 1,000 marked", runs,
         [&] { records::collectionPageBody(dm, 1, 10000, records::MarkKind::Favourite); },
         [&] {
-            floor.close();
-            floor.setSql(
-                QStringLiteral("select a.*, b.*, o.* from ICOM_RADIO_LEVEL_TABLE a join tbl_collect b "
-                               "on a.LEVEL_ID=b.LEVEL_ID and "
-                               "b.FUNCTION_TYPE=1 join ICOM_RADIO_QUESTION_TABLE o on "
-                               "o.LEVEL_ID=a.LEVEL_ID where a.TREE_ID=10000 "
-                               "order by a.config_id, a.LEVEL_CODE, o.QUESTION_CODE"));
-            floor.open();
+            c.read(QStringLiteral("select a.*, b.*, o.* from ICOM_RADIO_LEVEL_TABLE a join tbl_collect b "
+                                  "on a.LEVEL_ID=b.LEVEL_ID and "
+                                  "b.FUNCTION_TYPE=1 join ICOM_RADIO_QUESTION_TABLE o on "
+                                  "o.LEVEL_ID=a.LEVEL_ID where a.TREE_ID=10000 "
+                                  "order by a.config_id, a.LEVEL_CODE, o.QUESTION_CODE"));
         });
     c.execute(QStringLiteral("delete from tbl_collect where TREE_ID=10000 and FUNCTION_TYPE=1"));
 }
@@ -335,14 +330,12 @@ void collectionFigure(int runs) {
 void studyFigures(int runs) {
     db::DataModule &dm = gApp->dataModule();
     db::Connection &c = dm.connection;
-    db::Query rows(c, QStringLiteral("studyRows"));
-    rows.reopen(QStringLiteral("select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 "
-                               "order by config_id, LEVEL_CODE"));
     std::vector<std::pair<qint64, qint64>> questions;
-    for (; !rows.eof(); rows.next())
+    for (const db::Result::Row r :
+         c.read(QStringLiteral("select LEVEL_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 "
+                               "order by config_id, LEVEL_CODE")))
         questions.push_back(
-            {rows.asInteger(QStringLiteral("LEVEL_ID")), rows.asInteger(QStringLiteral("LEVEL_CODE"))});
-    rows.close();
+            {r.asInteger(QStringLiteral("LEVEL_ID")), r.asInteger(QStringLiteral("LEVEL_CODE"))});
     records::StudySession session(records::AnswerSource::Practice);
     std::vector<double> record;
     for (size_t i = 0; i < questions.size(); ++i) {
@@ -353,8 +346,7 @@ void studyFigures(int runs) {
     add("record one practice answer (1,000 in turn)", bench::summarise(record));
 
     // The section with the most chapters, listed with its progress as a click on it does.
-    db::Query largest(c, QStringLiteral("largest"));
-    const qint64 section = largest.scalar(QStringLiteral(
+    const qint64 section = c.scalar(QStringLiteral(
         "select ICO_TREE_ID from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE<>0 group by ICO_TREE_ID "
         "order by count(*) desc limit 1"));
     QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
@@ -363,9 +355,8 @@ void studyFigures(int runs) {
         if ((*it)->data(0, kTreeKeyRole).toLongLong() == section)
             node = *it;
     if (node) {
-        const qint64 chapters = largest.scalar(
-            QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=%1")
-                .arg(section));
+        const qint64 chapters = c.scalar(
+            QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=?"), {section});
         std::vector<double> list;
         for (int i = 0; i < runs; ++i) {
             panel->dxDBTreeView2->setCurrentItem(node);
@@ -380,19 +371,16 @@ void studyFigures(int runs) {
     c.execute(QStringLiteral("update study_review set DUE=? where rowid in (select rowid from study_review "
                              "order by LEVEL_ID limit 500)"),
               {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
-    db::Query floor(c, QStringLiteral("floor"));
     lines.push_back(
         {"review page of 500 due questions",
          bench::measure(
              runs, [&] { practice::reviewPageBody(dm, records::dueQuestions(dm, QDate::currentDate())); }),
          "one plain query, same rows and options", bench::measure(runs, [&] {
-             floor.close();
-             floor.setSql(QStringLiteral(
+             c.read(QStringLiteral(
                  "select a.*, b.* from study_review r join ICOM_RADIO_LEVEL_TABLE a on "
                  "a.LEVEL_ID=r.LEVEL_ID join ICOM_RADIO_QUESTION_TABLE b on b.LEVEL_ID=a.LEVEL_ID "
                  "where r.MASTERED=0 and r.DUE<=date('now','localtime') order by r.DUE, a.LEVEL_ID, "
                  "b.QUESTION_CODE"));
-             floor.open();
          })});
 }
 
@@ -436,11 +424,10 @@ int main(int argc, char **argv) {
     }
     gApp = run.get();
     db::DataModule &dm = gApp->dataModule();
-    db::Query second(dm.connection, QStringLiteral("second"));
-    const qint64 bigTree =
-        second.scalar(QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID in (select "
-                                     "TREE_ID from ICOM_RADIO_LEVEL_TABLE "
-                                     "group by TREE_ID having count(*) = 2000) order by TREE_ID limit 1"));
+    const qint64 bigTree = dm.connection.scalar(
+        QStringLiteral("select TREE_ID from ICOM_QUESTION_TREE_TABLE where TREE_ID in (select "
+                       "TREE_ID from ICOM_RADIO_LEVEL_TABLE "
+                       "group by TREE_ID having count(*) = 2000) order by TREE_ID limit 1"));
     if (bigTree == 0) {
         std::fprintf(stderr, "the bank has no 2,000-question single-choice chapter\n");
         return 1;

@@ -54,35 +54,31 @@ int main(int argc, char **argv) {
     c.execute(QStringLiteral(
         "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select LEVEL_ID, "
         "1, TREE_ID, 1 from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 and LEVEL_CODE<=200"));
-    db::Query chapters(c, QStringLiteral("chapters"));
-    chapters.reopen(
+    const db::Result chapters = c.read(
         QStringLiteral("select TREE_ID, LEVEL_TYPE from ICOM_QUESTION_TREE_TABLE where LEVEL_TYPE in (1, 2) "
                        "and TREE_ID<>10000 order by TREE_ID limit 499"));
     int n = 0;
-    for (; !chapters.eof(); chapters.next(), ++n) {
-        const int per = n < 480 ? 10 : 20;
-        const qint64 type = chapters.asInteger(QStringLiteral("LEVEL_TYPE"));
+    for (const db::Result::Row r : chapters) {
+        const int per = n++ < 480 ? 10 : 20;
+        const qint64 type = r.asInteger(QStringLiteral("LEVEL_TYPE"));
         c.execute(
             QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) select "
-                           "LEVEL_ID, %3, TREE_ID, 1 from %4 where TREE_ID=%1 and LEVEL_CODE<=%2")
-                .arg(chapters.asString(QStringLiteral("TREE_ID")))
-                .arg(per)
-                .arg(type)
-                .arg(db::levelTable(type)));
+                           "LEVEL_ID, ?, TREE_ID, 1 from %1 where TREE_ID=? and LEVEL_CODE<=?")
+                .arg(db::levelTable(type)),
+            {type, r.asInteger(QStringLiteral("TREE_ID")), per});
     }
     c.commit();
-    db::Query tree(c, QStringLiteral("tree"));
-    tree.reopen(QStringLiteral("select distinct TREE_ID from tbl_collect where FUNCTION_TYPE=1"));
+    const db::Result tree =
+        c.read(QStringLiteral("select distinct TREE_ID from tbl_collect where FUNCTION_TYPE=1"));
     c.startTransaction();
-    for (; !tree.eof(); tree.next())
-        records::addTreeNodes(dm, records::MarkKind::Favourite, tree.asInteger(QStringLiteral("TREE_ID")));
+    for (const db::Result::Row r : tree)
+        records::addTreeNodes(dm, records::MarkKind::Favourite, r.asInteger(QStringLiteral("TREE_ID")));
     c.commit();
-    db::Query count(c, QStringLiteral("count"));
     std::printf(
         "favourites: %lld over %lld chapters; tree nodes: %lld\n",
-        count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=1")),
-        count.scalar(QStringLiteral("select count(distinct TREE_ID) from tbl_collect where FUNCTION_TYPE=1")),
-        count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1")));
+        c.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=1")),
+        c.scalar(QStringLiteral("select count(distinct TREE_ID) from tbl_collect where FUNCTION_TYPE=1")),
+        c.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=1")));
 
     gApp->mainWindow().resize(1033, 706);
     QCoreApplication::processEvents();

@@ -41,10 +41,10 @@ BENCHMARK(BM_OpenBank)->Unit(benchmark::kMillisecond);
 void BM_QuestionTotal(benchmark::State &state) {
     quelvo::db::Connection c;
     openBig(c);
-    quelvo::db::Query list(c, QStringLiteral("Qry_Temp")), detail(c, QStringLiteral("Qry_Temp_Detail"));
+    quelvo::db::Store store(c);
     qint64 total = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(total = quelvo::db::totalQuestionCount(list, detail));
+        benchmark::DoNotOptimize(total = quelvo::db::totalQuestionCount(store));
     state.counters["questions"] = double(total);
 }
 BENCHMARK(BM_QuestionTotal)->Unit(benchmark::kMillisecond);
@@ -52,14 +52,12 @@ BENCHMARK(BM_QuestionTotal)->Unit(benchmark::kMillisecond);
 void BM_ChapterRows(benchmark::State &state) {
     quelvo::db::Connection c;
     openBig(c);
-    quelvo::db::Query q(c, QStringLiteral("Qry_Detail_Content"));
-    for (auto _ : state) {
-        q.close();
-        q.setSql(QStringLiteral(
-            "select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 order by config_id,LEVEL_CODE"));
-        q.open();
-        benchmark::DoNotOptimize(q.recordCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            c
+                .read(QStringLiteral(
+                    "select * from ICOM_RADIO_LEVEL_TABLE where TREE_ID=10000 order by config_id,LEVEL_CODE"))
+                .size());
 }
 BENCHMARK(BM_ChapterRows)->Unit(benchmark::kMicrosecond);
 

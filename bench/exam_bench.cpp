@@ -199,10 +199,10 @@ int main(int argc, char **argv) {
     print("hand-in, click to score window shown", summary(toScoreWindow));
     print("hand-in with the review, click to the window closed", summary(whole));
     setDialogHook({});
-    db::Query count(dm.connection, QStringLiteral("count"));
-    std::printf("  error book: %lld questions, %lld tree nodes\n",
-                count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")),
-                count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=3")));
+    std::printf(
+        "  error book: %lld questions, %lld tree nodes\n",
+        dm.connection.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=3")),
+        dm.connection.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=3")));
     const std::vector<exam::PartListRow> parts = exam->parts();
     std::vector<double> scoring;
     for (int run = 0; run < 9; ++run) {

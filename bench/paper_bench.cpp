@@ -3,7 +3,6 @@
 // statement per part reading the drawn rows), and the bank check alone.
 #include "core/base/settings.h"
 #include "core/database/datamodule.h"
-#include "core/database/query.h"
 #include "core/exam/paper.h"
 #include "model.h"
 
@@ -76,12 +75,9 @@ void BM_BuildPaperFloor(benchmark::State &state) {
             : QStringList{items("ICOM_CHECK_LEVEL_TABLE", 21), subQuestions(1, 10)};
     quelvo::db::DataModule dm;
     quelvo::db::openBank(dm.connection, bankFile(), kKey);
-    quelvo::db::Query q(dm.connection, QStringLiteral("floor"));
     for (auto _ : state)
-        for (const QString &part : parts) {
-            q.reopen(part);
-            benchmark::DoNotOptimize(q.recordCount());
-        }
+        for (const QString &part : parts)
+            benchmark::DoNotOptimize(dm.connection.read(part).size());
     state.SetLabel(level == TitleLevel::AssociateSenior ? "associate-senior, one statement per part"
                                                         : "full-senior, one statement per part");
 }

@@ -8,6 +8,7 @@
 #include "core/database/datamodule.h"
 #include "core/practice/builders.h"
 #include "core/practice/chapterlist.h"
+#include "core/practice/chaptertable.h"
 #include "enginebench.h"
 #include "gui/browser/pagebrowser.h"
 #include "gui/practice/practicewindow.h"
@@ -18,7 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -55,30 +56,30 @@ int main(int argc, char **argv) {
     print("build the page of the 1,000-question chapter",
           measure(9, [&] { bytes = practice::practicePageBody(dm, ctx).size(); }));
     std::printf("  body: %.2f M characters\n", double(bytes) / 1e6);
-    db::Query floor(dm.connection, QStringLiteral("floor"));
     int rows = 0;
     print("read the same rows with one plain query (floor)", measure(9, [&] {
-              floor.close();
-              floor.setSql(QStringLiteral(
-                  "select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b on "
-                  "b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=10000 order by a.config_id, a.LEVEL_CODE, "
-                  "b.QUESTION_CODE"));
-              floor.open();
-              rows = floor.recordCount();
+              rows =
+                  dm.connection
+                      .read(QStringLiteral(
+                          "select a.*, b.* from ICOM_RADIO_LEVEL_TABLE a join ICOM_RADIO_QUESTION_TABLE b on "
+                          "b.LEVEL_ID = a.LEVEL_ID where a.TREE_ID=10000 order by a.config_id, a.LEVEL_CODE, "
+                          "b.QUESTION_CODE"))
+                      .size();
           }));
     std::printf("  rows: %d (questions with their options)\n", rows);
 
     gApp->mainWindow().resize(1033, 706);
     bench::clickPicture(&gApp->mainWindow(), "Img_KaoSTK"); // lists the first section: 50 chapters
     std::printf("chapters in the first section: %d\n",
-                gApp->mainWindow().questionBankPanel()->CRDBGrid1->rowCount());
+                gApp->mainWindow().questionBankPanel()->chapters().rowCount());
     print("rebuild the chapter list of a 50-chapter section",
           measure(9, [&] { practice::rebuildChapterList(dm, 100); }));
     gApp->mainWindow().questionBankPanel()->dxDBTreeView2Click();
 
     // Warm the engine once, then time double-click to document complete with live scripts.
     auto open = [&] {
-        gApp->mainWindow().questionBankPanel()->CRDBGrid1->setCurrentCell(0, 1);
+        QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
+        panel->CRDBGrid1->setCurrentIndex(panel->chapters().index(0, practice::ChapterTableModel::Title));
         PracticeWindow *w = bench::openedBy<PracticeWindow>(
             [&] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
         waitUntil([w] {

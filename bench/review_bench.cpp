@@ -118,11 +118,12 @@ int main(int argc, char **argv) {
                      QStringList ids;
                      for (const auto &k : batch)
                          ids << QString::number(k.levelId);
-                     db::Query q(dm.connection, QStringLiteral("floor"));
-                     q.reopen(QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (%1)")
-                                  .arg(ids.join(',')));
-                     q.reopen(QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (%1)")
-                                  .arg(ids.join(',')));
+                     dm.connection.read(
+                         QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (%1)")
+                             .arg(ids.join(',')));
+                     dm.connection.read(
+                         QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (%1)")
+                             .arg(ids.join(',')));
                  }));
 
     // In the application: a click to the page complete.

@@ -32,15 +32,15 @@ int main(int argc, char **argv) {
     qbank::writeBank(qbank::synthesize(100000, 2000), bank, Settings::databaseKey());
     db::DataModule dm;
     db::openBank(dm.connection, bank);
-    db::Query count(dm.connection, QStringLiteral("count"));
     const records::SearchScopes all{true, true, true};
     // Every synthetic question reads "…下列关于本章内容的叙述…": every question of the three
     // families is a hit.
     measure("search all three families, every question a hit", 3,
             [&] { records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all); });
-    std::printf("  hits recorded: %lld, tree nodes: %lld\n",
-                count.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=4")),
-                count.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=4")));
+    std::printf(
+        "  hits recorded: %lld, tree nodes: %lld\n",
+        dm.connection.scalar(QStringLiteral("select count(*) from tbl_collect where FUNCTION_TYPE=4")),
+        dm.connection.scalar(QStringLiteral("select count(*) from COLLECT_TREE where FUNCTION_TYPE=4")));
     measure("search all three families, no hit", 5,
             [&] { records::searchQuestions(dm, QStringLiteral("不存在的说法"), all); });
     // The same searches from the bank's text held in memory (as the search window holds it).
@@ -49,13 +49,11 @@ int main(int argc, char **argv) {
             [&] { text = records::SearchText::load(bank); });
     std::printf("  memory held: %.1f MB\n", double(text->bytes()) / 1e6);
     const auto rowsOf = [&] {
-        db::Query q(dm.connection, QStringLiteral("rows"));
-        q.reopen(QStringLiteral(
+        const db::Result rows = dm.connection.read(QStringLiteral(
             "select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where FUNCTION_TYPE=4 order by rowid"));
         QStringList out;
-        for (int i = 0; i < q.recordCount(); ++i)
-            out << db::Query::toText(q.valueAt(i, 0)) + '|' + db::Query::toText(q.valueAt(i, 1)) + '|' +
-                       db::Query::toText(q.valueAt(i, 2));
+        for (const db::Result::Row r : rows)
+            out << db::toText(r.value(0)) + '|' + db::toText(r.value(1)) + '|' + db::toText(r.value(2));
         return out;
     };
     records::searchQuestions(dm, QStringLiteral("本章内容的叙述"), all);
@@ -68,8 +66,7 @@ int main(int argc, char **argv) {
     // The floor: one plain scan of the same columns of the three families, nothing matched.
     measure("floor: one plain scan of the searched columns", 5, [&] {
         for (const char *family : {"RADIO", "CHECK", "ALL"}) {
-            db::Query scan(dm.connection, QStringLiteral("floor"));
-            scan.reopen(
+            dm.connection.read(
                 QStringLiteral(
                     "select count(a.LEVEL_VALUE), count(b.QUESTION_VALUE) from ICOM_%1_LEVEL_TABLE a, "
                     "ICOM_%1_QUESTION_TABLE b where a.LEVEL_ID = b.LEVEL_ID")

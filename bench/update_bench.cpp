@@ -40,7 +40,7 @@ void fill(const QString &bank) {
         c, QStringLiteral("insert or replace into study_latest values (?,?,?,?,'A',?,'2026-01-01')"));
     db::Statement review(
         c, QStringLiteral("insert or replace into study_review values (?,?,?,2.5,5.0,'2026-01-01',"
-                          "'2026-02-01',1,1,0)"));
+                          "'2026-02-01',1,1,0,0)"));
     for (int i = 0; i < 200000; ++i) {
         const auto [type, packed] = questions[rng.bounded(int(questions.size()))];
         answer.run({i / 20, type, packed / 1000000, packed % 1000000, i % 50, i % 3 ? 1 : 0});
@@ -59,10 +59,9 @@ void fill(const QString &bank) {
                       {c.lastInsertRowid(), p});
     }
     t.commit();
-    db::Query q(c, QStringLiteral("counts"));
     std::printf("records: %lld answers, %lld latest, %lld queued, %lld attempts\n",
-                q.scalar("select count(*) from study_answer"), q.scalar("select count(*) from study_latest"),
-                q.scalar("select count(*) from study_review"), q.scalar("select count(*) from exam_attempt"));
+                c.scalar("select count(*) from study_answer"), c.scalar("select count(*) from study_latest"),
+                c.scalar("select count(*) from study_review"), c.scalar("select count(*) from exam_attempt"));
 }
 
 void copyOver(const QString &from, const QString &to) {
@@ -121,18 +120,16 @@ int main(int argc, char **argv) {
         rows.push_back(bench::timeOnce([&] {
             c.execute(QStringLiteral("pragma main.journal_mode=memory; pragma main.synchronous=off; pragma "
                                      "cache_size=-65536; begin"));
-            db::Query q(c, QStringLiteral("tables"));
-            q.reopen(QStringLiteral(
+            const db::Result schema = c.read(QStringLiteral(
                 "select name, sql from old.sqlite_master where type in ('table','index') and "
                 "sql is not null and tbl_name in ('study_answer','study_latest','study_review',"
                 "'exam_attempt','exam_attempt_part') order by type desc"));
             QStringList tables;
-            for (; !q.eof(); q.next()) {
-                c.execute(q.asString(QStringLiteral("sql")));
-                if (q.asString(QStringLiteral("sql")).startsWith(QStringLiteral("CREATE TABLE")))
-                    tables << q.asString(QStringLiteral("name"));
+            for (const db::Result::Row r : schema) {
+                c.execute(r.asString(QStringLiteral("sql")));
+                if (r.asString(QStringLiteral("sql")).startsWith(QStringLiteral("CREATE TABLE")))
+                    tables << r.asString(QStringLiteral("name"));
             }
-            q.close();
             for (const QString &t : tables)
                 c.execute(QStringLiteral("insert into main.%1 select * from old.%1").arg(t));
             c.execute(QStringLiteral("commit"));
@@ -154,7 +151,6 @@ int main(int argc, char **argv) {
             db::openBank(dm.connection, file);
             db::checkBankTables(dm.connection);
             dm.prepareUserTables();
-            dm.openTreeQueries();
         });
     };
     bench::print("open the installation's bank", open(shipped, QString()));

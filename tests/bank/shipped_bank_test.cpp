@@ -1,7 +1,6 @@
 // The bank the application ships with: clean, exam-ready with margin, and its pictures present.
 #include "core/base/apppath.h"
 #include "core/database/connection.h"
-#include "core/database/query.h"
 #include "support/testbank.h"
 
 #include <QFile>
@@ -20,13 +19,6 @@ struct ShippedCopy {
         quelvo::db::openBank(conn, install.bankFile(), testsupport::kKey);
     }
 };
-
-qint64 scalar(Query &q, const QString &sql) {
-    q.close();
-    q.setSql(sql);
-    q.open();
-    return q.field0Integer();
-}
 
 } // namespace
 
@@ -47,8 +39,6 @@ TEST(ShippedBank, ValidatesCleanly) {
 // group must bring sub-questions with their options.
 TEST(ShippedBank, HoldsBothExamPapersWithMargin) {
     ShippedCopy db;
-    Query draw(db.conn, QStringLiteral("Qry_Temp"));
-    Query sub(db.conn, QStringLiteral("Qry_Temp_Detail"));
     struct Draw {
         const char *prefix;
         int count;
@@ -74,32 +64,28 @@ TEST(ShippedBank, HoldsBothExamPapersWithMargin) {
         for (const auto &paper : {std::vector<Draw>(std::begin(associate), std::end(associate)),
                                   std::vector<Draw>(std::begin(full), std::end(full))})
             for (const Draw &d : paper) {
-                draw.close();
-                draw.setSql(QString::fromLatin1(d.prefix) + QString::number(d.count));
-                draw.open();
-                ASSERT_EQ(draw.recordCount(), d.count) << d.prefix;
-                for (draw.first(); !draw.eof(); draw.next()) {
-                    const QString id = draw.asString(QStringLiteral("level_id"));
+                const Result draw = db.conn.read(QString::fromLatin1(d.prefix) + QString::number(d.count));
+                ASSERT_EQ(draw.size(), d.count) << d.prefix;
+                for (const Result::Row row : draw) {
+                    const QString id = row.asString(QStringLiteral("level_id"));
                     if (!d.group)
                         continue;
-                    EXPECT_GE(
-                        scalar(sub, "select count(*) from ICOM_ALL_LEVEL_TABLE where upper_level_id=" + id),
-                        2)
+                    EXPECT_GE(db.conn.scalar(
+                                  "select count(*) from ICOM_ALL_LEVEL_TABLE where upper_level_id=" + id),
+                              2)
                         << id;
-                    EXPECT_EQ(
-                        scalar(sub, "select count(*) from ICOM_ALL_LEVEL_TABLE s where upper_level_id=" + id +
-                                        " and not exists (select 1 from ICOM_ALL_QUESTION_TABLE o where "
-                                        "o.LEVEL_ID=s.LEVEL_ID and o.IF_RIGHT=1)"),
-                        0)
+                    EXPECT_EQ(db.conn.scalar(
+                                  "select count(*) from ICOM_ALL_LEVEL_TABLE s where upper_level_id=" + id +
+                                  " and not exists (select 1 from ICOM_ALL_QUESTION_TABLE o where "
+                                  "o.LEVEL_ID=s.LEVEL_ID and o.IF_RIGHT=1)"),
+                              0)
                         << id;
                 }
             }
     // The parts of the paper, in order.
-    draw.close();
-    draw.setSql(QStringLiteral("select * from problem_type_config order by CONFIG_ID"));
-    draw.open();
     QStringList parts;
-    for (draw.first(); !draw.eof(); draw.next())
+    for (const Result::Row draw :
+         db.conn.read(QStringLiteral("select * from problem_type_config order by CONFIG_ID")))
         parts << draw.asString("SUBJECT_TYPE_ID") + "/" + draw.asString("Real_Type_id") + "/" +
                      draw.asString("PROBLEM_NO");
     EXPECT_EQ(parts, (QStringList{"1/1/20", "2/2/10", "3/99/0", "7/88/0"}));
@@ -107,19 +93,16 @@ TEST(ShippedBank, HoldsBothExamPapersWithMargin) {
 
 TEST(ShippedBank, EveryPictureAQuestionShowsIsInstalled) {
     ShippedCopy db;
-    Query q(db.conn, QStringLiteral("Qry_Temp"));
     const QRegularExpression src(QStringLiteral("src\\s*=\\s*[\"']?([^\"' >]+)"),
                                  QRegularExpression::CaseInsensitiveOption);
     int pictures = 0;
     for (const char *table :
          {"ICOM_RADIO_LEVEL_TABLE", "ICOM_CHECK_LEVEL_TABLE", "ICOM_ALL_LEVEL_TABLE",
           "ICOM_EXERCISE_LEVEL_TABLE", "ICOM_MAIN_LEVEL_TABLE", "ICOM_B_RADIO_LEVEL_TABLE"}) {
-        q.close();
-        q.setSql(QStringLiteral("select LEVEL_VALUE || ' ' || coalesce(EXPLAIN_VALUE,'') from %1")
-                     .arg(QLatin1String(table)));
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            auto it = src.globalMatch(q.field0().toString());
+        for (const Result::Row q :
+             db.conn.read(QStringLiteral("select LEVEL_VALUE || ' ' || coalesce(EXPLAIN_VALUE,'') from %1")
+                              .arg(QLatin1String(table)))) {
+            auto it = src.globalMatch(q.value(0).toString());
             while (it.hasNext()) {
                 const QString ref = it.next().captured(1);
                 ++pictures;

@@ -1,4 +1,5 @@
 #include "core/database/counts.h"
+#include "core/database/datamodule.h"
 #include "support/testbank.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ node 304 20 7 代码7
     // Rows in the radio table under the code-5/7/NULL chapters must not count.
     conn.execute(QStringLiteral("insert into ICOM_RADIO_LEVEL_TABLE (LEVEL_ID, TREE_ID, LEVEL_CODE) values "
                                 "(900, 303, 9), (901, 304, 9), (902, 305, 9)"));
-    Query q(conn, QStringLiteral("Qry_Temp_Detail"));
+    Store q(conn);
     struct Case {
         qint64 type;
         const char *tree;
@@ -36,15 +37,14 @@ node 304 20 7 代码7
         {6, "301", 0}, {2, "302", 0}, {5, "303", 0}, {7, "304", 0}, {0, "305", 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(chapterQuestionCount(q, c.type, QString::fromLatin1(c.tree)), c.count) << c.tree;
-    EXPECT_TRUE(questionCountSql(5, "1").isEmpty());
+        EXPECT_EQ(chapterQuestionCount(q, c.type, QByteArray(c.tree).toLongLong()), c.count) << c.tree;
+    EXPECT_TRUE(questionCountSql(5).isEmpty());
     EXPECT_EQ(
-        questionCountSql(6, "7"),
+        questionCountSql(6),
         QStringLiteral(
-            "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=7"));
+            "select max(LEVEL_CODE) from ICOM_MAIN_LEVEL_TABLE where  UPPER_LEVEL_ID <> -1 and TREE_ID=?"));
 
-    Query list(conn, QStringLiteral("Qry_Temp"));
-    EXPECT_EQ(totalQuestionCount(list, q), 2 + 1 + 3 + 5 + 2 + 2);
+    EXPECT_EQ(totalQuestionCount(q), 2 + 1 + 3 + 5 + 2 + 2);
 }
 
 TEST(Counts, TheAnswerCardIsBoundedByTheChaptersRows) {
@@ -54,10 +54,10 @@ TEST(Counts, TheAnswerCardIsBoundedByTheChaptersRows) {
     quelvo::db::openBank(conn, install.bankFile(), testsupport::kKey);
     conn.execute(QStringLiteral(
         "update ICOM_RADIO_LEVEL_TABLE set LEVEL_CODE=100000 where TREE_ID=101 and LEVEL_CODE=2"));
-    Query q(conn, QStringLiteral("q"));
-    EXPECT_EQ(chapterQuestionCount(q, 1, QStringLiteral("101")), 100000);
-    EXPECT_EQ(answerCardSize(q, 1, QStringLiteral("101"), 100000), 2);
-    EXPECT_EQ(answerCardSize(q, 1, QStringLiteral("101"), 1), 1);
-    EXPECT_EQ(answerCardSize(q, 1, QStringLiteral("101"), 0), 0);
-    EXPECT_EQ(answerCardSize(q, 5, QStringLiteral("101"), 7), 0);
+    Store q(conn);
+    EXPECT_EQ(chapterQuestionCount(q, 1, 101), 100000);
+    EXPECT_EQ(answerCardSize(q, 1, 101, 100000), 2);
+    EXPECT_EQ(answerCardSize(q, 1, 101, 1), 1);
+    EXPECT_EQ(answerCardSize(q, 1, 101, 0), 0);
+    EXPECT_EQ(answerCardSize(q, 5, 101, 7), 0);
 }

@@ -1,5 +1,7 @@
 #include "core/base/apppath.h"
 #include "core/database/datamodule.h"
+#include "core/practice/chapterlist.h"
+#include "core/practice/outline.h"
 #include "support/guards.h"
 #include "support/testbank.h"
 
@@ -22,13 +24,6 @@ struct Opened {
         quelvo::db::openBank(conn, install.bankFile(), testsupport::kKey);
     }
 };
-
-void run(Query &q, const QString &sql) {
-    q.close();
-    q.clearSql();
-    q.addSql(sql);
-    q.open();
-}
 
 } // namespace
 
@@ -100,91 +95,37 @@ TEST(BankFile, BadFilesGiveOneClearErrorAndStayUntouched) {
     }
 }
 
-TEST(Query, CodeWrittenAsTextComparesEqualToBareNumber) {
+TEST(Statement, CodeWrittenAsTextComparesEqualToBareNumber) {
     Opened db;
-    Query q(db.conn, QStringLiteral("Qry_Collect"), QStringLiteral("select * from tbl_collect"));
-    q.open();
-    q.insert();
-    q.setValue(QStringLiteral("LEVEL_ID"), QStringLiteral("12"));
-    q.setValue(QStringLiteral("level_type"), QStringLiteral("3"));
-    q.setValue(QStringLiteral("TREE_ID"), QStringLiteral("103"));
-    q.setValue(QStringLiteral("FUNCTION_TYPE"), 1);
-    q.post();
-    Query c(db.conn, QStringLiteral("Qry_Temp"));
-    run(c, QStringLiteral(
-               "select count(*) from tbl_collect where LEVEL_TYPE=3 and LEVEL_ID=12 and FUNCTION_TYPE=1"));
-    EXPECT_EQ(c.field0Integer(), 1);
+    db.conn.execute(
+        QStringLiteral("insert into tbl_collect (LEVEL_ID, level_type, TREE_ID, FUNCTION_TYPE) values "
+                       "(?,?,?,?)"),
+        {QStringLiteral("12"), QStringLiteral("3"), QStringLiteral("103"), 1});
+    EXPECT_EQ(db.conn.scalar(QStringLiteral(
+                  "select count(*) from tbl_collect where LEVEL_TYPE=3 and LEVEL_ID=12 and FUNCTION_TYPE=1")),
+              1);
+    // A bound text finds the number it spells, as the column's affinity makes it.
+    EXPECT_EQ(db.conn.scalar(QStringLiteral("select count(*) from tbl_collect where LEVEL_ID=?"),
+                             {QStringLiteral("12")}),
+              1);
 }
 
-TEST(Query, InsertEditAndPostChangeTheRowThatWasRead) {
+TEST(Statement, NewPersonMachineRowsStartUnanswered) {
     Opened db;
-    Query q(db.conn, QStringLiteral("Qry_Collect"), QStringLiteral("select * from tbl_collect"));
-    q.open();
-    // Two identical rows: only the one under the cursor may change.
-    for (int i = 0; i < 2; ++i) {
-        q.insert();
-        q.setValue(QStringLiteral("LEVEL_ID"), 5);
-        q.setValue(QStringLiteral("FUNCTION_TYPE"), 2);
-        q.setValue(QStringLiteral("notes"), QStringLiteral("same"));
-        q.post();
-    }
-    run(q, QStringLiteral("select * from tbl_collect where LEVEL_ID=5"));
-    ASSERT_EQ(q.recordCount(), 2);
-    q.next();
-    q.edit();
-    q.setValue(QStringLiteral("NOTES"), QStringLiteral("它's changed"));
-    q.post();
-    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("它's changed"));
-    run(q, QStringLiteral("select * from tbl_collect where LEVEL_ID=5 order by rowid"));
-    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("same"));
-    q.next();
-    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("它's changed"));
-
-    // Moving away from an edited row stores it; the row moved to is untouched.
-    run(q, QStringLiteral("select * from tbl_collect where LEVEL_ID=5 order by rowid"));
-    q.edit();
-    q.setValue(QStringLiteral("notes"), QStringLiteral("first"));
-    q.next();
-    q.post();
-    run(q, QStringLiteral("select notes from tbl_collect where LEVEL_ID=5 order by rowid"));
-    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("first"));
-    q.next();
-    EXPECT_EQ(q.asString(QStringLiteral("notes")), QStringLiteral("它's changed"));
-
-    // A result of a join cannot be edited.
-    run(q,
-        QStringLiteral("select * from tbl_collect a, ICOM_RADIO_LEVEL_TABLE b where a.LEVEL_ID=b.LEVEL_ID"));
-    EXPECT_THROW(q.edit(), DbError);
-}
-
-TEST(Query, NewPersonMachineRowsStartUnanswered) {
-    Opened db;
-    Query q(db.conn, QStringLiteral("Qry_Class"), QStringLiteral("select * from ICOM_Person_Machine"));
-    q.open();
-    q.insert();
-    q.setValue(QStringLiteral("level_id"), 7);
-    q.setValue(QStringLiteral("lsid"), 1);
-    q.post();
-    EXPECT_EQ(q.asInteger(QStringLiteral("IF_TRUE")), 0);
-    run(q, QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE = 0"));
-    EXPECT_EQ(q.field0Integer(), 1);
+    db.conn.execute(QStringLiteral("insert into ICOM_Person_Machine (level_id, lsid) values (7, 1)"));
+    EXPECT_EQ(db.conn.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE = 0")),
+              1);
 }
 
 TEST(Connection, RollbackLeavesNothingBehind) {
     Opened db;
-    Query q(db.conn, QStringLiteral("Qry_SetDate"), QStringLiteral("select * from TBL_SETDATE"));
     db.conn.startTransaction();
-    q.open();
-    q.insert();
-    q.setValue(QStringLiteral("id"), 1);
-    q.setValue(QStringLiteral("KAOSDATE"), QDateTime(QDate(2027, 5, 20), QTime(0, 0)));
-    q.post();
+    db.conn.execute(QStringLiteral("insert into TBL_SETDATE (id, KAOSDATE) values (?,?)"),
+                    {1, QDateTime(QDate(2027, 5, 20), QTime(0, 0))});
     db.conn.execute(QStringLiteral("delete from kemu"));
     db.conn.rollback();
-    run(q, QStringLiteral("select count(*) from TBL_SETDATE"));
-    EXPECT_EQ(q.field0Integer(), 0);
-    run(q, QStringLiteral("select count(*) from kemu"));
-    EXPECT_EQ(q.field0Integer(), 1);
+    EXPECT_EQ(db.conn.scalar(QStringLiteral("select count(*) from TBL_SETDATE")), 0);
+    EXPECT_EQ(db.conn.scalar(QStringLiteral("select count(*) from kemu")), 1);
 }
 
 // Transactions nest: an inner one is a savepoint of the outer, whose own end decides.
@@ -201,7 +142,6 @@ TEST(Connection, TransactionsNestAndAnInnerOneUndoesOnlyItsOwnWork) {
     };
     for (const auto &c : cases) {
         Opened db;
-        Query q(db.conn, QStringLiteral("count"));
         auto add = [&](int id) {
             db.conn.execute(QStringLiteral("insert into TBL_SETDATE (id) values (%1)").arg(id));
         };
@@ -223,38 +163,37 @@ TEST(Connection, TransactionsNestAndAnInnerOneUndoesOnlyItsOwnWork) {
                 outer.commit();
         }
         EXPECT_FALSE(db.conn.inTransaction()) << c.what;
-        EXPECT_EQ(q.scalar(QStringLiteral("select count(*) from TBL_SETDATE")), c.rows) << c.what;
-        EXPECT_EQ(q.scalar(QStringLiteral("select count(*) from TBL_SETDATE where id=3")), 0) << c.what;
+        EXPECT_EQ(db.conn.scalar(QStringLiteral("select count(*) from TBL_SETDATE")), c.rows) << c.what;
+        EXPECT_EQ(db.conn.scalar(QStringLiteral("select count(*) from TBL_SETDATE where id=3")), 0) << c.what;
     }
 }
 
-TEST(Query, DateTimeRoundTripsAndFieldsReadByAnyCase) {
+TEST(Statement, DateTimeRoundTripsAndFieldsReadByAnyCase) {
     Opened db;
-    Query q(db.conn, QStringLiteral("Qry_SetDate"), QStringLiteral("select * from TBL_SETDATE"));
-    q.open();
-    q.insert();
-    q.setValue(QStringLiteral("id"), 1);
-    q.setValue(QStringLiteral("kaosdate"), QDateTime(QDate(2027, 5, 20), QTime(8, 30)));
-    q.post();
-    run(q, QStringLiteral("select * from TBL_SETDATE"));
-    EXPECT_EQ(q.asDateTime(QStringLiteral("KaosDate")), QDateTime(QDate(2027, 5, 20), QTime(8, 30)));
-    EXPECT_EQ(q.asString(QStringLiteral("ID")), QStringLiteral("1"));
-    EXPECT_THROW(q.asString(QStringLiteral("no_such_column")), DbError);
+    Statement add(db.conn, QStringLiteral("insert into TBL_SETDATE (id, kaosdate) values (?,?)"));
+    add.run({1, QDateTime(QDate(2027, 5, 20), QTime(8, 30))});
+    const Result r = db.conn.read(QStringLiteral("select * from TBL_SETDATE"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r.front().asDateTime(QStringLiteral("KaosDate")), QDateTime(QDate(2027, 5, 20), QTime(8, 30)));
+    EXPECT_EQ(r.front().asString(QStringLiteral("ID")), QStringLiteral("1"));
+    EXPECT_THROW(r.front().asString(QStringLiteral("no_such_column")), DbError);
 }
 
-TEST(Connection, ClosingClosesQueriesAndOpeningAQueryReconnects) {
+TEST(Statement, APreparedStatementOutlivesAClosedConnectionAndPreparesAgainOnReopen) {
     Opened db;
-    Query q(db.conn, QStringLiteral("UniQuery2"), QStringLiteral("select * from kemu "));
-    q.open();
+    Statement subject(db.conn, QStringLiteral("select * from kemu "));
+    ASSERT_EQ(subject.rows().front().asString(QStringLiteral("mz")), QStringLiteral("nkx"));
     db.conn.close();
-    EXPECT_FALSE(q.active());
     EXPECT_FALSE(db.conn.connected());
-    q.open();
+    EXPECT_EQ(subject.rows().front().asString(QStringLiteral("mz")), QStringLiteral("nkx"));
     EXPECT_TRUE(db.conn.connected());
-    EXPECT_EQ(q.asString(QStringLiteral("mz")), QStringLiteral("nkx"));
+    // A statement of a store is made once per text.
+    Store store(db.conn);
+    EXPECT_EQ(&store.statement(QStringLiteral("select 1")), &store.statement(QStringLiteral("select 1")));
+    EXPECT_EQ(store.statement(QStringLiteral("select ?")).scalar({41}), 41);
 }
 
-TEST(DataModuleOpen, OpensTheInstalledBankWithTreesAndDetailLink) {
+TEST(DataModuleOpen, OpensTheInstalledBankAndItsTreesReadAsValues) {
     Install install;
     install.buildBank(testsupport::tinySource());
     {
@@ -267,26 +206,17 @@ TEST(DataModuleOpen, OpensTheInstalledBankWithTreesAndDetailLink) {
     {
         DataModule dm;
         dm.open();
-        EXPECT_TRUE(dm.Qry_Tree_KaoSDG.active());
-        EXPECT_TRUE(dm.Qry_Detail_Tree_Content.active());
         // Subject tree: the top node and its sections, not the chapters.
-        EXPECT_EQ(dm.Qry_Tree_KaoSProblem.recordCount(), 3);
-        // The outline detail follows the outline row under the cursor.
-        ASSERT_TRUE(dm.Qry_Tree_KaoSDG.locate(QStringLiteral("OUTLINE_ID"), 3));
-        ASSERT_EQ(dm.Qry_Detail_Tree_Content.recordCount(), 1);
-        EXPECT_TRUE(
-            dm.Qry_Detail_Tree_Content.asString(QStringLiteral("OUTLINE_VALUE_STR")).contains("诊断标准"));
-        dm.Qry_Tree_KaoSDG.first();
-        EXPECT_EQ(dm.Qry_Detail_Tree_Content.recordCount(), 0);
-
-        dm.UniQuery2.setSql(QStringLiteral("select * from kemu "));
-        dm.UniQuery2.open();
-        dm.UniQuery2.first();
-        EXPECT_EQ(dm.UniQuery2.asString(QStringLiteral("mz")), QStringLiteral("nkx"));
-        EXPECT_EQ(dm.UniQuery2.asString(QStringLiteral("ID")), QStringLiteral("内科学（测试）"));
+        EXPECT_EQ(quelvo::practice::subjectTree(dm).size(), 3u);
+        EXPECT_TRUE(quelvo::practice::outlineText(dm, 3).contains("诊断标准"));
+        ASSERT_FALSE(quelvo::practice::outlineTree(dm).empty());
+        EXPECT_EQ(quelvo::practice::outlineText(dm, quelvo::practice::outlineTree(dm).front().key),
+                  QString());
+        const quelvo::practice::BankSubject subject = quelvo::practice::bankSubject(dm);
+        EXPECT_EQ(subject.code, QStringLiteral("nkx"));
+        EXPECT_EQ(subject.id, QStringLiteral("内科学（测试）"));
         dm.close();
         EXPECT_FALSE(dm.connection.connected());
-        EXPECT_FALSE(dm.UniQuery2.active());
     }
 }
 

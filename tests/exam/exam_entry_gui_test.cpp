@@ -92,15 +92,10 @@ protected:
     ExamLoginWindow &login() const { return entry().login(); }
     CandidateCard &card() const { return entry().card(); }
     QStringList paperRows() const {
-        db::Query q(run->dm().connection, QStringLiteral("rows"));
-        q.reopen(QStringLiteral(
-            "select level_id, level_type, lsid, serino from ICOM_Person_Machine order by rowid"));
-        QStringList out;
-        for (q.first(); !q.eof(); q.next())
-            out << QStringLiteral("%1|%2|%3|%4")
-                       .arg(q.asString("level_id"), q.asString("level_type"), q.asString("lsid"),
-                            q.asString("serino"));
-        return out;
+        return testsupport::rowsAsText(
+            run->dm().connection,
+            QStringLiteral(
+                "select level_id, level_type, lsid, serino from ICOM_Person_Machine order by rowid"));
     }
 
     // Presses "登录考场" and runs `act` inside the card's modal showing; the showing must have

@@ -145,10 +145,10 @@ protected:
     }
     qint64 count(const QString &sql) { return run->count(sql); }
     QString row(int serial, const char *field) {
-        db::Query q(run->dm().connection, QStringLiteral("row"));
-        q.reopen(QStringLiteral("select * from ICOM_Person_Machine where level_type not in (3,7) and lsid=%1")
-                     .arg(serial));
-        return q.asString(QLatin1String(field));
+        const db::Result r = run->dm().connection.read(
+            QStringLiteral("select * from ICOM_Person_Machine where level_type not in (3,7) and lsid=%1")
+                .arg(serial));
+        return r.empty() ? QString() : r.front().asString(QLatin1String(field));
     }
     bool recorded(int serial, const QString &ifTrue) {
         return waitFor([&] { return row(serial, "IF_TRUE") == ifTrue; });
@@ -162,16 +162,8 @@ protected:
                       .arg(last));
     }
     QStringList scoreRows() {
-        db::Query q(run->dm().connection, QStringLiteral("scores"));
-        q.reopen(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE order by rowid"));
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells << db::Query::toText(q.value(c));
-            out << cells.join('|');
-        }
-        return out;
+        return testsupport::rowsAsText(run->dm().connection,
+                                       QStringLiteral("select * from TBL_KNOWLEDGE_SCORE order by rowid"));
     }
     AnswerCardView::Colour colour(int n) { return exam->cardColour(n); }
     QPushButton *cardButton(int n) { return find<QPushButton>(exam, QStringLiteral("Dy_panel%1").arg(n)); }

@@ -68,14 +68,14 @@ struct Facts {
 
 class PaperCheck {
 public:
-    explicit PaperCheck(db::DataModule &dm) : dm_(dm), q_(dm.connection, QS("PaperTest")) {}
+    explicit PaperCheck(db::DataModule &dm) : dm_(dm) {}
 
-    qint64 count(const QS &sql) { return q_.scalar(sql); }
+    qint64 count(const QS &sql) { return dm_.connection.scalar(sql); }
 
     std::vector<Row> rows() {
         std::vector<Row> out;
-        q_.reopen("select * from ICOM_Person_Machine order by rowid");
-        for (q_.first(); !q_.eof(); q_.next())
+        for (const db::Result::Row q_ :
+             dm_.connection.read("select * from ICOM_Person_Machine order by rowid"))
             out.push_back({q_.asInteger("level_id"), q_.asInteger("level_type"), q_.asInteger("lsid"),
                            q_.value("upper_level_id"), q_.asString("level_code"), q_.asString("serino"),
                            q_.asInteger("IF_TRUE"), !q_.isNull("USER_ANSWER")});
@@ -86,13 +86,7 @@ public:
     QStringList snapshot() {
         QStringList out;
         for (const char *table : {"ICOM_Person_Machine", "ICOM_Person_Machine_Answer"}) {
-            q_.reopen(QS("select * from %1 order by rowid").arg(table));
-            for (q_.first(); !q_.eof(); q_.next()) {
-                QStringList cells;
-                for (int c = 0; c < q_.fieldCount(); ++c)
-                    cells << db::Query::toText(q_.value(c));
-                out << cells.join('|');
-            }
+            out << testsupport::rowsAsText(dm_.connection, QS("select * from %1 order by rowid").arg(table));
         }
         return out;
     }
@@ -136,11 +130,11 @@ public:
                 if (g.type != groupKind)
                     continue;
                 std::vector<qint64> subs;
-                q_.reopen(QS("select level_id from ICOM_ALL_LEVEL_TABLE where upper_level_id=%1 order by "
-                             "LEVEL_CODE")
-                              .arg(g.id));
-                for (q_.first(); !q_.eof(); q_.next())
-                    subs.push_back(q_.field0Integer());
+                for (const db::Result::Row r : dm_.connection.read(
+                         QS("select level_id from ICOM_ALL_LEVEL_TABLE where upper_level_id=%1 order by "
+                            "LEVEL_CODE")
+                             .arg(g.id)))
+                    subs.push_back(db::toInteger(r.value(0), QS()));
                 EXPECT_FALSE(subs.empty()) << "drawn group " << g.id << " has no sub-questions";
                 for (size_t i = 0; i < subs.size(); ++i) {
                     const Row *r = next();
@@ -225,7 +219,6 @@ public:
 
 private:
     db::DataModule &dm_;
-    db::Query q_;
 };
 
 QS partText(const exam::PaperPart &p) {
@@ -287,11 +280,13 @@ TEST(Paper, GroupWithoutSubQuestionsGivesItsRowAndNoQuestion) {
     f.data->exec(
         "delete from ICOM_ALL_LEVEL_TABLE where upper_level_id=(select level_id from "
         "ICOM_ALL_LEVEL_TABLE where upper_level_id=-1 and level_type=0 order by level_id limit 1,1)");
-    exam::GeneralClassData(f.dm(),
-                           "select * from ICOM_ALL_LEVEL_TABLE where upper_level_id=-1 and level_type=0 "
-                           "order by level_id limit 3",
-                           3, 30);
-    exam::GeneralTwoData(f.dm(), "select * from ICOM_Person_Machine where level_type =3 ", 99, 30);
+    std::vector<qint64> groups;
+    for (const QString &rowid :
+         f.data->column("select rowid from ICOM_ALL_LEVEL_TABLE where upper_level_id=-1 "
+                        "and level_type=0 order by level_id limit 3"))
+        groups.push_back(rowid.toLongLong());
+    exam::copyItems(f.dm(), 3, groups, 30);
+    exam::copySubQuestions(f.dm(), 3, 99, 30);
     QStringList rows;
     for (const Row &r : check.rows())
         rows << QS("%1 %2 %3").arg(r.type).arg(r.lsid).arg(r.serino);

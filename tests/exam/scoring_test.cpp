@@ -105,16 +105,7 @@ protected:
     }
     std::vector<exam::PartListRow> parts(TitleLevel level) { return exam::partList(data->dm, level); }
     QStringList table(const char *sql) {
-        db::Query q(data->dm.connection, "table");
-        q.reopen(QString::fromUtf8(sql));
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells << db::Query::toText(q.value(c));
-            out << cells.join('|');
-        }
-        return out;
+        return testsupport::rowsAsText(data->dm.connection, QString::fromUtf8(sql));
     }
     QStringList scores() { return table("select * from TBL_KNOWLEDGE_SCORE order by rowid"); }
     QStringList errorBook() {

@@ -259,7 +259,6 @@ TEST_F(BackupRestore, RestoreRefusesFilesThatAreNotUsableBanksAndKeepsTheLiveOne
         EXPECT_TRUE(restore->isVisible()) << c.name;
         EXPECT_EQ(fileBytes(install().bankFile()), bank) << c.name;
         EXPECT_TRUE(live().connected()) << c.name;
-        EXPECT_TRUE(run->dm().Qry_Tree_KaoSDG.active()) << c.name;
         EXPECT_EQ(count("select count(*) from ICOM_OUTLINE_TABLE"), 3) << c.name;
         EXPECT_EQ(dataFolder(), QStringList{"Vx_Data.db3"}) << c.name;
     }
@@ -269,9 +268,8 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     // A favourite, backed up from the home panel, then removed from the live bank.
     qint64 id = 0;
     {
-        db::Query q(live(), QStringLiteral("id"));
-        id =
-            q.scalar(QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=101 limit 1"));
+        id = live().scalar(
+            QStringLiteral("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=101 limit 1"));
     }
     live().execute(QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) "
                                   "values (?, 1, 101, 1)"),
@@ -330,8 +328,6 @@ TEST_F(BackupRestore, RestoredMarksShowInTheTreesAtOnce) {
     ASSERT_GE(other, 0);
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
-    EXPECT_TRUE(run->dm().Qry_Tree_KaoSDG.active());
-    EXPECT_TRUE(run->dm().Qry_Tree_KaoSProblem.active());
 
     click(find<PictureButton>(Frm_Main, "Img_MySC"));
     ASSERT_TRUE(favourites->isEnabled());

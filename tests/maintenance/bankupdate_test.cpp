@@ -207,10 +207,9 @@ struct Question {
 std::vector<Question> questions(db::DataModule &dm) {
     std::vector<Question> out;
     for (qint64 table : {1, 2}) {
-        db::Query q(dm.connection, "questions");
-        q.reopen(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE, LEVEL_CODE from %1")
-                     .arg(db::levelTable(table)));
-        for (; !q.eof(); q.next())
+        for (const db::Result::Row q :
+             dm.connection.read(QStringLiteral("select LEVEL_ID, TREE_ID, LEVEL_VALUE, LEVEL_CODE from %1")
+                                    .arg(db::levelTable(table))))
             out.push_back({table, q.asInteger("LEVEL_ID"), q.asInteger("TREE_ID"), q.asString("LEVEL_VALUE"),
                            q.asInteger("LEVEL_CODE")});
     }
@@ -241,10 +240,9 @@ QStringList landings(db::DataModule &dm) {
         now[{q.table, q.id}] = q;
     QStringList out;
     const auto land = [&](const QString &table, const QString &textColumn, bool chapter) {
-        db::Query q(dm.connection, "land");
-        q.reopen(QStringLiteral("select LEVEL_TYPE, LEVEL_ID, %1, %2 from %3 where %1 is not null")
-                     .arg(textColumn, chapter ? "TREE_ID" : "NULL", table));
-        for (; !q.eof(); q.next()) {
+        for (const db::Result::Row q : dm.connection.read(
+                 QStringLiteral("select LEVEL_TYPE, LEVEL_ID, %1, %2 from %3 where %1 is not null")
+                     .arg(textColumn, chapter ? "TREE_ID" : "NULL", table))) {
             const auto found =
                 now.constFind({db::tableCodeOf(q.asInteger("LEVEL_TYPE")), q.asInteger("LEVEL_ID")});
             QString where = found == now.constEnd() ? QStringLiteral("(no question)") : found->text;
@@ -252,14 +250,12 @@ QStringList landings(db::DataModule &dm) {
                 where += QStringLiteral(" in chapter %1").arg(q.value(3).toLongLong());
             out << table + ": " + q.value(2).toString() + " -> " + where;
         }
-        db::Query aside(dm.connection, "aside");
-        aside.reopen(
-            QStringLiteral("select count(*) from sqlite_master where name='orphaned_%1'").arg(table));
-        if (aside.field0Integer() == 0)
+        if (dm.connection.scalar(
+                QStringLiteral("select count(*) from sqlite_master where name='orphaned_%1'").arg(table)) ==
+            0)
             return;
-        aside.reopen(
-            QStringLiteral("select %1 from orphaned_%2 where %1 is not null").arg(textColumn, table));
-        for (; !aside.eof(); aside.next())
+        for (const db::Result::Row aside : dm.connection.read(
+                 QStringLiteral("select %1 from orphaned_%2 where %1 is not null").arg(textColumn, table)))
             out << table + ": " + aside.value(0).toString() + " -> aside";
     };
     land("tbl_collect", "notes", true);

@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         install.buildBank(testsupport::tinySource());
         data = std::make_unique<testsupport::DataModule>(install);
-        data->dm.openTreeQueries();
         data->exec(QStringLiteral(
             "insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) values (1, 1, 101, 1)"));
     }

@@ -130,8 +130,6 @@ TEST_F(Outline, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
 
     // The outline emptied (a restore replaces the bank): opening again shows nothing of it.
     setOutline({});
-    run->dm().Qry_Tree_KaoSDG.close();
-    run->dm().openTreeQueries();
     testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(shows(QString()));

@@ -29,10 +29,9 @@ protected:
     qint64 count(const QS &sql) { return data->count(sql); }
     QStringList chapterRows() {
         QStringList rows;
-        db::Query &q = dm().Qry_Three_Tree;
-        for (q.first(); !q.eof(); q.next())
-            rows << q.asString("chapters") + "|" + q.asString("TREE_TITLE") + "|" +
-                        q.asString("problem_count") + "|" + q.asString("level_type");
+        for (const practice::ChapterRow &r : practice::chapterList(dm()))
+            rows << r.label + "|" + r.title + "|" + QString::number(r.questions) + "|" +
+                        QString::number(r.levelType);
         return rows;
     }
     testsupport::Install install;
@@ -59,10 +58,8 @@ TEST_F(PracticeCore, ChapterListLabelsAndCounts) {
 
 TEST_F(PracticeCore, FailedChapterListRebuildIsRolledBack) {
     practice::rebuildChapterList(dm(), 20);
-    // A chapter without an id makes its count statement fail after two rows were written.
-    data->exec("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE, "
-               "ORDERNUMBER) values "
-               "(NULL, 10, '坏', 1, 2147483000)");
+    // The second chapter's table is gone: its count fails after the first row was written.
+    data->exec("drop table ICOM_CHECK_LEVEL_TABLE");
     EXPECT_THROW(practice::rebuildChapterList(dm(), 10), std::exception);
     EXPECT_FALSE(dm().connection.inTransaction());
     EXPECT_EQ(count("select count(*) from tbl_temp_threetree"), 0);
@@ -231,10 +228,8 @@ TEST_F(PracticeCore, GradedAnswersAreKeptAndReviewPagesNameTheirOwnQuestions) {
 TEST_F(PracticeCore, CollectWalksAddAndRemoveTreeNodes) {
     auto nodes = [&] {
         QStringList list;
-        db::Query q(dm().connection, "nodes");
-        q.setSql("select * from COLLECT_TREE where FUNCTION_TYPE=1 order by TREE_ID");
-        q.open();
-        for (; !q.eof(); q.next())
+        for (const db::Result::Row q :
+             dm().connection.read("select * from COLLECT_TREE where FUNCTION_TYPE=1 order by TREE_ID"))
             list << q.asString("TREE_ID") + ">" + q.asString("ICO_TREE_ID") + ":" + q.asString("TREE_TITLE") +
                         ":" + q.asString("LEVEL_TYPE");
         return list;

@@ -45,14 +45,14 @@ protected:
     // Double-clicks chapter row `row` of the list and waits for its page.
     // The first row of the chapter list whose title contains `part` (-1 when none does).
     int chapterRow(const QString &part) const {
-        QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+        const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->item(r, 1)->text().contains(part))
                 return r;
         return -1;
     }
     PracticeWindow *openChapter(int row) {
-        QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+        const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
         const QRect r = grid->visualItemRect(grid->item(row, 1));
         PracticeWindow *w =
             openedBy<PracticeWindow>([&] { testsupport::doubleClick(grid->viewport(), r.center()); });
@@ -100,7 +100,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView2");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     ASSERT_EQ(grid->rowCount(), 5);
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QString("总题数"));
     EXPECT_EQ(grid->item(0, 0)->text(), QString("第1章"));
@@ -197,7 +197,7 @@ TEST_F(Practice, QuestionBankToAnswerCard) {
 
 TEST_F(Practice, AnswersAreKeptAcrossAReopenAndAChapterCanStartOver) {
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     EXPECT_EQ(grid->horizontalHeaderItem(3)->text(), QString("已做"));
     EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString("正确率"));
     EXPECT_EQ(grid->item(0, 3)->text(), QString("0/40"));
@@ -484,7 +484,7 @@ TEST_F(Practice, ACasesStemStaysInViewWhileItsSubQuestionsAreRead) {
 
 TEST_F(Practice, BTypeCardButtonsJumpAndABTypeChoiceMarksTheCard) {
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     int row = -1;
     for (int r = 0; r < grid->rowCount(); ++r)
         if (grid->item(r, 1)->text().contains(QString("B1型题")))
@@ -671,7 +671,7 @@ TEST_F(Practice, TheKeyboardAnswersTheQuestionNearestTheTop) {
 
 TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     click(find<PictureButton>(Frm_Main, "Img_Mnks"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     const int rows = grid->rowCount();
     ASSERT_GT(rows, 0);
     // Clicking the subject (it has sections) leaves the list as it is.
@@ -683,7 +683,6 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     run->dm().connection.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
                                  "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
                                  "(999, 1, '空部分', 0, 99999)");
-    run->dm().Qry_Tree_KaoSProblem.close(); // content changes only through a restore, which reopens it
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
     ASSERT_EQ(empty->text(0), QString("空部分"));
@@ -695,7 +694,7 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
 
 TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
+    testsupport::gridOf(Frm_Main, "CRDBGrid1")->setCurrentCell(0, 1);
     PracticeWindow *first =
         openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
     // The same chapter again: another window.
@@ -784,7 +783,7 @@ TEST_F(Practice, ALongCardMakesItsButtonsAsTheyComeIntoViewAndKeepsTheirColours)
                 .arg(from));
     }
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     const int row = grid->rowCount() - 1;
     ASSERT_EQ(grid->item(row, 2)->text(), QString("200"));
     PracticeWindow *w = openChapter(row);
@@ -830,7 +829,7 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
                                  "TREE_TITLE, LEVEL_TYPE, ORDERNUMBER) values "
                                  "(998, 10, '空章', 1, 99998)");
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     const int last = grid->rowCount() - 1;
     ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
     EXPECT_EQ(grid->item(last, 2)->text(), QString("0"));

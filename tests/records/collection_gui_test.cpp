@@ -71,13 +71,12 @@ TEST_F(Collections, EntriesAndNodeClicks) {
     // Favourites of two chapters of the first section (single choice 1010, multiple 1060).
     qint64 single = 0, multiple = 0;
     {
-        db::Query q(run->dm().connection, "ids");
-        q.reopen(
+        single = run->dm().connection.scalar(
             "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010 order by LEVEL_CODE limit 1");
-        single = q.field0Integer();
-        q.reopen("select TREE_ID, LEVEL_ID from ICOM_CHECK_LEVEL_TABLE order by TREE_ID, LEVEL_CODE limit 1");
-        multiple = q.asInteger("LEVEL_ID");
-        const qint64 multipleTree = q.asInteger("TREE_ID");
+        const db::Result first = run->dm().connection.read(
+            "select TREE_ID, LEVEL_ID from ICOM_CHECK_LEVEL_TABLE order by TREE_ID, LEVEL_CODE limit 1");
+        multiple = first.front().asInteger("LEVEL_ID");
+        const qint64 multipleTree = first.front().asInteger("TREE_ID");
         mark(1, single, 1, 1010);
         mark(1, multiple, 2, multipleTree);
         for (qint64 chapter : {qint64(1010), multipleTree})
@@ -127,7 +126,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
 TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     // Collect question 1 of the first single-choice and of the first multiple-choice chapter.
     press("Img_KaoSTK");
-    QTableWidget *grid = Frm_Main->findChild<QTableWidget *>("CRDBGrid1");
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
     ASSERT_GE(grid->rowCount(), 3);
     QStringList ids;
     for (int row : {0, 2}) {

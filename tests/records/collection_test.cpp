@@ -158,12 +158,11 @@ protected:
     }
     // The option inputs of question `id` in the plain form ("radio" or "checkbox").
     QString options(const QString &table, qint64 id, qint64 owner, const QString &type) {
-        db::Query q(dm().connection, "o");
-        q.reopen(QStringLiteral("select * from %1 where LEVEL_ID=%2 order by QUESTION_CODE")
-                     .arg(table)
-                     .arg(owner));
         QString s;
-        for (; !q.eof(); q.next())
+        for (const db::Result::Row q :
+             dm().connection.read(QStringLiteral("select * from %1 where LEVEL_ID=%2 order by QUESTION_CODE")
+                                      .arg(table)
+                                      .arg(owner)))
             s += QStringLiteral(
                      "<input  style=\"cursor:hand;\" onclick=%1 name=\"answer_%2\"  id=\"answer_select_%3\" "
                      "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
@@ -268,11 +267,14 @@ TEST_F(CollectionPages, ExercisePageListsMarkedStemsAndShowsMarkedSubQuestionsUn
                fourButtons(i, "收藏本题", id == 61 ? "添加笔记" : "查看笔记") + answer(i, letters, &e) +
                QStringLiteral("</div>");
     };
-    db::Query codes(dm().connection, "c");
     auto code = [&](qint64 id) {
-        codes.reopen(
-            QStringLiteral("select LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where LEVEL_ID=%1").arg(id));
-        return codes.asString("LEVEL_CODE").toUtf8();
+        return dm()
+            .connection
+            .read(
+                QStringLiteral("select LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where LEVEL_ID=%1").arg(id))
+            .front()
+            .asString("LEVEL_CODE")
+            .toUtf8();
     };
     // Rows come by config_id, LEVEL_CODE: the question (1), the stem and its first sub-question
     // share number 2, the marked sub-question 62 is number 3.

@@ -56,23 +56,23 @@ void runCommands(const QString &bank, int k) {
 QStringList inconsistencies(const QString &bank) {
     db::Connection c;
     db::openBank(c, bank, testsupport::kKey);
-    db::Query q(c, QStringLiteral("check"));
     QStringList out;
-    q.reopen("select distinct TREE_ID from tbl_collect where FUNCTION_TYPE=1 and TREE_ID not in "
-             "(select TREE_ID from COLLECT_TREE where FUNCTION_TYPE=1)");
-    for (; !q.eof(); q.next())
-        out << "favourite without chapter node " + q.asString("TREE_ID");
-    q.reopen(
-        "select TREE_ID from COLLECT_TREE n where FUNCTION_TYPE=1 and not exists (select 1 from tbl_collect "
-        "where FUNCTION_TYPE=1 and TREE_ID=n.TREE_ID) and not exists (select 1 from COLLECT_TREE where "
-        "FUNCTION_TYPE=1 and ICO_TREE_ID=n.TREE_ID)");
-    for (; !q.eof(); q.next())
-        out << "empty node " + q.asString("TREE_ID");
-    q.reopen("select TREE_ID from COLLECT_TREE n where FUNCTION_TYPE=1 and ICO_TREE_ID<>-1 and not exists "
-             "(select 1 "
-             "from COLLECT_TREE where FUNCTION_TYPE=1 and TREE_ID=n.ICO_TREE_ID)");
-    for (; !q.eof(); q.next())
-        out << "node without parent node " + q.asString("TREE_ID");
+    for (const QString &id : testsupport::rowsAsText(
+             c, "select distinct TREE_ID from tbl_collect where FUNCTION_TYPE=1 and TREE_ID not in "
+                "(select TREE_ID from COLLECT_TREE where FUNCTION_TYPE=1)"))
+        out << "favourite without chapter node " + id;
+    for (const QString &id : testsupport::rowsAsText(
+             c,
+             "select TREE_ID from COLLECT_TREE n where FUNCTION_TYPE=1 and not exists (select 1 from "
+             "tbl_collect "
+             "where FUNCTION_TYPE=1 and TREE_ID=n.TREE_ID) and not exists (select 1 from COLLECT_TREE where "
+             "FUNCTION_TYPE=1 and ICO_TREE_ID=n.TREE_ID)"))
+        out << "empty node " + id;
+    for (const QString &id : testsupport::rowsAsText(
+             c, "select TREE_ID from COLLECT_TREE n where FUNCTION_TYPE=1 and ICO_TREE_ID<>-1 and not exists "
+                "(select 1 "
+                "from COLLECT_TREE where FUNCTION_TYPE=1 and TREE_ID=n.ICO_TREE_ID)"))
+        out << "node without parent node " + id;
     return out;
 }
 

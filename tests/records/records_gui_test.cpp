@@ -64,7 +64,7 @@ protected:
     }
     PracticeWindow *openFirstChapter() {
         testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-        Frm_Main->findChild<QTableWidget *>("CRDBGrid1")->setCurrentCell(0, 1);
+        testsupport::gridOf(Frm_Main, "CRDBGrid1")->setCurrentCell(0, 1);
         PracticeWindow *w = testsupport::openedBy<PracticeWindow>(
             [&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
         if (!w)

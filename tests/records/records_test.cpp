@@ -83,11 +83,11 @@ protected:
     qint64 count(const QString &sql) { return data->count(sql); }
     // The inert option lines of question `id`: the two-blank or one-blank form.
     QString options(const QString &table, qint64 id, const QString &type, bool twoBlank) {
-        db::Query q(dm().connection, "o");
-        q.reopen(
-            QStringLiteral("select * from %1 where LEVEL_ID=%2 order by QUESTION_CODE").arg(table).arg(id));
         QString s;
-        for (; !q.eof(); q.next())
+        for (const db::Result::Row q :
+             dm().connection.read(QStringLiteral("select * from %1 where LEVEL_ID=%2 order by QUESTION_CODE")
+                                      .arg(table)
+                                      .arg(id)))
             s += QStringLiteral("<input  style=\"cursor:hand;\"%1name=\"answer_%2\"  id=\"answer_select_%3\" "
                                 "type=\"%4\" value=\"%5\" />%5、%6</br></br>")
                      .arg(twoBlank ? "  " : " ")
@@ -97,9 +97,10 @@ protected:
         return s;
     }
     QString code(const QString &table, qint64 id) {
-        db::Query q(dm().connection, "c");
-        q.reopen(QStringLiteral("select LEVEL_CODE from %1 where LEVEL_ID=%2").arg(table).arg(id));
-        return q.asString("LEVEL_CODE");
+        return dm()
+            .connection.read(QStringLiteral("select LEVEL_CODE from %1 where LEVEL_ID=%2").arg(table).arg(id))
+            .front()
+            .asString("LEVEL_CODE");
     }
     testsupport::Install install;
     std::unique_ptr<testsupport::DataModule> data;
@@ -201,10 +202,9 @@ TEST_F(Records, LocalReportsAreOnePerQuestionAndType) {
 TEST_F(Records, SearchTable) {
     auto results = [&] {
         QStringList out;
-        db::Query q(dm().connection, "r");
-        q.reopen(
-            "select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where FUNCTION_TYPE=4 order by LEVEL_ID");
-        for (; !q.eof(); q.next())
+        for (const db::Result::Row q :
+             dm().connection.read("select LEVEL_ID, LEVEL_TYPE, TREE_ID from tbl_collect where "
+                                  "FUNCTION_TYPE=4 order by LEVEL_ID"))
             out << q.asString("LEVEL_ID") + ":" + q.asString("LEVEL_TYPE") + ":" + q.asString("TREE_ID");
         return out;
     };

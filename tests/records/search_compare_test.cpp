@@ -37,13 +37,11 @@ void referenceSearch(db::DataModule &dm, const QString &phrase, const records::S
     for (int s = 0; s < 3; ++s) {
         if (!ticked[s])
             continue;
-        db::Query found(dm.connection, "reference");
-        found.setSql(QString::fromUtf8(heads[s]) +
-                     "((a.LEVEL_VALUE like :P escape '\\') or (b.QUESTION_VALUE like :P escape '\\'))");
-        found.setParam("P", pattern);
-        found.open();
         QSet<QPair<qint64, qint64>> recorded;
-        for (found.first(); !found.eof(); found.next()) {
+        for (const db::Result::Row found : dm.connection.read(
+                 QString::fromUtf8(heads[s]) +
+                     "((a.LEVEL_VALUE like ? escape '\\') or (b.QUESTION_VALUE like ? escape '\\'))",
+                 {pattern, pattern})) {
             const qint64 tree = found.asInteger("tree_id");
             qint64 level = found.asInteger("level_id");
             if (s == 2) {
@@ -70,14 +68,7 @@ QStringList dump(testsupport::DataModule &data) {
           "select rowid, TREE_ID, typeof(ICO_TREE_ID), ICO_TREE_ID, typeof(SUBJECT_ID), SUBJECT_ID, "
           "TREE_TITLE, "
           "typeof(LEVEL_TYPE), LEVEL_TYPE, FUNCTION_TYPE from COLLECT_TREE order by rowid"}) {
-        db::Query q(data.dm.connection, "dump");
-        q.reopen(QString::fromLatin1(sql));
-        for (int r = 0; r < q.recordCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                cells << db::Query::toText(q.valueAt(r, c));
-            out << cells.join('|');
-        }
+        out << testsupport::rowsAsText(data.dm.connection, QString::fromLatin1(sql));
         out << "--";
     }
     return out;

@@ -99,7 +99,7 @@ TEST_F(RecordStatements, AHandInOfFortyAnsweredQuestions) {
     std::printf("a hand-in of 40 answered questions: %lld statements\n", n);
     EXPECT_EQ(data->count("select count(*) from study_answer"), 40);
     EXPECT_EQ(data->count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 13);
-    EXPECT_EQ(n, 228); // 40 answers and 13 error-book marks; no table or index made
+    EXPECT_EQ(n, 188); // 40 answers and 13 error-book marks; no table or index made
 }
 
 TEST(UserTables, MadeOnceWhenTheBankOpensAndKeptFromEarlierVersions) {
@@ -133,9 +133,8 @@ TEST(UserTables, MadeOnceWhenTheBankOpensAndKeptFromEarlierVersions) {
     // Opened again: nothing to make.
     db::DataModule dm;
     db::openBank(dm.connection, install.bankFile(), testsupport::kKey);
-    db::Query schema(dm.connection, "schema");
-    const qint64 before = schema.scalar("pragma schema_version");
+    const qint64 before = dm.connection.scalar("pragma schema_version");
     EXPECT_TRUE(dm.prepareUserTables().isEmpty());
-    EXPECT_EQ(schema.scalar("pragma schema_version"), before);
+    EXPECT_EQ(dm.connection.scalar("pragma schema_version"), before);
     EXPECT_EQ(db::userSchemaVersion(dm.connection), db::kUserSchemaVersion);
 }

@@ -96,7 +96,7 @@ protected:
     // Opens the first chapter of the question bank; its page is loaded.
     PracticeWindow *openFirstChapter() {
         click(control("Img_KaoSTK"));
-        QTableWidget *grid = main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"));
+        const testsupport::Grid grid = testsupport::gridOf(main, "CRDBGrid1");
         grid->setCurrentCell(0, 1);
         PracticeWindow *w = openedBy<PracticeWindow>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
         if (!w || !waitFor([w] { return pageHas(questionPage(w), QStringLiteral("point_1")); }))
@@ -181,7 +181,7 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     click(control("Img_KaoSTK"));
     EXPECT_EQ(main->functionType(), QString("9"));
     EXPECT_TRUE(control<QWidget>("rzpnlKaoSProblem")->isVisible());
-    EXPECT_GT(main->findChild<QTableWidget *>(QStringLiteral("CRDBGrid1"))->rowCount(), 0);
+    EXPECT_GT(testsupport::gridOf(main, "CRDBGrid1")->rowCount(), 0);
     // 考试大纲: the outline tree, the feature code unchanged.
     click(control("Img_KaoSTG"));
     EXPECT_EQ(main->functionType(), QString("9"));

@@ -1,6 +1,5 @@
 // Single instance, with two real processes of the application.
 #include "core/database/connection.h"
-#include "core/database/query.h"
 #include "support/testbank.h"
 
 #include <QDir>
@@ -140,8 +139,7 @@ TEST(UserFolder, AnInstallationUsersCannotWriteKeepsTheirRecordsInTheirOwnFolder
         quelvo::db::Connection c(QStringLiteral("check"));
         try {
             quelvo::db::openBank(c, copy, testsupport::kKey);
-            quelvo::db::Query q(c, QStringLiteral("t"));
-            return q.scalar("select count(*) from sqlite_master where name='study_latest'") == 1;
+            return c.scalar("select count(*) from sqlite_master where name='study_latest'") == 1;
         } catch (const std::exception &) {
             return false;
         }

@@ -78,9 +78,7 @@ std::vector<Landing> landings(testsupport::DataModule &data) {
           "q.LEVEL_ID=c.LEVEL_ID where c.FUNCTION_TYPE=2 and c.LEVEL_TYPE=1",
           "select l.USER_ANSWER, q.LEVEL_VALUE from study_latest l left join ICOM_RADIO_LEVEL_TABLE "
           "q on q.LEVEL_ID=l.LEVEL_ID and q.TREE_ID=l.TREE_ID where l.LEVEL_TYPE=1"}) {
-        db::Query q(data.dm.connection, "landings");
-        q.reopen(QString::fromUtf8(sql));
-        for (; !q.eof(); q.next())
+        for (const db::Result::Row q : data.dm.connection.read(QString::fromUtf8(sql)))
             out.push_back({q.value(0).toString(), q.value(1).toString()});
     }
     return out;
@@ -109,10 +107,10 @@ TEST(Executable, ANewerShippedBankKeepsEveryRecordOnItsQuestionForAnOrdinaryUser
     int questions = 0;
     {
         testsupport::DataModule data(work);
-        db::Query q(data.dm.connection, "chapter");
-        q.reopen("select LEVEL_ID, LEVEL_CODE, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010");
         records::StudySession visit(records::AnswerSource::Practice);
-        for (; !q.eof(); q.next(), ++questions) {
+        for (const db::Result::Row q : data.dm.connection.read(
+                 "select LEVEL_ID, LEVEL_CODE, LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010")) {
+            ++questions;
             records::writeNoteMark(data.dm, q.asInteger("LEVEL_ID"), 1, 1010, q.asString("LEVEL_VALUE"));
             records::addTreeNodes(data.dm, records::MarkKind::Note, 1010);
             visit.record(data.dm, {{1, q.asInteger("LEVEL_ID")},

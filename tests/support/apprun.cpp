@@ -40,10 +40,7 @@ quelvo::db::DataModule &AppRun::dm() const {
 }
 
 qint64 AppRun::count(const QString &sql) const {
-    quelvo::db::Query q(dm().connection, QStringLiteral("count"));
-    q.setSql(sql);
-    q.open();
-    return q.field0Integer();
+    return dm().connection.scalar(sql);
 }
 
 void AppRun::exec(const QString &sql) const {

@@ -8,11 +8,45 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 #include <QWebEngineView>
 #include <QWidget>
+#include <optional>
 
 namespace testsupport {
+
+// A table view read as a user sees it, by row and column, with the calls tests make on tables.
+class Grid {
+public:
+    struct Cell {
+        QString value;
+        QModelIndex index;
+        QString text() const { return value; }
+    };
+    explicit Grid(QTableView *view) : view_(view) {}
+    int rowCount() const { return view_->model()->rowCount(); }
+    std::optional<Cell> item(int row, int column) const {
+        const QModelIndex index = view_->model()->index(row, column);
+        return Cell{index.data().toString(), index};
+    }
+    std::optional<Cell> horizontalHeaderItem(int column) const {
+        return Cell{view_->model()->headerData(column, Qt::Horizontal).toString(), QModelIndex()};
+    }
+    QRect visualItemRect(const std::optional<Cell> &cell) const { return view_->visualRect(cell->index); }
+    QWidget *viewport() const { return view_->viewport(); }
+    void setCurrentCell(int row, int column) const {
+        view_->setCurrentIndex(view_->model()->index(row, column));
+    }
+    const Grid *operator->() const { return this; }
+
+private:
+    QTableView *view_;
+};
+// The table view `name` under `parent`.
+inline Grid gridOf(QWidget *parent, const char *name) {
+    return Grid(parent->findChild<QTableView *>(QLatin1String(name)));
+}
 
 inline void click(QWidget *w, QPoint at = QPoint(-1, -1)) {
     const QPoint c = at == QPoint(-1, -1) ? w->rect().center() : at;

@@ -204,10 +204,26 @@ void DataModule::exec(const QString &sql) {
 }
 
 qint64 DataModule::count(const QString &sql) {
-    quelvo::db::Query q(dm.connection, QStringLiteral("count"));
-    q.setSql(sql);
-    q.open();
-    return q.field0Integer();
+    return dm.connection.scalar(sql);
+}
+
+QStringList rowsAsText(quelvo::db::Connection &c, const QString &sql) {
+    const quelvo::db::Result rows = c.read(sql);
+    QStringList out;
+    for (const quelvo::db::Result::Row r : rows) {
+        QStringList cells;
+        for (int i = 0; i < rows.fields().size(); ++i)
+            cells << quelvo::db::toText(r.value(i));
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList DataModule::column(const QString &sql) {
+    QStringList out;
+    for (const quelvo::db::Result::Row r : dm.connection.read(sql))
+        out << quelvo::db::toText(r.value(0));
+    return out;
 }
 
 } // namespace testsupport

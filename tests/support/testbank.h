@@ -3,6 +3,7 @@
 #include "model.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <ostream>
@@ -43,8 +44,9 @@ bool waitFor(const std::function<bool()> &pred, int ms = 15000);
 } // namespace testsupport
 
 namespace quelvo::db {
+class Connection;
 class DataModule;
-}
+} // namespace quelvo::db
 
 namespace testsupport {
 // A data module on `install`'s bank (opened under kKey) for the scope of the object, with the
@@ -56,5 +58,9 @@ struct DataModule {
     quelvo::db::DataModule &dm;
     void exec(const QString &sql);
     qint64 count(const QString &sql);
+    // The first field of every row of `sql`, as text.
+    QStringList column(const QString &sql);
 };
+// Every row of `sql` on `c`, its fields as text joined by "|".
+QStringList rowsAsText(quelvo::db::Connection &c, const QString &sql);
 } // namespace testsupport

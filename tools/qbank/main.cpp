@@ -81,8 +81,7 @@ QByteArray previewPage(const QString &bankPath, const QString &key, qint64 treeI
     quelvo::db::openBank(dm.connection, bankPath, key);
     if (examSerial != 0) {
         // The exam window's page of that serial number, in the answer shell.
-        quelvo::db::Query q(dm.connection, QStringLiteral("PreviewExam"));
-        const qint64 total = q.scalar(quelvo::exam::kQuestionCountSql);
+        const qint64 total = quelvo::exam::questionCount(dm);
         if (examSerial < 1 || examSerial > total)
             throw std::runtime_error(
                 QStringLiteral("试卷中没有第 %1 题（试卷共 %2 题；用 qbank paper 抽取试卷）")

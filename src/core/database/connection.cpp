@@ -2,8 +2,6 @@
 
 #include "core/base/settings.h"
 
-#include "core/database/query.h"
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +12,6 @@ namespace quelvo::db {
 Connection::Connection(QString name) : name_(std::move(name)) {}
 
 Connection::~Connection() {
-    for (Query *q : queries_)
-        q->connection_ = nullptr;
     for (Statement *s : statements_) {
         s->finalize();
         s->c_ = nullptr;
@@ -32,10 +28,6 @@ int Connection::traced(unsigned type, void *self, void *, void *) {
 
 qint64 Connection::lastInsertRowid() const {
     return db_ ? sqlite3_last_insert_rowid(db_) : 0;
-}
-
-void Connection::detach(Query *q) {
-    std::erase(queries_, q);
 }
 
 namespace {
@@ -110,8 +102,6 @@ void Connection::open() {
 }
 
 void Connection::close() {
-    for (Query *q : queries_)
-        q->close();
     for (Statement *s : statements_)
         s->finalize();
     if (db_) {
@@ -283,9 +273,9 @@ void Transaction::commit() {
 }
 
 Statement::Statement(Connection &c, const QString &sql) : c_(&c), sql_(sql) {
-    c_->statements_.push_back(this);
     if (c_->connected())
-        prepared(); // a statement that cannot be prepared says so at once
+        prepared(); // a statement that cannot be prepared says so at once (and is never listed)
+    c_->statements_.push_back(this);
 }
 
 Statement::~Statement() {
@@ -355,6 +345,41 @@ bool Statement::next() {
     return false;
 }
 
+Result Statement::rows(const std::vector<QVariant> &params) {
+    std::vector<std::vector<QVariant>> rows;
+    bool row = query(params);
+    const int columns = sqlite3_column_count(stmt_);
+    QStringList fields;
+    for (int i = 0; i < columns; ++i)
+        fields << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+    for (; row; row = next()) {
+        std::vector<QVariant> values;
+        values.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            values.push_back(Connection::column(stmt_, i));
+        rows.push_back(std::move(values));
+    }
+    return Result(std::move(fields), std::move(rows));
+}
+
+qint64 Statement::scalar(const std::vector<QVariant> &params) {
+    if (!query(params))
+        return 0;
+    const QVariant v = value(0);
+    done();
+    return toInteger(v, QString::fromUtf8(sqlite3_column_name(stmt_, 0)));
+}
+
+Result Connection::read(const QString &sql, const std::vector<QVariant> &params) {
+    Statement s(*this, sql);
+    return s.rows(params);
+}
+
+qint64 Connection::scalar(const QString &sql, const std::vector<QVariant> &params) {
+    Statement s(*this, sql);
+    return s.scalar(params);
+}
+
 void Statement::done() {
     if (stmt_)
         sqlite3_reset(stmt_);
@@ -382,6 +407,22 @@ bool Statement::isInteger(int column) const {
 }
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+ValueList valueList(const std::vector<qint64> &values) {
+    size_t size = 8;
+    while (size < values.size())
+        size *= 2;
+    ValueList list;
+    list.values.reserve(size);
+    for (const qint64 v : values)
+        list.values.emplace_back(v);
+    list.values.resize(size);
+    QStringList marks;
+    for (size_t i = 0; i < size; ++i)
+        marks << QStringLiteral("?");
+    list.placeholders = marks.join(QLatin1Char(','));
+    return list;
 }
 
 void openBank(Connection &c, const QString &path, const QString &key) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/database/dberror.h"
+#include "core/database/result.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,7 +12,6 @@ struct sqlite3_stmt;
 
 namespace quelvo::db {
 
-class Query;
 class Statement;
 
 // One SQLCipher connection. The file is opened keyed and never created: a missing file, a file
@@ -29,7 +29,7 @@ public:
     void setKey(const QString &key) { key_ = key; }
 
     void open();  // connects if not connected
-    void close(); // closes every query on the connection, then disconnects
+    void close(); // finalizes every statement on the connection, then disconnects
     bool connected() const { return db_ != nullptr; }
     void setConnected(bool on) { on ? open() : close(); }
 
@@ -51,26 +51,27 @@ public:
     quint64 generation() const { return generation_; }
     // The rowid of the last row inserted on this connection.
     qint64 lastInsertRowid() const;
+    // One-off reads, prepared for this one run (a statement run once per opening, or one whose text
+    // names tables found at run time): every row, or field 0 of the first (no row or NULL reads
+    // as 0).
+    Result read(const QString &sql, const std::vector<QVariant> &params = {});
+    qint64 scalar(const QString &sql, const std::vector<QVariant> &params = {});
 
-    // Helpers shared with Query.
+    // Helpers shared with the readers of the data layer.
     sqlite3_stmt *prepare(const QString &sql) const;
     static void bind(sqlite3_stmt *stmt, int index, const QVariant &value);
     static QVariant column(sqlite3_stmt *stmt, int index);
     [[noreturn]] void fail(const QString &context) const;
 
 private:
-    friend class Query;
     friend class Statement;
     friend class Transaction;
-    void attach(Query *q) { queries_.push_back(q); }
-    void detach(Query *q);
     static int traced(unsigned type, void *self, void *, void *);
 
     QString name_;
     QString path_;
     QString key_;
     sqlite3 *db_ = nullptr;
-    std::vector<Query *> queries_;
     std::vector<Statement *> statements_;
     int savepoints_ = 0; // Transaction objects nested inside the outermost one
     qint64 statementsRun_ = 0;
@@ -98,6 +99,10 @@ public:
     bool next();
     // Ends a read before its last row (a read left open would hold the file's read lock).
     void done();
+    // Every row the statement gives with `params` bound in order, as values.
+    Result rows(const std::vector<QVariant> &params = {});
+    // Field 0 of the first row as a whole number; no row or NULL reads as 0.
+    qint64 scalar(const std::vector<QVariant> &params = {});
     QVariant value(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
@@ -117,6 +122,15 @@ private:
     QString sql_;
     sqlite3_stmt *stmt_ = nullptr;
 };
+
+// Values for "… in (<placeholders>)": as many "?" as the values rounded up to a power of two (at
+// least 8), the rest bound to NULL, which matches nothing. A statement over such a list is made
+// once per size, not once per number of values.
+struct ValueList {
+    QString placeholders;
+    std::vector<QVariant> values;
+};
+ValueList valueList(const std::vector<qint64> &values);
 
 // One transaction for the scope: begun on construction, rolled back at the end unless committed.
 // Nested inside another (of this type or one begun by hand), it is a savepoint: its commit keeps

@@ -12,51 +12,16 @@
 
 namespace quelvo::db {
 
-const QString DataModule::kSubjectTreeSql =
-    QStringLiteral("select * from (select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1\n"
-                   "union\n"
-                   "select * from ICOM_QUESTION_TREE_TABLE where ico_tree_id in (select tree_id from "
-                   "ICOM_QUESTION_TREE_TABLE where ico_tree_id =-1)) order by ORDERNUMBER");
-
-DataModule::DataModule()
-    : connection(QStringLiteral("connection")),
-      Qry_Tree_KaoSDG(connection, QStringLiteral("Qry_Tree_KaoSDG"),
-                      QStringLiteral("select * from ICOM_OUTLINE_TABLE")),
-      Qry_Detail_Tree_Content(
-          connection, QStringLiteral("Qry_Detail_Tree_Content"),
-          QStringLiteral("select * from ICOM_OUTLINE_VALUE_TABLE where OUTLINE_ID=:OUTLINE_ID")),
-      Qry_Tree_KaoSProblem(connection, QStringLiteral("Qry_Tree_KaoSProblem"), kSubjectTreeSql),
-      Qry_Tree_KsProblem(connection, QStringLiteral("Qry_Tree_KsProblem"),
-                         QStringLiteral("select * from COLLECT_TREE")),
-      Qry_Three_Tree(connection, QStringLiteral("Qry_Three_Tree"),
-                     QStringLiteral("select * from tbl_temp_threetree order by ORDERNUMBER")),
-      Qry_Three_Level(connection, QStringLiteral("Qry_Three_Level")),
-      Qry_Collect(connection, QStringLiteral("Qry_Collect"), QStringLiteral("select * from tbl_collect;")),
-      Qry_Knowledge_Score(connection, QStringLiteral("Qry_Knowledge_Score"),
-                          QStringLiteral("select * from TBL_KNOWLEDGE_SCORE")),
-      Qry_Error_Feedback(connection, QStringLiteral("Qry_Error_Feedback"),
-                         QStringLiteral("select * from TBL_ERROR_FEEDBACK")),
-      Qry_SetDate(connection, QStringLiteral("Qry_SetDate"), QStringLiteral("select * from TBL_SETDATE")),
-      Qry_Problem_Config(connection, QStringLiteral("Qry_Problem_Config"),
-                         QStringLiteral("select * from problem_type_config order by CONFIG_ID")),
-      Qry_Upper_Level(connection, QStringLiteral("Qry_Upper_Level"),
-                      QStringLiteral("select * from problem_type_config order by CONFIG_ID")),
-      Qry_Class(connection, QStringLiteral("Qry_Class"), QStringLiteral("select * from ICOM_Person_Machine")),
-      Qry_Class_Answer(connection, QStringLiteral("Qry_Class_Answer"),
-                       QStringLiteral("select * from ICOM_Person_Machine_Answer")),
-      Qry_Single_Edu(connection, QStringLiteral("Qry_Single_Edu"),
-                     QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE")),
-      Qry_Detail_Content(connection, QStringLiteral("Qry_Detail_Content")),
-      Qry_Radio_Answer(connection, QStringLiteral("Qry_Radio_Answer"),
-                       QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE")),
-      Qry_Two_Level(connection, QStringLiteral("Qry_Two_Level")),
-      Qry_Temp(connection, QStringLiteral("Qry_Temp")),
-      Qry_Temp_Detail(connection, QStringLiteral("Qry_Temp_Detail")),
-      Qry_Problem_Search(connection, QStringLiteral("Qry_Problem_Search")),
-      UniQuery2(connection, QStringLiteral("UniQuery2")), UniQuery3(connection, QStringLiteral("UniQuery3")) {
-    Qry_Detail_Tree_Content.setMaster(&Qry_Tree_KaoSDG, QStringLiteral("OUTLINE_ID"),
-                                      QStringLiteral("OUTLINE_ID"));
+Statement &Store::statement(const QString &sql) {
+    if (!c_)
+        throw DbError(QStringLiteral("a store without a connection"), DbError::Usage);
+    std::unique_ptr<Statement> &s = statements_[sql];
+    if (!s)
+        s = std::make_unique<Statement>(*c_, sql);
+    return *s;
 }
+
+DataModule::DataModule() : connection(QStringLiteral("connection")) {}
 
 DataModule::~DataModule() {
     close();
@@ -71,7 +36,6 @@ void DataModule::open() {
         connection.close(); // a bank without its tables is not used at all
         throw;
     }
-    openTreeQueries();
 }
 
 QStringList DataModule::prepareUserTables() {
@@ -117,20 +81,18 @@ std::vector<std::pair<QString, QStringList>> bankSchema() {
 }
 
 void checkBankTables(Connection &c) {
-    Query q(c, QStringLiteral("Tables"));
-    q.reopen(QStringLiteral("select lower(name) from sqlite_master where type='table'"));
     QSet<QString> present;
-    for (; !q.eof(); q.next())
-        present.insert(q.asString(q.fieldName(0)));
+    for (const Result::Row r :
+         c.read(QStringLiteral("select lower(name) from sqlite_master where type='table'")))
+        present.insert(toText(r.value(0)));
     for (const auto &[table, columns] : bankSchema()) {
         if (!present.contains(table.toLower()))
             throw DbError(QStringLiteral("题库文件缺少数据表 %1：%2").arg(table, c.database()),
                           DbError::NotADatabase);
         // Every column the application reads or writes.
-        q.reopen(QStringLiteral("pragma table_info(%1)").arg(table));
         QSet<QString> have;
-        for (; !q.eof(); q.next())
-            have.insert(q.asString(QStringLiteral("name")).toLower());
+        for (const Result::Row r : c.read(QStringLiteral("pragma table_info(%1)").arg(table)))
+            have.insert(r.asString(QStringLiteral("name")).toLower());
         for (const QString &column : columns)
             if (!have.contains(column.toLower()))
                 throw DbError(
@@ -139,43 +101,8 @@ void checkBankTables(Connection &c) {
     }
 }
 
-void DataModule::openTreeQueries() {
-    Qry_Tree_KaoSDG.open();
-    Qry_Detail_Tree_Content.open();
-    Qry_Tree_KaoSProblem.open();
-}
-
 void DataModule::close() {
     connection.close();
-}
-
-Query *DataModule::byName(const QString &name) {
-    for (Query *q : {&Qry_Tree_KaoSDG,
-                     &Qry_Detail_Tree_Content,
-                     &Qry_Tree_KaoSProblem,
-                     &Qry_Tree_KsProblem,
-                     &Qry_Three_Tree,
-                     &Qry_Three_Level,
-                     &Qry_Collect,
-                     &Qry_Knowledge_Score,
-                     &Qry_Error_Feedback,
-                     &Qry_SetDate,
-                     &Qry_Problem_Config,
-                     &Qry_Upper_Level,
-                     &Qry_Class,
-                     &Qry_Class_Answer,
-                     &Qry_Single_Edu,
-                     &Qry_Detail_Content,
-                     &Qry_Radio_Answer,
-                     &Qry_Two_Level,
-                     &Qry_Temp,
-                     &Qry_Temp_Detail,
-                     &Qry_Problem_Search,
-                     &UniQuery2,
-                     &UniQuery3})
-        if (q->name().compare(name, Qt::CaseInsensitive) == 0)
-            return q;
-    return nullptr;
 }
 
 } // namespace quelvo::db

@@ -1,6 +1,5 @@
 #pragma once
 #include "core/database/connection.h"
-#include "core/database/query.h"
 
 #include <QStringList>
 #include <map>
@@ -11,15 +10,27 @@
 
 namespace quelvo::db {
 
-// A feature's store of records: it owns the feature's statements, prepared once, and lives as
-// long as the data module (see DataModule::store).
+// A feature's store: it owns the feature's statements, each prepared once, and lives as long as
+// the data module (see DataModule::store). Statements are members of the store, or made on first
+// use by `statement` (for texts that differ by the table they read) and kept.
 class Store {
 public:
+    Store() = default;
+    explicit Store(Connection &c) : c_(&c) {}
     virtual ~Store() = default;
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    // The statement of `sql` on the store's connection, prepared on its first run and kept.
+    Statement &statement(const QString &sql);
+
+private:
+    Connection *c_ = nullptr;
+    std::map<QString, std::unique_ptr<Statement>> statements_;
 };
 
-// The data module: the one connection to the question bank and the named queries that every
-// window borrows. Windows never open connections of their own.
+// The data module: the one connection to the question bank and the stores of the features, which
+// hold every statement run on it. Windows never open connections of their own.
 class DataModule {
 public:
     DataModule();
@@ -38,11 +49,6 @@ public:
     // Throws, naming the file and the table, when the bank lacks one of the tables the
     // application uses.
     void checkTables();
-    // The three queries the trees need, in the order the start-up opens them.
-    void openTreeQueries();
-
-    Query *byName(const QString &name);
-
     // The store of type S on this data module, made on first use (S is constructed from the
     // module).
     template <class S> S &store() {
@@ -53,31 +59,6 @@ public:
     }
 
     Connection connection;
-    Query Qry_Tree_KaoSDG;
-    Query Qry_Detail_Tree_Content;
-    Query Qry_Tree_KaoSProblem;
-    Query Qry_Tree_KsProblem;
-    Query Qry_Three_Tree;
-    Query Qry_Three_Level;
-    Query Qry_Collect;
-    Query Qry_Knowledge_Score;
-    Query Qry_Error_Feedback;
-    Query Qry_SetDate;
-    Query Qry_Problem_Config;
-    Query Qry_Upper_Level;
-    Query Qry_Class;
-    Query Qry_Class_Answer;
-    Query Qry_Single_Edu;
-    Query Qry_Detail_Content;
-    Query Qry_Radio_Answer;
-    Query Qry_Two_Level;
-    Query Qry_Temp;
-    Query Qry_Temp_Detail;
-    Query Qry_Problem_Search;
-    Query UniQuery2;
-    Query UniQuery3;
-
-    static const QString kSubjectTreeSql;
 
 private:
     // Last member: the stores and their statements go before the connection.

@@ -1,7 +1,6 @@
 #include "core/database/fingerprint.h"
 
 #include "core/database/connection.h"
-#include "core/database/query.h"
 #include "core/database/questiontype.h"
 #include "core/database/userschema.h"
 
@@ -16,9 +15,7 @@ namespace {
 const qint64 kTables[] = {1, 2, 3, 4, 6, 8};
 
 bool hasColumn(Connection &c, const QString &schema, const QString &table, const QString &column) {
-    Query q(c, QStringLiteral("PrintColumns"));
-    q.reopen(QStringLiteral("pragma %1.table_info(\"%2\")").arg(schema, table));
-    for (; !q.eof(); q.next())
+    for (const Result::Row q : c.read(QStringLiteral("pragma %1.table_info(\"%2\")").arg(schema, table)))
         if (q.asString(QStringLiteral("name")).compare(column, Qt::CaseInsensitive) == 0)
             return true;
     return false;

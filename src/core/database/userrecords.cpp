@@ -2,7 +2,6 @@
 
 #include "core/database/connection.h"
 #include "core/database/fingerprint.h"
-#include "core/database/query.h"
 #include "core/database/questiontype.h"
 #include "core/database/userschema.h"
 
@@ -24,10 +23,8 @@ struct PrintKeyHash {
 };
 
 QStringList tableColumns(Connection &c, const QString &table) {
-    Query q(c, QStringLiteral("RecordColumns"));
-    q.reopen(QStringLiteral("pragma main.table_info(\"%1\")").arg(table));
     QStringList out;
-    for (; !q.eof(); q.next())
+    for (const Result::Row q : c.read(QStringLiteral("pragma main.table_info(\"%1\")").arg(table)))
         out << q.asString(QStringLiteral("name"));
     return out;
 }
@@ -234,8 +231,7 @@ qint64 placeCollectTree(Connection &c) {
 }
 
 qint64 rowCount(Connection &c, const QString &table) {
-    return Query(c, QStringLiteral("RecordCount"))
-        .scalar(QStringLiteral("select count(*) from main.\"%1\"").arg(table));
+    return c.scalar(QStringLiteral("select count(*) from main.\"%1\"").arg(table));
 }
 
 } // namespace
@@ -432,8 +428,7 @@ std::vector<RecordCount> placeRecords(Connection &c, const QuestionChanges &chan
 }
 
 std::vector<RecordCount> checkRecordsOnOpen(Connection &c) {
-    const QString version = QString::number(
-        Query(c, QStringLiteral("ContentVersion")).scalar(QStringLiteral("pragma main.user_version")));
+    const QString version = QString::number(c.scalar(QStringLiteral("pragma main.user_version")));
     if (metaValue(c, QStringLiteral("records_checked")) == version)
         return {};
     Transaction t(c);

@@ -4,7 +4,6 @@
 #include "core/database/connection.h"
 #include "core/database/datamodule.h"
 #include "core/database/fingerprint.h"
-#include "core/database/query.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -119,11 +118,9 @@ QString tableProblem(Connection &c, const QString &schema, const UserTable &t, b
     const QString name = QLatin1String(t.name);
     if (!hasTable(c, schema, name))
         return QString();
-    Query q(c, QStringLiteral("UserColumns"));
-    q.reopen(QStringLiteral("pragma %1.table_info(\"%2\")").arg(schema, name));
     QSet<QString> have;
     std::vector<std::pair<qint64, QString>> key;
-    for (; !q.eof(); q.next()) {
+    for (const Result::Row q : c.read(QStringLiteral("pragma %1.table_info(\"%2\")").arg(schema, name))) {
         const QString column = q.asString(QStringLiteral("name")).toLower();
         have.insert(column);
         if (const qint64 pk = q.asInteger(QStringLiteral("pk")); pk > 0)
@@ -153,26 +150,20 @@ void runStep(Connection &c, const QString &sql) {
     }
     const QString table = sql.mid(add.size()).section(QLatin1Char(' '), 0, 0);
     const QString column = sql.mid(add.size()).section(QLatin1Char(' '), 1);
-    Query q(c, QStringLiteral("StepColumns"));
-    q.reopen(QStringLiteral("pragma main.table_info(\"%1\")").arg(table));
-    for (; !q.eof(); q.next())
+    for (const Result::Row q : c.read(QStringLiteral("pragma main.table_info(\"%1\")").arg(table)))
         if (q.asString(QStringLiteral("name"))
                 .compare(column.section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive) == 0)
             return;
-    q.close();
     c.execute(QStringLiteral("alter table \"%1\" add column %2").arg(table, column));
 }
 
 } // namespace
 
 bool hasTable(Connection &c, const QString &schema, const QString &name) {
-    Query q(c, QStringLiteral("HasTable"));
-    q.setSql(
-        QStringLiteral("select count(*) from %1.sqlite_master where type='table' and lower(name)=lower(:N)")
-            .arg(schema));
-    q.setParam(QStringLiteral("N"), name);
-    q.open();
-    return q.field0Integer() > 0;
+    return c.scalar(QStringLiteral(
+                        "select count(*) from %1.sqlite_master where type='table' and lower(name)=lower(?)")
+                        .arg(schema),
+                    {name}) > 0;
 }
 
 int userSchemaVersion(Connection &c) {
@@ -183,13 +174,11 @@ int userSchemaVersion(Connection &c) {
 std::optional<QString> metaValue(Connection &c, const QString &name) {
     if (!hasTable(c, QStringLiteral("main"), QLatin1String(kMetaTable)))
         return std::nullopt;
-    Query q(c, QStringLiteral("Meta"));
-    q.setSql(QStringLiteral("select VALUE from %1 where NAME=:N").arg(QLatin1String(kMetaTable)));
-    q.setParam(QStringLiteral("N"), name);
-    q.open();
-    if (q.eof())
+    const Result r =
+        c.read(QStringLiteral("select VALUE from %1 where NAME=?").arg(QLatin1String(kMetaTable)), {name});
+    if (r.empty())
         return std::nullopt;
-    return Query::toText(q.value(0));
+    return toText(r.front().value(0));
 }
 
 void setMetaValue(Connection &c, const QString &name, const QString &value) {
@@ -234,15 +223,12 @@ QStringList setAsideMalformedUserTables(Connection &c) {
             aside = QStringLiteral("malformed_%1_%2").arg(name).arg(n);
         Transaction tr(c);
         // The table set aside keeps its rows, not its indexes, whose names the new table takes.
-        Query q(c, QStringLiteral("MalformedIndexes"));
-        q.setSql(QStringLiteral("select name from sqlite_master where type='index' and sql is not null and "
-                                "lower(tbl_name)=lower(:T)"));
-        q.setParam(QStringLiteral("T"), name);
-        q.open();
         QStringList indexes;
-        for (; !q.eof(); q.next())
+        for (const Result::Row q :
+             c.read(QStringLiteral("select name from sqlite_master where type='index' and "
+                                   "sql is not null and lower(tbl_name)=lower(?)"),
+                    {name}))
             indexes << q.asString(QStringLiteral("name"));
-        q.close();
         for (const QString &index : indexes)
             c.execute(QStringLiteral("drop index \"%1\"").arg(index));
         c.execute(QStringLiteral("alter table \"%1\" rename to \"%2\"").arg(name, aside));

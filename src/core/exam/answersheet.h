@@ -42,12 +42,11 @@ struct Recorded {
 // unticked again). The last answer given counts.
 Recorded recordAnswer(db::DataModule &dm, qint64 serial, const QString &result, const QString &letters);
 
-// The state of every question row, in serial order; `forReview` reads with the review's
-// statement, otherwise with the one a move uses.
+// The state of every question row, in paper order.
 struct QuestionState {
     int serial = 0;
     AnswerState state = Unanswered;
 };
-std::vector<QuestionState> questionStates(db::DataModule &dm, bool forReview);
+std::vector<QuestionState> questionStates(db::DataModule &dm);
 
 } // namespace quelvo::exam

@@ -5,18 +5,31 @@
 
 namespace quelvo::exam {
 
-using db::Query;
 using pages::ExamItem;
 using pages::Input;
-
-const QString kQuestionRowsSql =
-    QStringLiteral("select * from ICOM_Person_Machine where level_type <>3 and level_type <>7 ");
-const QString kQuestionCountSql =
-    QStringLiteral("select count(*) from ICOM_Person_Machine where level_type <>3 and level_type <>7 ");
 
 namespace {
 
 const QString kWkBox = pages::questionBox();
+
+// The pages' statements, each prepared once. The question rows of the paper in serial order: page
+// n shows the row at position n - 1.
+class ExamPageStore : public db::Store {
+public:
+    explicit ExamPageStore(db::DataModule &dm)
+        : row(dm.connection,
+              QStringLiteral("select * from ICOM_Person_Machine where level_type <>3 and level_type "
+                             "<>7  limit ?,1")),
+          count(dm.connection,
+                QStringLiteral(
+                    "select count(*) from ICOM_Person_Machine where level_type <>3 and level_type <>7 ")),
+          group(dm.connection, QStringLiteral("select * from ICOM_Person_Machine where LEVEL_ID=? order by "
+                                              "config_id,LEVEL_CODE limit 1")),
+          options(dm.connection,
+                  QStringLiteral("select * from ICOM_Person_Machine_Answer where LEVEL_ID=? order "
+                                 "by QUESTION_CODE")) {}
+    db::Statement row, count, group, options;
+};
 
 // What the page needs of the question row, read before the shared query is reused.
 struct QuestionRow {
@@ -26,24 +39,18 @@ struct QuestionRow {
 
 } // namespace
 
-QString pageStatement(qint64 offset, qint64 count) {
-    return kQuestionRowsSql + QStringLiteral(" limit ") + QString::number(offset) + QStringLiteral(",") +
-           QString::number(count);
+qint64 questionCount(db::DataModule &dm) {
+    return dm.store<ExamPageStore>().count.scalar();
 }
 
-QString examPageBody(db::DataModule &dm, const QString &statement, bool handedIn) {
-    return examPage(dm, statement, handedIn).body;
-}
-
-ExamPage examPage(db::DataModule &dm, const QString &statement, bool handedIn) {
+ExamPage examPage(db::DataModule &dm, qint64 serial, bool handedIn) {
+    ExamPageStore &st = dm.store<ExamPageStore>();
     QuestionRow r;
     {
-        Query &row = dm.Qry_Single_Edu;
-        row.reopen(statement);
-        if (row.eof()) {
-            row.close();
+        const db::Result found = st.row.rows({serial - 1});
+        if (found.empty())
             return {};
-        }
+        const db::Result::Row row = found.front();
         r.kind = row.asInteger(QStringLiteral("Level_Type"));
         r.levelId = row.asString(QStringLiteral("LEVEL_ID"));
         r.code = row.asString(QStringLiteral("LEVEL_CODE"));
@@ -52,7 +59,6 @@ ExamPage examPage(db::DataModule &dm, const QString &statement, bool handedIn) {
         r.userAnswer = row.asString(QStringLiteral("user_answer")).toUpper();
         r.serial = row.asString(QStringLiteral("lsid"));
         r.upper = row.asString(QStringLiteral("UPPER_LEVEL_ID"));
-        row.close();
     }
 
     const bool top = r.kind == 1 || r.kind == 2;
@@ -62,31 +68,26 @@ ExamPage examPage(db::DataModule &dm, const QString &statement, bool handedIn) {
 
     const QString &n = r.serial;
     QString body;
-    QString optionSql;
     if (top) {
         body = kWkBox + QStringLiteral("<span id=problem_") + n + QStringLiteral("><p>第") + r.code +
                QStringLiteral("题&nbsp&nbsp") + r.text + pages::examHiddenElements(n);
-        optionSql = QStringLiteral("select * from ICOM_Person_Machine_Answer where LEVEL_ID=");
     } else {
         // The stem or case text stands on the page of every sub-question of its group.
-        Query group(dm.connection, QStringLiteral("ExamPageGroup"));
-        group.reopen(QStringLiteral("select * from ICOM_Person_Machine where LEVEL_ID=") + r.upper +
-                     QStringLiteral(" order by config_id,LEVEL_CODE"));
-        const QString groupCode = group.eof() ? QString() : group.asString(QStringLiteral("LEVEL_CODE"));
-        const QString groupText = group.eof() ? QString() : group.asString(QStringLiteral("LEVEL_VALUE"));
+        const db::Result group = st.group.rows({r.upper});
+        const QString groupCode =
+            group.empty() ? QString() : group.front().asString(QStringLiteral("LEVEL_CODE"));
+        const QString groupText =
+            group.empty() ? QString() : group.front().asString(QStringLiteral("LEVEL_VALUE"));
         body = kWkBox + QStringLiteral("<p>") + QStringLiteral("</p>") + QStringLiteral("<p>第") + groupCode +
                QStringLiteral("题&nbsp;&nbsp;&nbsp;&nbsp;") + groupText + QStringLiteral("</p>") +
                QStringLiteral("<span id=problem_") + n + QStringLiteral("><p>") + r.code +
                QStringLiteral("、&nbsp&nbsp") + r.text + pages::examHiddenElements(n);
-        optionSql = QStringLiteral("select * from ICOM_Person_Machine_Answer  where LEVEL_ID=");
     }
 
     const Input input = r.kind == 1 || r.kind == 99 ? Input::Radio : Input::Check;
     const ExamItem item = top ? ExamItem::Question : ExamItem::SubQuestion;
-    Query options(dm.connection, QStringLiteral("ExamPageOptions"));
-    options.reopen(optionSql + r.levelId + QStringLiteral(" order by QUESTION_CODE"));
     QString letters, answerBlock;
-    for (options.first(); !options.eof(); options.next()) {
+    for (const db::Result::Row options : st.options.rows({r.levelId})) {
         const QString letter = options.asString(QStringLiteral("QUESTION_CODE"));
         const bool checked = !letter.isEmpty() && r.userAnswer.contains(letter.toUpper());
         body +=
@@ -104,7 +105,7 @@ ExamPage examPage(db::DataModule &dm, const QString &statement, bool handedIn) {
 }
 
 QString examPageBody(db::DataModule &dm, qint64 serial, bool handedIn) {
-    return examPageBody(dm, pageStatement(serial - 1, 1), handedIn);
+    return examPage(dm, serial, handedIn).body;
 }
 
 } // namespace quelvo::exam

@@ -13,19 +13,11 @@ class DataModule;
 
 namespace quelvo::exam {
 
-// The question rows of the paper in serial order, and their number.
-extern const QString kQuestionRowsSql;  // "select * … where level_type <>3 and level_type <>7 "
-extern const QString kQuestionCountSql; // "select count(*) … "
+// The number of question rows of the paper (serial numbers 1 … n).
+qint64 questionCount(db::DataModule &dm);
 
-// The page statement that reads `count` question rows from position `offset` (0-based).
-QString pageStatement(qint64 offset, qint64 count);
-
-// The body of the page of the first row `statement` selects. Questions (kinds 1, 2) and
-// sub-questions (99, 88, shown under their stem or case text) have pages; any other row, and a
-// statement that selects no row, give an empty body. Database errors propagate.
-QString examPageBody(db::DataModule &dm, const QString &statement, bool handedIn);
-// The page of the first row `statement` selects, with what review adds to it: its serial number
-// and the explanation of its question.
+// A question's page, with what review adds to it: its serial number and the explanation of its
+// question.
 struct ExamPage {
     QString body;
     QString serial;
@@ -33,7 +25,10 @@ struct ExamPage {
     // The answer fields placed: the page's answer command is taken for them only.
     pages::CommandTargets targets;
 };
-ExamPage examPage(db::DataModule &dm, const QString &statement, bool handedIn);
+// The page of serial number `serial` (the question row at position serial - 1). Questions (kinds
+// 1, 2) and sub-questions (99, 88, shown under their stem or case text) have pages; any other row,
+// and a serial number without a row, give an empty body. Database errors propagate.
+ExamPage examPage(db::DataModule &dm, qint64 serial, bool handedIn);
 // The body of the page of serial number `serial`.
 QString examPageBody(db::DataModule &dm, qint64 serial, bool handedIn);
 

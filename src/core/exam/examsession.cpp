@@ -24,7 +24,7 @@ std::optional<ExamPage> ExamSession::open() {
     time_.start();
     paper_ = buildPaper(dm_, level_);
     card_ = answerCard(dm_, paper_.parts, paper_.level);
-    total_ = qint64(questionStates(dm_, false).size());
+    total_ = questionCount(dm_);
     answered_ = 0;
     current_ = 1;
     arrived_ = true;
@@ -34,7 +34,7 @@ std::optional<ExamPage> ExamSession::open() {
 std::optional<ExamPage> ExamSession::pageOf(int serial) const {
     // A page that cannot be read leaves the candidate where they are.
     try {
-        return examPage(dm_, pageStatement(serial - 1, 1), handedIn_);
+        return examPage(dm_, serial, handedIn_);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -95,7 +95,7 @@ bool ExamSession::toggleMark() {
 
 std::map<int, CardMark> ExamSession::cardMarks() const {
     std::map<int, CardMark> marks;
-    for (const QuestionState &q : questionStates(dm_, handedIn_)) {
+    for (const QuestionState &q : questionStates(dm_)) {
         CardMark m;
         if (handedIn_)
             m = q.state == Right ? CardMark::Right : q.state == Wrong ? CardMark::Wrong : CardMark::Open;
@@ -112,7 +112,7 @@ std::map<int, CardMark> ExamSession::cardMarks() const {
 
 HandInCheck ExamSession::checkHandIn() const {
     HandInCheck c;
-    for (const QuestionState &q : questionStates(dm_, false))
+    for (const QuestionState &q : questionStates(dm_))
         if (q.state == Unanswered) {
             ++c.open;
             c.firstOpen = c.firstOpen == 0 ? q.serial : std::min(c.firstOpen, q.serial);

@@ -8,8 +8,6 @@
 
 namespace quelvo::exam {
 
-using db::Query;
-
 namespace {
 
 // The history's statements, each prepared once for the life of the data module.
@@ -47,7 +45,7 @@ double hundredths(double v) {
 Attempt attemptOf(db::Statement &a) {
     Attempt x;
     x.id = a.integer(0);
-    x.handedIn = Query::toDateTime(a.value(1), QString());
+    x.handedIn = db::toDateTime(a.value(1), QString());
     x.level = a.integer(2) == 0 ? TitleLevel::FullSenior : TitleLevel::AssociateSenior;
     x.points = a.real(3);
     x.possible = a.real(4);

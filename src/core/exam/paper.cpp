@@ -4,8 +4,6 @@
 
 namespace quelvo::exam {
 
-using db::Query;
-
 namespace {
 
 QString num(qint64 v) {
@@ -15,7 +13,7 @@ QString num(qint64 v) {
 const QString kRandomOrder = QStringLiteral(" order by RANDOM()");
 
 // The draw of a kind: every row of the table, or every group of the kind, in a random order of
-// the database engine; the count is appended to the prefix.
+// the database engine; the count is bound as its one parameter.
 //
 // Groups are drawn only among those that have sub-questions. A group without any would take a
 // group serial number and bring no question, so the part would come out short although the bank
@@ -32,17 +30,17 @@ QString drawPrefix(int kind) {
     };
     switch (kind) {
     case 1:
-        return QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE  order by RANDOM() limit ");
+        return QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE  order by RANDOM() limit ?");
     case 2:
-        return QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit ");
+        return QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE  order by RANDOM() limit ?");
     case 3:
         return groupsWithSubQuestions(
             QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1 and level_type=0 "
-                           "order by RANDOM() limit "));
+                           "order by RANDOM() limit ?"));
     case 7:
         return groupsWithSubQuestions(
             QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID =-1  and level_type=1 "
-                           "order by RANDOM() limit "));
+                           "order by RANDOM() limit ?"));
     default:
         throw db::DbError(QStringLiteral("试卷没有第 %1 类题目").arg(kind), db::DbError::Usage);
     }
@@ -50,71 +48,85 @@ QString drawPrefix(int kind) {
 
 // The number of items the draw of `kind` chooses from, counted up to `enough`: its statement
 // without the order, stopped once `enough` rows are found (a count below it is exact).
-qint64 poolSize(Query &q, int kind, qint64 enough) {
+qint64 poolSize(db::Store &st, int kind, qint64 enough) {
     QString sql = drawPrefix(kind);
     sql.truncate(sql.indexOf(kRandomOrder));
-    return q.scalar(QStringLiteral("select count(*) from (") + sql + QStringLiteral(" limit ") + num(enough) +
-                    QStringLiteral(")"));
+    return st.statement(QStringLiteral("select count(*) from (") + sql + QStringLiteral(" limit ?)"))
+        .scalar({enough});
+}
+
+// The source table of the items of `kind`.
+QString itemTable(int kind) {
+    return kind == 1   ? QStringLiteral("ICOM_RADIO_LEVEL_TABLE")
+           : kind == 2 ? QStringLiteral("ICOM_CHECK_LEVEL_TABLE")
+                       : QStringLiteral("ICOM_ALL_LEVEL_TABLE");
 }
 
 // The option table of a top-level kind; empty for group rows.
-QString optionStatementPrefix(int kind) {
+QString optionTable(int kind) {
     switch (kind) {
     case 1:
-        return QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=");
+        return QStringLiteral("ICOM_RADIO_QUESTION_TABLE");
     case 2:
-        return QStringLiteral("select * from ICOM_CHECK_QUESTION_TABLE where LEVEL_ID=");
+        return QStringLiteral("ICOM_CHECK_QUESTION_TABLE");
     default:
         return QString();
     }
 }
 
-// Appends rows to the two scratch tables. The paper rows go through a query opened on the rows of
-// the kind being written, none yet once the paper table has been emptied, so opening it reads
-// nothing; the options of one question through a query on that question's answer rows.
-class PaperWriter {
+// The generation's statements, prepared once per text.
+class PaperStore : public db::Store {
 public:
-    PaperWriter(db::DataModule &dm, int kind)
-        : rows_(dm.connection, QStringLiteral("PaperRows")),
-          options_(dm.connection, QStringLiteral("PaperOptions")),
-          answers_(dm.connection, QStringLiteral("PaperAnswers")) {
-        rows_.reopen(QStringLiteral("select * from ICOM_Person_Machine where level_type=") + num(kind));
+    explicit PaperStore(db::DataModule &dm)
+        : db::Store(dm.connection),
+          addRow(dm.connection,
+                 QStringLiteral("insert into ICOM_Person_Machine (level_id, subject_id, tree_id, "
+                                "level_value, explain_value, upper_level_id, level_code, level_type, "
+                                "lsid, serino) values (?,?,?,?,?,?,?,?,?,?)")),
+          groups(dm.connection,
+                 QStringLiteral("select level_id, lsid from ICOM_Person_Machine where level_type =? ")),
+          subQuestions(dm.connection,
+                       QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where upper_level_id=? "
+                                      "order by LEVEL_CODE")),
+          clearRows(dm.connection, QStringLiteral("delete from ICOM_Person_Machine")),
+          clearOptions(dm.connection, QStringLiteral("delete from ICOM_Person_Machine_Answer")),
+          sharedStemQuestions(
+              dm.connection,
+              QStringLiteral("select count(*) from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID in "
+                             "(select level_id from ICOM_Person_Machine where level_type =3)")),
+          partFigures(dm.connection, QStringLiteral("select count(*), min(lsid), max(lsid) from "
+                                                    "ICOM_Person_Machine where level_type=?")),
+          rowsOfKind(dm.connection,
+                     QStringLiteral("select count(*) from ICOM_Person_Machine where level_type=?")) {}
+
+    // A new row of ICOM_Person_Machine: the source item's own columns, then the paper's. IF_TRUE is
+    // left to the table's default, 0: unanswered.
+    void add(const db::Result::Row &item, bool copyUpper, qint64 code, int kind, int serial,
+             const QString &serino) {
+        addRow.run({item.value(QStringLiteral("level_id")), item.value(QStringLiteral("subject_id")),
+                    item.value(QStringLiteral("tree_id")), item.value(QStringLiteral("level_value")),
+                    item.value(QStringLiteral("explain_value")),
+                    copyUpper ? item.value(QStringLiteral("upper_level_id")) : QVariant(), code, kind, serial,
+                    serino});
+    }
+    // Copies the options of the question `levelId` from `table` into ICOM_Person_Machine_Answer, in
+    // the order a read of them gives.
+    void copyOptions(const QString &table, const QVariant &levelId) {
+        statement(
+            QStringLiteral("insert into ICOM_Person_Machine_Answer (level_id, question_id, question_value, "
+                           "if_right, question_code) select level_id, question_id, question_value, if_right, "
+                           "question_code from %1 where LEVEL_ID=?")
+                .arg(table))
+            .run({levelId});
     }
 
-    // A new row of ICOM_Person_Machine: the source item's own columns, then the paper's.
-    void addRow(const Query &item, bool copyUpper, const std::vector<std::pair<QString, QVariant>> &fields) {
-        rows_.insert();
-        for (const char *f : {"level_id", "subject_id", "tree_id", "level_value", "explain_value"})
-            rows_.setValue(QLatin1String(f), item.value(QLatin1String(f)));
-        if (copyUpper)
-            rows_.setValue(QStringLiteral("upper_level_id"), item.value(QStringLiteral("upper_level_id")));
-        // IF_TRUE is left to the table's default, 0: unanswered.
-        for (const auto &[name, value] : fields)
-            rows_.setValue(name, value);
-        rows_.post();
-    }
-
-    // Copies the options `optionsSql` selects into ICOM_Person_Machine_Answer, in result order.
-    void copyOptions(const QString &optionsSql, const QString &levelId) {
-        options_.reopen(optionsSql);
-        if (options_.eof())
-            return;
-        answers_.reopen(QStringLiteral("select * from ICOM_Person_Machine_Answer where level_id=") + levelId);
-        for (options_.first(); !options_.eof(); options_.next()) {
-            answers_.insert();
-            for (const char *f : {"level_id", "question_id", "question_value", "if_right", "question_code"})
-                answers_.setValue(QLatin1String(f), options_.value(QLatin1String(f)));
-            answers_.post();
-        }
-        answers_.close();
-        options_.close();
-    }
-
-private:
-    Query rows_;
-    Query options_;
-    Query answers_;
+    db::Statement addRow, groups, subQuestions, clearRows, clearOptions, sharedStemQuestions, partFigures,
+        rowsOfKind;
 };
+
+PaperStore &store(db::DataModule &dm) {
+    return dm.store<PaperStore>();
+}
 
 // Runs `work` in a transaction (a savepoint inside an enclosing one); a failure undoes it and
 // propagates.
@@ -144,13 +156,11 @@ std::vector<PartShape> partShapes(TitleLevel level) {
 }
 
 // What the part list lacks for the paper; empty when it describes it.
-QStringList partListShortfall(Query &q, TitleLevel level) {
+QStringList partListShortfall(const std::vector<PartListRow> &have, TitleLevel level) {
     const std::vector<PartShape> want = partShapes(level);
-    q.reopen(partListSql(level));
-    bool sameParts = q.recordCount() == int(want.size());
-    for (size_t i = 0; sameParts && i < want.size(); ++i, q.next())
-        sameParts = q.asInteger(QStringLiteral("SUBJECT_TYPE_ID")) == want[i].kind &&
-                    q.asInteger(QStringLiteral("Real_Type_id")) == want[i].rowKind;
+    bool sameParts = have.size() == want.size();
+    for (size_t i = 0; sameParts && i < want.size(); ++i)
+        sameParts = have[i].subjectTypeId == want[i].kind && have[i].realTypeId == want[i].rowKind;
     if (!sameParts) {
         QStringList names, kinds, rowKinds;
         for (const PartShape &p : want) {
@@ -158,24 +168,21 @@ QStringList partListShortfall(Query &q, TitleLevel level) {
             kinds << num(p.kind);
             rowKinds << num(p.rowKind);
         }
-        q.close();
         return {
             QStringLiteral("试卷部分（problem_type_config）应依次为%1（SUBJECT_TYPE_ID %2，Real_Type_id %3）")
                 .arg(names.join(QStringLiteral("、")), kinds.join(QStringLiteral("、")),
                      rowKinds.join(QStringLiteral("、")))};
     }
     QStringList missing;
-    q.first();
-    for (const PartShape &p : want) {
-        const qint64 no = q.asInteger(QStringLiteral("PROBLEM_NO"));
+    for (size_t i = 0; i < want.size(); ++i) {
+        const PartShape &p = want[i];
+        const qint64 no = have[i].problemNo;
         if (p.problemNo >= 0 && no != p.problemNo)
             missing << QStringLiteral("试卷部分%1的题数（PROBLEM_NO）为 %2，应为 %3")
                            .arg(QString::fromUtf8(p.name))
                            .arg(no)
                            .arg(p.problemNo);
-        q.next();
     }
-    q.close();
     return missing;
 }
 
@@ -185,7 +192,8 @@ QString titleLevelName(TitleLevel level) {
     return level == TitleLevel::AssociateSenior ? QStringLiteral("副高级职称") : QStringLiteral("正高级职称");
 }
 
-QString partListSql(TitleLevel level) {
+// The statement that selects the paper's part list (problem_type_config, natural row order).
+static QString partListSql(TitleLevel level) {
     return level == TitleLevel::AssociateSenior
                ? QStringLiteral("select * from problem_type_config")
                : QStringLiteral(
@@ -193,10 +201,8 @@ QString partListSql(TitleLevel level) {
 }
 
 std::vector<PartListRow> partList(db::DataModule &dm, TitleLevel level) {
-    db::Query selection(dm.connection, QStringLiteral("ExamParts"));
-    selection.reopen(partListSql(level));
     std::vector<PartListRow> parts;
-    for (selection.first(); !selection.eof(); selection.next()) {
+    for (const db::Result::Row selection : store(dm).statement(partListSql(level)).rows()) {
         PartListRow p;
         p.subjectTypeId = selection.asInteger(QStringLiteral("SUBJECT_TYPE_ID"));
         p.title = selection.asString(QStringLiteral("SUBJECT_TYPE_TITLE"));
@@ -221,10 +227,9 @@ QString paperShortfall(db::DataModule &dm, TitleLevel level) {
                                 {3, 8, "有小题的共用题干题", "组"},
                                 {7, 8, "有小题的案例分析题", "组"}}
             : std::vector<Need>{{2, 21, "多选题", "道"}, {7, 10, "有小题的案例分析题", "组"}};
-    Query q(dm.connection, QStringLiteral("PaperCheck"));
     QStringList missing;
     for (const Need &n : needs) {
-        const qint64 have = poolSize(q, n.kind, n.count);
+        const qint64 have = poolSize(store(dm), n.kind, n.count);
         if (have < n.count)
             missing << QStringLiteral("%1不足 %2 %3（现有 %4 %3）")
                            .arg(QString::fromUtf8(n.what))
@@ -232,81 +237,52 @@ QString paperShortfall(db::DataModule &dm, TitleLevel level) {
                            .arg(QString::fromUtf8(n.unit))
                            .arg(have);
     }
-    missing << partListShortfall(q, level);
+    missing << partListShortfall(partList(dm, level), level);
     if (missing.isEmpty())
         return QString();
     return QStringLiteral("题库中的") + missing.join(QStringLiteral("；")) + QStringLiteral("，无法生成试卷");
 }
 
-void extractProblem(db::DataModule &dm, int kind, const QString &count, int start) {
+void drawItems(db::DataModule &dm, int kind, int count, int start) {
     // The draw orders only the row numbers (read from an index, not the whole rows) by the
     // engine's randomness, from the same pool under the same conditions; the drawn rows are then
     // read in the drawn order.
-    QString draw = drawPrefix(kind) + count;
-    const qsizetype from = draw.indexOf(QStringLiteral(" from "));
-    const QString table = draw.mid(from + 6).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    draw.replace(0, from, QStringLiteral("select rowid"));
-    Query drawn(dm.connection, QStringLiteral("PaperDrawIds"));
-    drawn.reopen(draw);
-    QStringList ids, order;
-    for (int i = 0; i < drawn.recordCount(); ++i) {
-        const QString id = QString::number(Query::toInteger(drawn.valueAt(i, 0), QStringLiteral("rowid")));
-        ids << id;
-        order << QStringLiteral("when %1 then %2").arg(id).arg(i);
-    }
-    drawn.close();
-    if (ids.isEmpty())
-        return;
-    GeneralClassData(dm,
-                     QStringLiteral("select * from %1 where rowid in (%2) order by case rowid %3 end")
-                         .arg(table, ids.join(QLatin1Char(',')), order.join(QLatin1Char(' '))),
-                     kind, start);
+    QString draw = drawPrefix(kind);
+    draw.replace(0, draw.indexOf(QStringLiteral(" from ")), QStringLiteral("select rowid"));
+    std::vector<qint64> rowids;
+    for (const db::Result::Row r : store(dm).statement(draw).rows({count}))
+        rowids.push_back(db::toInteger(r.value(0), QStringLiteral("rowid")));
+    copyItems(dm, kind, rowids, start);
 }
 
-void GeneralClassData(db::DataModule &dm, const QString &statement, int kind, int start) {
-    Query items(dm.connection, QStringLiteral("PaperDraw"));
-    items.reopen(statement);
-    PaperWriter writer(dm, kind);
-    const QString optionsPrefix = optionStatementPrefix(kind);
+void copyItems(db::DataModule &dm, int kind, const std::vector<qint64> &rowids, int start) {
+    PaperStore &st = store(dm);
+    db::Statement &item = st.statement(QStringLiteral("select * from %1 where rowid=?").arg(itemTable(kind)));
+    const QString options = optionTable(kind);
     int serial = start;
-    for (items.first(); !items.eof(); items.next()) {
+    for (const qint64 rowid : rowids) {
+        const db::Result found = item.rows({rowid});
+        if (found.empty())
+            continue;
         ++serial;
         // upper_level_id stays empty: a top-level item.
-        writer.addRow(items, false,
-                      {{QStringLiteral("level_code"), num(serial)},
-                       {QStringLiteral("level_type"), kind},
-                       {QStringLiteral("lsid"), serial},
-                       {QStringLiteral("serino"), num(serial)}});
-        if (!optionsPrefix.isEmpty()) {
-            const QString levelId = items.asString(QStringLiteral("level_id"));
-            writer.copyOptions(optionsPrefix + levelId, levelId);
-        }
+        st.add(found.front(), false, serial, kind, serial, num(serial));
+        if (!options.isEmpty())
+            st.copyOptions(options, found.front().value(QStringLiteral("level_id")));
     }
 }
 
-void GeneralTwoData(db::DataModule &dm, const QString &groupStatement, int kind, int start) {
-    Query groups(dm.connection, QStringLiteral("PaperGroups"));
-    Query subs(dm.connection, QStringLiteral("PaperSubQuestions"));
-    groups.reopen(groupStatement);
-    PaperWriter writer(dm, kind);
+void copySubQuestions(db::DataModule &dm, int groupKind, int kind, int start) {
+    PaperStore &st = store(dm);
     int serial = start;
-    for (groups.first(); !groups.eof(); groups.next()) {
-        const QString groupId = groups.asString(QStringLiteral("level_id"));
-        const QString group = groups.asString(QStringLiteral("lsid"));
-        subs.reopen(QStringLiteral("select * from ICOM_ALL_LEVEL_TABLE where upper_level_id=") + groupId +
-                    QStringLiteral(" order by LEVEL_CODE"));
+    for (const db::Result::Row group : st.groups.rows({groupKind})) {
+        const QString label = group.asString(QStringLiteral("lsid"));
         int i = 0;
-        for (subs.first(); !subs.eof(); subs.next()) {
+        for (const db::Result::Row sub : st.subQuestions.rows({group.value(QStringLiteral("level_id"))})) {
             ++i;
             ++serial;
-            writer.addRow(subs, true,
-                          {{QStringLiteral("serino"), group + QStringLiteral(".") + num(i)},
-                           {QStringLiteral("level_code"), num(i)},
-                           {QStringLiteral("level_type"), kind},
-                           {QStringLiteral("lsid"), serial}});
-            const QString levelId = subs.asString(QStringLiteral("level_id"));
-            writer.copyOptions(
-                QStringLiteral("select * from ICOM_ALL_QUESTION_TABLE where LEVEL_ID=") + levelId, levelId);
+            st.add(sub, true, i, kind, serial, label + QStringLiteral(".") + num(i));
+            st.copyOptions(QStringLiteral("ICOM_ALL_QUESTION_TABLE"), sub.value(QStringLiteral("level_id")));
         }
     }
 }
@@ -319,19 +295,19 @@ Paper buildPaper(db::DataModule &dm, TitleLevel level) {
 
     const bool associate = level == TitleLevel::AssociateSenior;
     db::Connection &c = dm.connection;
-    Query q(c, QStringLiteral("PaperSteps"));
+    PaperStore &st = store(dm);
     // The starting serial numbers presume full draws, which the check above guarantees.
     inTransaction(c, [&] {
-        q.executeSql(QStringLiteral("delete from ICOM_Person_Machine"));
-        q.executeSql(QStringLiteral("delete from ICOM_Person_Machine_Answer"));
+        st.clearRows.run({});
+        st.clearOptions.run({});
         if (associate) {
-            extractProblem(dm, 1, QStringLiteral("20"), 0);
-            extractProblem(dm, 2, QStringLiteral("10"), 20);
-            extractProblem(dm, 3, QStringLiteral("8"), 30);
-            extractProblem(dm, 7, QStringLiteral("8"), 38);
+            drawItems(dm, 1, 20, 0);
+            drawItems(dm, 2, 10, 20);
+            drawItems(dm, 3, 8, 30);
+            drawItems(dm, 7, 8, 38);
         } else {
-            extractProblem(dm, 2, QStringLiteral("21"), 0);
-            extractProblem(dm, 7, QStringLiteral("10"), 21);
+            drawItems(dm, 2, 21, 0);
+            drawItems(dm, 7, 10, 21);
         }
     });
 
@@ -339,16 +315,11 @@ Paper buildPaper(db::DataModule &dm, TitleLevel level) {
     paper.level = level;
     inTransaction(c, [&] {
         if (associate) {
-            GeneralTwoData(dm, QStringLiteral("select * from ICOM_Person_Machine where level_type =3 "), 99,
-                           30);
-            paper.Common_Problem_Count =
-                q.scalar(QStringLiteral("select count(*) from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID in "
-                                        "(select level_id from ICOM_Person_Machine where level_type =3)"));
-            GeneralTwoData(dm, QStringLiteral("select * from ICOM_Person_Machine where level_type =7 "), 88,
-                           int(paper.Common_Problem_Count) + 30);
+            copySubQuestions(dm, 3, 99, 30);
+            paper.Common_Problem_Count = st.sharedStemQuestions.scalar();
+            copySubQuestions(dm, 7, 88, int(paper.Common_Problem_Count) + 30);
         } else {
-            GeneralTwoData(dm, QStringLiteral("select * from ICOM_Person_Machine where level_type =7 "), 88,
-                           21);
+            copySubQuestions(dm, 7, 88, 21);
         }
     });
 
@@ -357,24 +328,19 @@ Paper buildPaper(db::DataModule &dm, TitleLevel level) {
 }
 
 std::vector<PaperPart> paperParts(db::DataModule &dm, TitleLevel level) {
-    Query list(dm.connection, QStringLiteral("PaperParts"));
-    Query q(dm.connection, QStringLiteral("PaperPartFigures"));
+    PaperStore &st = store(dm);
     std::vector<PaperPart> parts;
-    list.reopen(partListSql(level));
-    for (list.first(); !list.eof(); list.next()) {
+    for (const PartListRow &row : partList(dm, level)) {
         PaperPart p;
-        p.title = list.asString(QStringLiteral("SUBJECT_TYPE_TITLE"));
-        p.kind = list.asInteger(QStringLiteral("SUBJECT_TYPE_ID"));
-        p.rowKind = list.asInteger(QStringLiteral("Real_Type_id"));
-        q.reopen(QStringLiteral(
-                     "select count(*), min(lsid), max(lsid) from ICOM_Person_Machine where level_type=") +
-                 num(p.rowKind));
-        p.questions = Query::toInteger(q.value(0), QStringLiteral("count"));
-        p.first = Query::toInteger(q.value(1), QStringLiteral("lsid"));
-        p.last = Query::toInteger(q.value(2), QStringLiteral("lsid"));
+        p.title = row.title;
+        p.kind = row.subjectTypeId;
+        p.rowKind = row.realTypeId;
+        const db::Result figures = st.partFigures.rows({p.rowKind});
+        p.questions = db::toInteger(figures.front().value(0), QStringLiteral("count"));
+        p.first = db::toInteger(figures.front().value(1), QStringLiteral("lsid"));
+        p.last = db::toInteger(figures.front().value(2), QStringLiteral("lsid"));
         if (p.kind == 3 || p.kind == 7)
-            p.groups = q.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where level_type=") +
-                                num(p.kind));
+            p.groups = st.rowsOfKind.scalar({p.kind});
         parts.push_back(p);
     }
     return parts;

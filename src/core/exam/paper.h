@@ -60,18 +60,15 @@ Paper buildPaper(db::DataModule &dm, TitleLevel level);
 // describe the paper).
 QString paperShortfall(db::DataModule &dm, TitleLevel level);
 
-// The statement that selects the paper's part list (problem_type_config, natural row order).
-QString partListSql(TitleLevel level);
-
 // The steps of the generation; they run inside the transactions buildPaper opens.
 // Draws `count` top-level items of `kind` (1, 2, 3 or 7) and numbers them from start + 1.
-void extractProblem(db::DataModule &dm, int kind, const QString &count, int start);
-// Copies the items `statement` selects as rows of `kind` numbered from start + 1, with their
-// options (kinds 1 and 2; group rows get none).
-void GeneralClassData(db::DataModule &dm, const QString &statement, int kind, int start);
-// Copies the sub-questions of the group rows `groupStatement` selects (in paper order) as rows of
-// `kind` (99 or 88) numbered from start + 1, with their options; labels are "g.i".
-void GeneralTwoData(db::DataModule &dm, const QString &groupStatement, int kind, int start);
+void drawItems(db::DataModule &dm, int kind, int count, int start);
+// Copies the items of `kind` stored under `rowids` (in their source table, in this order) as rows
+// of `kind` numbered from start + 1, with their options (kinds 1 and 2; group rows get none).
+void copyItems(db::DataModule &dm, int kind, const std::vector<qint64> &rowids, int start);
+// Copies the sub-questions of the paper's group rows of `groupKind` (3 or 7, in paper order) as
+// rows of `kind` (99 or 88) numbered from start + 1, with their options; labels are "g.i".
+void copySubQuestions(db::DataModule &dm, int groupKind, int kind, int start);
 
 // One part of the drawn paper, for authors checking a bank.
 struct PaperPart {

@@ -4,26 +4,37 @@
 
 namespace quelvo::exam {
 
+namespace {
+class PartCountStore : public db::Store {
+public:
+    explicit PartCountStore(db::DataModule &dm)
+        : counts(dm.connection,
+                 QStringLiteral("select LEVEL_TYPE, count(*), sum(IF_TRUE = 0) from "
+                                "ICOM_Person_Machine where LEVEL_TYPE in (1, 2, 99, 88) group by "
+                                "LEVEL_TYPE")) {}
+    db::Statement counts;
+};
+} // namespace
+
 PartCounts readPartCounts(db::DataModule &dm) {
-    db::Query q(dm.connection, QStringLiteral("ExamPartCounts"));
-    auto unanswered = [&](int kind) {
-        return q.scalar(
-            QStringLiteral("select count(*) from ICOM_Person_Machine where IF_TRUE = 0 and LEVEL_TYPE = ") +
-            QString::number(kind));
-    };
-    auto all = [&](int kind) {
-        return q.scalar(QStringLiteral("select count(*) from ICOM_Person_Machine where LEVEL_TYPE = ") +
-                        QString::number(kind));
-    };
     PartCounts c;
-    c.u1 = unanswered(1);
-    c.n1 = all(1);
-    c.u2 = unanswered(2);
-    c.n2 = all(2);
-    c.u99 = unanswered(99);
-    c.n99 = all(99);
-    c.u88 = unanswered(88);
-    c.n88 = all(88);
+    for (const db::Result::Row r : dm.store<PartCountStore>().counts.rows()) {
+        const qint64 all = db::toInteger(r.value(1), QString()), open = db::toInteger(r.value(2), QString());
+        switch (db::toInteger(r.value(0), QString())) {
+        case 1:
+            c.n1 = all, c.u1 = open;
+            break;
+        case 2:
+            c.n2 = all, c.u2 = open;
+            break;
+        case 99:
+            c.n99 = all, c.u99 = open;
+            break;
+        case 88:
+            c.n88 = all, c.u88 = open;
+            break;
+        }
+    }
     return c;
 }
 

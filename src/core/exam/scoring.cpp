@@ -8,8 +8,6 @@
 
 namespace quelvo::exam {
 
-using db::Query;
-
 qint64 pointsHundredths(qint64 subjectTypeId, qint64 questions, TitleLevel level, qint64 previous) {
     qint64 partPoints;
     switch (subjectTypeId) {
@@ -57,6 +55,20 @@ qint64 accuracyPercent(qint64 right, qint64 questions) {
     return whole;
 }
 
+namespace {
+class ScoreStore : public db::Store {
+public:
+    explicit ScoreStore(db::DataModule &dm)
+        : clear(dm.connection, QStringLiteral("delete from TBL_KNOWLEDGE_SCORE")),
+          rows(dm.connection, QStringLiteral("select * from ICOM_Person_Machine  where level_type=?")),
+          add(dm.connection,
+              QStringLiteral("insert into TBL_KNOWLEDGE_SCORE (SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, "
+                             "PROBLEM_TOTAL, RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY) values "
+                             "(?,?,?,?,?,?,?)")) {}
+    db::Statement clear, rows, add;
+};
+} // namespace
+
 // The study records' type of an exam kind: the table its questions come from (single choice,
 // multiple choice, or the case table for both kinds of groups).
 static qint64 studyType(qint64 kind) {
@@ -64,9 +76,7 @@ static qint64 studyType(qint64 kind) {
 }
 
 void addToErrorBook(db::DataModule &dm, qint64 levelId, qint64 partKind, qint64 treeId) {
-    Query q(dm.connection, QStringLiteral("ExamErrorBook"));
-    if (q.scalar(QStringLiteral("select count(*) from tbl_collect where level_id=") +
-                 QString::number(levelId) + QStringLiteral(" and FUNCTION_TYPE=3")) == 0)
+    if (records::markCount(dm, records::MarkKind::WrongInExam, levelId) == 0)
         records::addMark(dm, records::MarkKind::WrongInExam, levelId, partKind, treeId);
     // Also for a question already in the book: a path that has gone missing is completed.
     records::addTreeNodes(dm, records::MarkKind::WrongInExam, treeId);
@@ -74,18 +84,15 @@ void addToErrorBook(db::DataModule &dm, qint64 levelId, qint64 partKind, qint64 
 
 std::vector<ScoreRow> scorePaper(db::DataModule &dm, const std::vector<PartListRow> &parts, TitleLevel level,
                                  qint64 secondsUsed) {
+    ScoreStore &st = dm.store<ScoreStore>();
     db::Transaction t(dm.connection);
-    Query table(dm.connection, QStringLiteral("ExamScore"));
-    Query rows(dm.connection, QStringLiteral("ExamScoreRows"));
-    table.executeSql(QStringLiteral("delete from TBL_KNOWLEDGE_SCORE"));
+    st.clear.run({});
     std::vector<ScoreRow> written;
     qint64 points = 0;
     std::vector<records::GradedAnswer> answered;
     for (const PartListRow &p : parts) {
-        rows.reopen(QStringLiteral("select * from ICOM_Person_Machine  where level_type=") +
-                    QString::number(p.realTypeId));
         qint64 total = 0, right = 0;
-        for (rows.first(); !rows.eof(); rows.next()) {
+        for (const db::Result::Row rows : st.rows.rows({p.realTypeId})) {
             ++total;
             const QString result = rows.asString(QStringLiteral("if_true"));
             if (result == QStringLiteral("1"))
@@ -114,17 +121,10 @@ std::vector<ScoreRow> scorePaper(db::DataModule &dm, const std::vector<PartListR
         s.score = double(right * points) / 100.0;
         s.accuracy = accuracyPercent(right, total);
         s.nominal = double(nominalHundredths(p.subjectTypeId, total, level, points)) / 100.0;
-        table.insertRow(QStringLiteral("select * from TBL_KNOWLEDGE_SCORE"),
-                        {{QStringLiteral("SUBJECT_TYPE_ID"), s.subjectTypeId},
-                         {QStringLiteral("SUBJECT_TYPE_TITLE"), s.title},
-                         {QStringLiteral("PROBLEM_TOTAL"), s.problemTotal},
-                         {QStringLiteral("RIGHT_TOTAL"), s.rightTotal},
-                         {QStringLiteral("SCORE_TOTAL"), s.scoreTotal},
-                         {QStringLiteral("SCORE"), s.score},
-                         {QStringLiteral("ACCURACY"), s.accuracy}});
+        st.add.run(
+            {s.subjectTypeId, s.title, s.problemTotal, s.rightTotal, s.scoreTotal, s.score, s.accuracy});
         written.push_back(s);
     }
-    rows.close();
     records::StudySession(records::AnswerSource::Exam).recordAll(dm, answered);
     recordAttempt(dm, level, written, QDateTime::currentDateTime(), secondsUsed);
     t.commit();

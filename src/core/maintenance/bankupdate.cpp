@@ -4,7 +4,6 @@
 #include "core/database/connection.h"
 #include "core/database/datamodule.h"
 #include "core/database/fingerprint.h"
-#include "core/database/query.h"
 #include "core/database/questiontype.h"
 #include "core/database/userrecords.h"
 #include "core/database/userschema.h"
@@ -20,39 +19,34 @@
 
 namespace quelvo::maintenance {
 
-using db::Query;
-
 namespace {
 
-QStringList column(Query &q, const QString &sql) {
-    q.reopen(sql);
+// The first field of every row of `sql`, as text.
+QStringList column(db::Connection &c, const QString &sql) {
     QStringList out;
-    for (int i = 0; i < q.recordCount(); ++i)
-        out << Query::toText(q.valueAt(i, 0));
-    q.close();
+    for (const db::Result::Row r : c.read(sql))
+        out << db::toText(r.value(0));
     return out;
 }
 
 // Replaces the new bank's user tables by the user's: every table of the old copy that is not a
 // content table, with its indexes, rows copied as they are.
-void carryUserTables(db::Connection &c, Query &q) {
+void carryUserTables(db::Connection &c) {
     const QString list = QStringLiteral(
         "select name from %1.sqlite_master where type='table' and name not like 'sqlite_%' order by rowid");
-    for (const QString &name : column(q, list.arg(QStringLiteral("main"))))
+    for (const QString &name : column(c, list.arg(QStringLiteral("main"))))
         if (!db::isContentTable(name))
             c.execute(QStringLiteral("drop table main.\"%1\"").arg(name));
-    for (const QString &name : column(q, list.arg(QStringLiteral("old")))) {
+    for (const QString &name : column(c, list.arg(QStringLiteral("old")))) {
         if (db::isContentTable(name))
             continue;
-        q.setSql(
-            QStringLiteral("select sql from old.sqlite_master where tbl_name=:T and sql is not null order by "
-                           "case type when 'table' then 0 else 1 end"));
-        q.setParam(QStringLiteral("T"), name);
-        q.open();
         QStringList ddl;
-        for (; !q.eof(); q.next())
-            ddl << q.asString(QStringLiteral("sql"));
-        q.close();
+        for (const db::Result::Row r :
+             c.read(QStringLiteral(
+                        "select sql from old.sqlite_master where tbl_name=? and sql is not null order by "
+                        "case type when 'table' then 0 else 1 end"),
+                    {name}))
+            ddl << r.asString(QStringLiteral("sql"));
         for (const QString &sql : ddl)
             c.execute(sql); // the table first, then its indexes
         c.execute(QStringLiteral("insert into main.\"%1\" select * from old.\"%1\"").arg(name));
@@ -119,7 +113,7 @@ void rememberShipped(const QString &shipped, const QString &userCopy) {
 qint64 contentVersion(const QString &bank, const QString &key) {
     db::Connection c(QStringLiteral("ContentVersion"));
     db::openBank(c, bank, key);
-    return Query(c, QStringLiteral("Version")).scalar(QStringLiteral("pragma user_version"));
+    return c.scalar(QStringLiteral("pragma user_version"));
 }
 
 BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const QString &key) {
@@ -140,10 +134,8 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                                      "pragma cache_size=-65536; pragma temp_store=memory"));
             c.execute(QStringLiteral("attach database ? as old key ?"),
                       {userCopy, key.isEmpty() ? Settings::databaseKey() : key});
-            Query q(c, QStringLiteral("BankUpdateRead"));
-            const qint64 version = q.scalar(QStringLiteral("pragma main.user_version"));
-            if (version <= q.scalar(QStringLiteral("pragma old.user_version"))) {
-                q.close();
+            const qint64 version = c.scalar(QStringLiteral("pragma main.user_version"));
+            if (version <= c.scalar(QStringLiteral("pragma old.user_version"))) {
                 c.close();
                 QFile::remove(part);
                 return result;
@@ -153,16 +145,15 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
             // opening checked against the old bank's questions need a look only where a question
             // changed; others are checked against every question.
             db::QuestionChanges changes;
-            q.reopen(QStringLiteral("select count(*) from old.sqlite_master where name='user_meta'"));
-            const bool hasMeta = q.field0Integer() > 0;
-            q.close();
+            const bool hasMeta =
+                c.scalar(QStringLiteral("select count(*) from old.sqlite_master where name='user_meta'")) > 0;
             bool checked = false;
             if (hasMeta) {
                 const QString oldVersion =
-                    QString::number(q.scalar(QStringLiteral("pragma old.user_version")));
-                q.reopen(QStringLiteral("select VALUE from old.user_meta where NAME='records_checked'"));
-                checked = !q.eof() && Query::toText(q.value(0)) == oldVersion;
-                q.close();
+                    QString::number(c.scalar(QStringLiteral("pragma old.user_version")));
+                const db::Result r =
+                    c.read(QStringLiteral("select VALUE from old.user_meta where NAME='records_checked'"));
+                checked = !r.empty() && db::toText(r.front().value(0)) == oldVersion;
             }
             if (checked && db::hasFingerprintTable(c, QStringLiteral("old")) && db::hasFingerprintTable(c))
                 changes = db::changedQuestions(c);
@@ -170,20 +161,20 @@ BankUpdate updateUserBank(const QString &shipped, const QString &userCopy, const
                 changes.places =
                     db::updateMap(db::readFingerprints(c, QStringLiteral("old")), db::readFingerprints(c));
             db::Transaction t(c);
-            carryUserTables(c, q);
+            carryUserTables(c);
             db::setAsideMalformedUserTables(c);
             db::migrateUserSchema(c);
             std::vector<db::RecordCount> placed = db::placeRecords(c, changes);
             db::setMetaValue(c, QStringLiteral("records_checked"), QString::number(version));
             // Every carried table, with the rows each now holds and those set aside now.
-            for (const QString &name : column(q, QStringLiteral("select name from main.sqlite_master where "
+            for (const QString &name : column(c, QStringLiteral("select name from main.sqlite_master where "
                                                                 "type='table' and name not like 'sqlite_%' "
                                                                 "order by rowid"))) {
                 if (db::isContentTable(name))
                     continue;
                 CarriedTable counted;
                 counted.table = name;
-                counted.carried = q.scalar(QStringLiteral("select count(*) from main.\"%1\"").arg(name));
+                counted.carried = c.scalar(QStringLiteral("select count(*) from main.\"%1\"").arg(name));
                 for (const db::RecordCount &r : placed)
                     if (r.table.compare(name, Qt::CaseInsensitive) == 0) {
                         counted.orphaned = r.setAside;

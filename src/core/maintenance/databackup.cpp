@@ -107,9 +107,8 @@ QString unusableReason(const QString &file) {
         return QStringLiteral("所选文件的数据表与本软件不符（%1）。").arg(e.message());
     }
     try {
-        db::Query q(check, QStringLiteral("QuickCheck"));
-        q.reopen(QStringLiteral("pragma quick_check"));
-        if (q.recordCount() != 1 || q.value(0).toString() != QStringLiteral("ok"))
+        const db::Result r = check.read(QStringLiteral("pragma quick_check"));
+        if (r.size() != 1 || r.front().value(0).toString() != QStringLiteral("ok"))
             return QStringLiteral("所选文件已损坏。");
     } catch (const db::DbError &) {
         return QStringLiteral("所选文件已损坏。");
@@ -230,7 +229,6 @@ RestoreResult finishRestore(db::DataModule &dm, const PreparedRestore &prepared)
     auto reopen = [&] {
         live.open();
         dm.prepareUserTables();
-        dm.openTreeQueries();
     };
     // The replaced bank stays beside the new one, under the date and time of the restore.
     const QFileInfo b(bank);

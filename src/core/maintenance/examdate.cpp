@@ -9,44 +9,52 @@ namespace {
 // Every write of the date goes through saveExamDate, which keeps it.
 class ExamDayStore : public db::Store {
 public:
-    explicit ExamDayStore(db::DataModule &dm) : dm_(dm) {}
+    explicit ExamDayStore(db::DataModule &dm)
+        : dm_(dm), read_(dm.connection, QStringLiteral("select KAOSDATE from TBL_SETDATE limit 1")),
+          count(dm.connection, QStringLiteral("select count(*) from TBL_SETDATE")),
+          update(dm.connection,
+                 QStringLiteral("update TBL_SETDATE set KAOSDATE=?, id=? where rowid=(select rowid "
+                                "from TBL_SETDATE limit 1)")),
+          insert(dm.connection, QStringLiteral("insert into TBL_SETDATE (KAOSDATE, id) values (?,?)")),
+          clear(dm.connection, QStringLiteral("delete from TBL_SETDATE")) {}
     std::optional<QDate> day() {
         if (generation_ != dm_.connection.generation() || !dm_.connection.connected()) {
-            day_ = read();
+            const std::optional<QDateTime> d = stored();
+            day_ = d && d->isValid() ? std::optional<QDate>(d->date()) : std::nullopt;
             generation_ = dm_.connection.generation();
         }
         return day_;
     }
     void forget() { generation_ = 0; }
+    // The stored date: none without a row or with NULL; an invalid time for a date that does not read.
+    std::optional<QDateTime> stored() {
+        const db::Result r = read_.rows();
+        if (r.empty() || r.front().isNull(QStringLiteral("KAOSDATE")))
+            return std::nullopt;
+        return r.front().asDateTime(QStringLiteral("KAOSDATE"));
+    }
+    // The stored text as it reads ("" without a row).
+    QString storedText() {
+        const db::Result r = read_.rows();
+        return r.empty() ? QString() : r.front().asString(QStringLiteral("KAOSDATE"));
+    }
 
 private:
-    std::optional<QDate> read() {
-        db::Query q(dm_.connection, QStringLiteral("ExamDay"),
-                    QStringLiteral("select KAOSDATE from TBL_SETDATE"));
-        q.open();
-        q.first();
-        if (q.eof() || q.isNull(QStringLiteral("KAOSDATE")))
-            return std::nullopt;
-        const QDateTime d = q.asDateTime(QStringLiteral("KAOSDATE"));
-        if (!d.isValid())
-            return std::nullopt;
-        return d.date();
-    }
     db::DataModule &dm_;
+    db::Statement read_;
+
+public:
+    db::Statement count, update, insert, clear;
+
+private:
     quint64 generation_ = 0;
     std::optional<QDate> day_;
 };
 } // namespace
 
 QDateTime storedExamDate(db::DataModule &dm, const QDateTime &now) {
-    db::Query &q = dm.Qry_SetDate;
-    q.close();
-    q.open();
-    q.first();
-    if (q.eof() || q.isNull(QStringLiteral("KAOSDATE")))
-        return now;
-    const QDateTime d = q.asDateTime(QStringLiteral("KAOSDATE"));
-    return d.isValid() ? d : now;
+    const std::optional<QDateTime> d = dm.store<ExamDayStore>().stored();
+    return d && d->isValid() ? *d : now;
 }
 
 std::optional<QDate> examDay(db::DataModule &dm) {
@@ -54,38 +62,28 @@ std::optional<QDate> examDay(db::DataModule &dm) {
 }
 
 QDate examDateToShow(db::DataModule &dm) {
-    db::Query &q = dm.Qry_SetDate;
-    q.close();
-    q.open();
-    q.first();
-    const bool stored = !q.eof() && !q.asString(QStringLiteral("KAOSDATE")).isEmpty();
-    const QDate d = stored ? q.asDateTime(QStringLiteral("KAOSDATE")).date() : QDate::currentDate();
-    q.close();
-    return d;
+    ExamDayStore &st = dm.store<ExamDayStore>();
+    if (st.storedText().isEmpty())
+        return QDate::currentDate();
+    const std::optional<QDateTime> d = st.stored();
+    return d ? d->date() : QDate();
 }
 
 QDateTime saveExamDate(db::DataModule &dm, const QDate &date) {
-    db::Query &q = dm.Qry_SetDate;
-    q.close();
-    q.open();
-    if (dm.Qry_Temp.scalar(QStringLiteral("select count(*) from TBL_SETDATE")) >= 1) {
-        q.first();
-        q.edit();
-    } else {
-        q.insert();
-    }
+    ExamDayStore &st = dm.store<ExamDayStore>();
     const QDateTime exam(date, QTime(0, 0));
-    q.setValue(QStringLiteral("KAOSDATE"), exam);
-    q.setValue(QStringLiteral("id"), 1);
-    q.post();
-    dm.store<ExamDayStore>().forget();
+    if (st.count.scalar() >= 1)
+        st.update.run({exam, 1});
+    else
+        st.insert.run({exam, 1});
+    st.forget();
     return exam;
 }
 
 void clearExamDate(db::DataModule &dm) {
-    dm.Qry_SetDate.close();
-    dm.Qry_Temp.executeSql(QStringLiteral("delete from TBL_SETDATE"));
-    dm.store<ExamDayStore>().forget();
+    ExamDayStore &st = dm.store<ExamDayStore>();
+    st.clear.run({});
+    st.forget();
 }
 
 } // namespace quelvo

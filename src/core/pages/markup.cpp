@@ -138,37 +138,24 @@ QString jsString(const QString &text) {
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
-QString examExplanationScript(const QString &serial, const QString &explain) {
+QString examExplanationHtml(const QString &explain) {
     if (explanationHidden(explain) || explain.trimmed().isEmpty())
         return QString();
-    const QString html =
-        QStringLiteral("<p class=\"reviewExplain\">答案解析：") + explain + QStringLiteral("</p>");
-    return QStringLiteral("(function(){var e=document.getElementById(") +
-           jsString(QStringLiteral("answer_result_") + serial) +
-           QStringLiteral(");if(e&&!e.querySelector('.reviewExplain'))e.insertAdjacentHTML('beforeend',") +
-           jsString(html) + QStringLiteral(");})();");
+    return QStringLiteral("<p class=\"reviewExplain\">答案解析：") + explain + QStringLiteral("</p>");
 }
 
-QString restoreChoicesScript(const std::vector<KeptChoice> &choices) {
-    QString data;
-    for (const KeptChoice &c : choices) {
-        if (!data.isEmpty())
-            data += QLatin1Char(',');
-        data += QLatin1Char('[') + jsString(optionsName(c.id)) + QLatin1Char(',') + jsString(c.letters) +
-                QLatin1Char(',') + jsString(resultId(c.id)) + QLatin1Char(',') +
-                (c.right ? QStringLiteral("'right'") : QStringLiteral("'error'")) + QLatin1Char(',') +
-                jsString(QStringLiteral("problem_") + c.id) + QLatin1Char(']');
-    }
-    // One pass over the page's inputs (a lookup by name per question would walk the page each
-    // time), then the result elements by id.
-    return QStringLiteral("(function(a){var m=Object.create(null),i,j;for(i=0;i<a.length;i++)"
-                          "m[a[i][0]]=a[i][1].split('');var g=document.getElementsByTagName('input');"
-                          "for(j=0;j<g.length;j++){var k=m[g[j].name],t=g[j].type;"
-                          "if(k&&(t==='radio'||t==='checkbox'))g[j].checked=k.indexOf(g[j].value)>=0;}"
-                          "for(i=0;i<a.length;i++){var r=document.getElementById(a[i][2]);"
-                          "if(r)r.setAttribute('value',a[i][3]);var l=document.getElementById(a[i][4]);"
-                          "if(l&&l.tagName==='SELECT')l.value=a[i][1];}})([") +
-           data + QStringLiteral("]);");
+QString answerResultId(const QString &serial) {
+    return QStringLiteral("answer_result_") + serial;
+}
+
+QVariantList restoreChoicesArgument(const std::vector<KeptChoice> &choices) {
+    QVariantList list;
+    for (const KeptChoice &c : choices)
+        list << QVariant(QVariantList{QVariant(optionsName(c.id)), QVariant(c.letters),
+                                      QVariant(resultId(c.id)),
+                                      QVariant(c.right ? QStringLiteral("right") : QStringLiteral("error")),
+                                      QVariant(QStringLiteral("problem_") + c.id)});
+    return list;
 }
 
 } // namespace quelvo::pages

@@ -3,6 +3,7 @@
 // question heads, option inputs, answer blocks and the four buttons under a question. Values are
 // inserted as stored: the bank's texts are markup by design.
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 namespace quelvo::pages {
@@ -83,9 +84,11 @@ QString examHiddenElements(const QString &serial);
 // without it once the paper has been handed in.
 QString examAnswerBlock(const QString &serial, const QString &letters, const QString &explain, bool handedIn);
 
-// The script that adds the explanation under the shown answer block of exam question `serial`
-// (after the hand-in, in review); empty when the explanation is not shown ("略", "null").
-QString examExplanationScript(const QString &serial, const QString &explain);
+// The explanation added under the shown answer block of an exam question after the hand-in, in
+// review (the page function showExplanation puts it into the block `answerResultId(serial)`);
+// empty when the explanation is not shown ("略", "null").
+QString examExplanationHtml(const QString &explain);
+QString answerResultId(const QString &serial);
 
 // The B-type choice list for `count` letters: "<option value="A">A " … (at most 15 letters).
 QString bTypeOptions(qint64 count);
@@ -99,11 +102,12 @@ struct KeptChoice {
     QString letters; // the option letters chosen
     bool right = false;
 };
-// The script that ticks the kept letters of each question's options (or sets its choice list,
-// for a B-type item) and sets its hidden result as the grading scripts would have, so the page
-// looks as when it was left. It
-// sends no command: the card is restored by the window itself.
-QString restoreChoicesScript(const std::vector<KeptChoice> &choices);
+// The argument of the page function restoreChoices, which ticks the kept letters of each
+// question's options (or sets its choice list, for a B-type item) and sets its hidden result as
+// the grading scripts would have, so the page looks as when it was left. It sends no command: the
+// card is restored by the window itself. One [input name, letters, result id, result, question
+// element id] list per question.
+QVariantList restoreChoicesArgument(const std::vector<KeptChoice> &choices);
 
 // Captions of the collect and notes buttons for a given mark count.
 inline QString collectCaption(qint64 favourites) {

@@ -1,12 +1,24 @@
 #include "core/pages/pagedata.h"
 
-#include "core/database/query.h"
+#include "core/database/datamodule.h"
 
 namespace quelvo::pages {
 
-using db::Query;
+namespace {
+// The statements of question pages, prepared once per text.
+class PageStore : public db::Store {
+public:
+    explicit PageStore(db::DataModule &dm) : db::Store(dm.connection) {}
+};
+} // namespace
 
-std::vector<QuestionRow> QuestionRow::readAll(const Query &q) {
+Selection Selection::unionAll(const Selection &other) const {
+    Selection s{sql + QStringLiteral(" union all ") + other.sql, params};
+    s.params.insert(s.params.end(), other.params.begin(), other.params.end());
+    return s;
+}
+
+std::vector<QuestionRow> QuestionRow::readAll(const db::Result &q) {
     const int levelId = q.columnIndex(QStringLiteral("LEVEL_ID"));
     const int code = q.columnIndex(QStringLiteral("LEVEL_CODE"));
     const int value = q.columnIndex(QStringLiteral("LEVEL_VALUE"));
@@ -18,9 +30,9 @@ std::vector<QuestionRow> QuestionRow::readAll(const Query &q) {
     const int answerCount = q.columnIndex(QStringLiteral("Answer_Count"));
     const int treeId = q.columnIndex(QStringLiteral("TREE_ID"));
     std::vector<QuestionRow> rows;
-    rows.reserve(size_t(q.recordCount()));
-    for (int r = 0; r < q.recordCount(); ++r) {
-        auto text = [&](int column) { return column < 0 ? QString() : Query::toText(q.valueAt(r, column)); };
+    rows.reserve(size_t(q.size()));
+    for (const db::Result::Row r : q) {
+        auto text = [&](int column) { return column < 0 ? QString() : db::toText(r.value(column)); };
         QuestionRow row;
         row.levelId = text(levelId);
         row.code = text(code);
@@ -32,7 +44,7 @@ std::vector<QuestionRow> QuestionRow::readAll(const Query &q) {
         row.config = text(config);
         row.treeId = text(treeId);
         if (answerCount >= 0)
-            row.answerCount = Query::toInteger(q.valueAt(r, answerCount), QStringLiteral("Answer_Count"));
+            row.answerCount = db::toInteger(r.value(answerCount), QStringLiteral("Answer_Count"));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -43,61 +55,69 @@ QString RowSet::rowsSql() const {
            QStringLiteral(" order by ") + order;
 }
 
-QString RowSet::select(const QString &column) const {
-    return QStringLiteral("select ") + column + QStringLiteral(" from ") + from + QStringLiteral(" where ") +
-           where;
+Selection RowSet::select(const QString &column) const {
+    return {QStringLiteral("select ") + column + QStringLiteral(" from ") + from + QStringLiteral(" where ") +
+                where,
+            params};
 }
 
-QString RowSet::subIds(const QString &levelTable) const {
-    return QStringLiteral("select LEVEL_ID from ") + levelTable +
-           QStringLiteral(" where UPPER_LEVEL_ID in (") + ids() + QStringLiteral(")");
+Selection RowSet::subIds(const QString &levelTable) const {
+    const Selection stems = ids();
+    return {QStringLiteral("select LEVEL_ID from ") + levelTable +
+                QStringLiteral(" where UPPER_LEVEL_ID in (") + stems.sql + QStringLiteral(")"),
+            stems.params};
 }
 
-PageData::PageData(db::Connection &connection, QString captionType)
-    : connection_(connection), captionType_(std::move(captionType)) {}
+PageData::PageData(db::DataModule &dm, QString captionType)
+    : store_(dm.store<PageStore>()), captionType_(std::move(captionType)) {}
 
 std::vector<QuestionRow> PageData::rows(const RowSet &set) {
-    Query q(connection_, QStringLiteral("page rows"));
-    q.reopen(set.rowsSql());
-    return QuestionRow::readAll(q);
+    return QuestionRow::readAll(store_.statement(set.rowsSql()).rows(set.params));
 }
 
-void PageData::loadOptions(const QString &optionTable, const QString &idsSql) {
-    Query q(connection_, QStringLiteral("page options"));
+void PageData::loadOptions(const QString &optionTable, const Selection &ids) {
     // The index on (LEVEL_ID, QUESTION_CODE) gives each question's options in letter order.
-    q.reopen(QStringLiteral("select LEVEL_ID, QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from ") +
-             optionTable + QStringLiteral(" where LEVEL_ID in (") + idsSql +
-             QStringLiteral(") order by LEVEL_ID, QUESTION_CODE"));
+    const db::Result q =
+        store_
+            .statement(QStringLiteral(
+                           "select LEVEL_ID, QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from ") +
+                       optionTable + QStringLiteral(" where LEVEL_ID in (") + ids.sql +
+                       QStringLiteral(") order by LEVEL_ID, QUESTION_CODE"))
+            .rows(ids.params);
     // The rows come grouped by question: one lookup per question, not per option.
     QVariant lastId;
     std::vector<OptionData> *list = nullptr;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        const QVariant id = q.valueAt(r, 0);
+    for (const db::Result::Row r : q) {
+        const QVariant id = r.value(0);
         if (!list || id != lastId) {
-            list = &options_[Query::toText(id)];
+            list = &options_[db::toText(id)];
             lastId = id;
         }
         OptionData o;
-        o.optionId = Query::toText(q.valueAt(r, 1));
-        o.letter = Query::toText(q.valueAt(r, 2));
-        o.text = Query::toText(q.valueAt(r, 3));
-        o.right = Query::toInteger(q.valueAt(r, 4), QStringLiteral("IF_RIGHT")) == 1;
+        o.optionId = db::toText(r.value(1));
+        o.letter = db::toText(r.value(2));
+        o.text = db::toText(r.value(3));
+        o.right = db::toInteger(r.value(4), QStringLiteral("IF_RIGHT")) == 1;
         list->push_back(std::move(o));
     }
 }
 
-void PageData::loadChildren(const QString &levelTable, const QString &stemIdsSql) {
-    Query q(connection_, QStringLiteral("page sub-questions"));
-    q.reopen(QStringLiteral("select * from ") + levelTable + QStringLiteral(" where UPPER_LEVEL_ID in (") +
-             stemIdsSql + QStringLiteral(") order by UPPER_LEVEL_ID, config_id, LEVEL_CODE"));
+void PageData::loadChildren(const QString &levelTable, const Selection &stemIds) {
+    const db::Result q = store_
+                             .statement(QStringLiteral("select * from ") + levelTable +
+                                        QStringLiteral(" where UPPER_LEVEL_ID in (") + stemIds.sql +
+                                        QStringLiteral(") order by UPPER_LEVEL_ID, config_id, LEVEL_CODE"))
+                             .rows(stemIds.params);
     for (QuestionRow &row : QuestionRow::readAll(q))
         children_[row.upper].push_back(std::move(row));
 }
 
-void PageData::loadById(const QString &levelTable, const QString &idsSql) {
-    Query q(connection_, QStringLiteral("page stems"));
-    q.reopen(QStringLiteral("select * from ") + levelTable + QStringLiteral(" where LEVEL_ID in (") + idsSql +
-             QStringLiteral(")"));
+void PageData::loadById(const QString &levelTable, const Selection &ids) {
+    const db::Result q =
+        store_
+            .statement(QStringLiteral("select * from ") + levelTable +
+                       QStringLiteral(" where LEVEL_ID in (") + ids.sql + QStringLiteral(")"))
+            .rows(ids.params);
     for (QuestionRow &row : QuestionRow::readAll(q))
         if (!byId_.contains(row.levelId))
             byId_.insert(row.levelId, std::move(row));
@@ -122,13 +142,16 @@ const QuestionRow *PageData::byId(const QString &id) const {
 
 void PageData::loadMarks() {
     marksLoaded_ = true;
-    Query q(connection_, QStringLiteral("page marks"));
-    q.reopen(QStringLiteral("select LEVEL_ID, FUNCTION_TYPE, count(*) from tbl_collect where LEVEL_TYPE=") +
-             captionType_ + QStringLiteral(" and FUNCTION_TYPE in (1,2) group by LEVEL_ID, FUNCTION_TYPE"));
-    for (int r = 0; r < q.recordCount(); ++r) {
-        auto &counts = marks_[Query::toText(q.valueAt(r, 0))];
-        const qint64 n = Query::toInteger(q.valueAt(r, 2), QStringLiteral("count"));
-        if (Query::toInteger(q.valueAt(r, 1), QStringLiteral("FUNCTION_TYPE")) == 1)
+    const db::Result q =
+        store_
+            .statement(QStringLiteral("select LEVEL_ID, FUNCTION_TYPE, count(*) from tbl_collect "
+                                      "where LEVEL_TYPE=? and FUNCTION_TYPE in (1,2) group by "
+                                      "LEVEL_ID, FUNCTION_TYPE"))
+            .rows({captionType_});
+    for (const db::Result::Row r : q) {
+        auto &counts = marks_[db::toText(r.value(0))];
+        const qint64 n = db::toInteger(r.value(2), QStringLiteral("count"));
+        if (db::toInteger(r.value(1), QStringLiteral("FUNCTION_TYPE")) == 1)
             counts.first = n;
         else
             counts.second = n;
@@ -150,17 +173,20 @@ qint64 PageData::notes(const QString &id) {
 std::optional<QString> PageData::typeTitle(const QString &configId) {
     if (!titlesLoaded_) {
         titlesLoaded_ = true;
-        Query q(connection_, QStringLiteral("page headings"));
-        q.reopen(QStringLiteral("select b.CONFIG_ID, c.SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b, "
-                                "ICOM_SUBJECT_TYPE_TABLE c where b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "
-                                "order by b.rowid, c.rowid"));
-        for (int r = 0; r < q.recordCount(); ++r) {
-            const QVariant config = q.valueAt(r, 0);
+        const db::Result q =
+            store_
+                .statement(QStringLiteral(
+                    "select b.CONFIG_ID, c.SUBJECT_TYPE_TITLE from ICOM_SUBJECT_TYPE_CONFIG b, "
+                    "ICOM_SUBJECT_TYPE_TABLE c where b.SUBJECT_TYPE_ID = c.SUBJECT_TYPE_ID "
+                    "order by b.rowid, c.rowid"))
+                .rows();
+        for (const db::Result::Row r : q) {
+            const QVariant config = r.value(0);
             if (config.isNull())
                 continue;
-            const qint64 key = Query::toInteger(config, QStringLiteral("CONFIG_ID"));
+            const qint64 key = db::toInteger(config, QStringLiteral("CONFIG_ID"));
             if (!titles_.contains(key))
-                titles_.insert(key, Query::toText(q.valueAt(r, 1)));
+                titles_.insert(key, db::toText(r.value(1)));
         }
     }
     bool ok = false;

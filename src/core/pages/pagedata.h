@@ -5,12 +5,14 @@
 // A page states its rows once (a RowSet); the other statements select by that same set.
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
 namespace quelvo::db {
-class Connection;
-class Query;
+class DataModule;
+class Result;
+class Store;
 } // namespace quelvo::db
 
 namespace quelvo::pages {
@@ -28,8 +30,8 @@ struct QuestionRow {
     QString treeId;         // TREE_ID
     qint64 answerCount = 0; // Answer_Count (B-type stems)
 
-    // Every row of an open query; a field the query lacks reads as empty.
-    static std::vector<QuestionRow> readAll(const db::Query &q);
+    // Every row of a result; a field the result lacks reads as empty.
+    static std::vector<QuestionRow> readAll(const db::Result &rows);
 };
 
 // One option of a choice question, in letter order.
@@ -40,35 +42,46 @@ struct OptionData {
     bool right = false;
 };
 
-// The rows a page shows: "select * from <from> where <where> order by <order>". `id` names the
-// LEVEL_ID column (qualified when `from` is a join).
+// A statement selecting one column, with the values bound to its parameters ("?", in order):
+// used inside another statement as "… in (<sql>)".
+struct Selection {
+    QString sql;
+    std::vector<QVariant> params;
+    // Both selections' rows.
+    Selection unionAll(const Selection &other) const;
+};
+
+// The rows a page shows: "select * from <from> where <where> order by <order>", the condition's
+// parameters bound to `params`. `id` names the LEVEL_ID column (qualified when `from` is a join).
 struct RowSet {
     QString from;
     QString where;
     QString order;
     QString id = QStringLiteral("LEVEL_ID");
+    std::vector<QVariant> params;
 
     QString rowsSql() const;
     // "select <column> from <from> where <where>": the ids (or stem ids) of the same rows.
-    QString select(const QString &column) const;
-    QString ids() const { return select(id); }
+    Selection select(const QString &column) const;
+    Selection ids() const { return select(id); }
     // The ids of the rows of `levelTable` whose stem is one of these rows.
-    QString subIds(const QString &levelTable) const;
+    Selection subIds(const QString &levelTable) const;
 };
 
 class PageData {
 public:
-    // `captionType` is the LEVEL_TYPE under which favourites and notes caption the buttons.
-    PageData(db::Connection &connection, QString captionType);
+    // `captionType` is the LEVEL_TYPE under which favourites and notes caption the buttons. The
+    // statements are those of the pages' store of `dm`, each text prepared once.
+    PageData(db::DataModule &dm, QString captionType);
 
     std::vector<QuestionRow> rows(const RowSet &set);
-    // The options of the questions whose ids `idsSql` selects, from `optionTable`.
-    void loadOptions(const QString &optionTable, const QString &idsSql);
-    // The rows of `levelTable` whose UPPER_LEVEL_ID `stemIdsSql` selects, each stem's in page
+    // The options of the questions whose ids `ids` selects, from `optionTable`.
+    void loadOptions(const QString &optionTable, const Selection &ids);
+    // The rows of `levelTable` whose UPPER_LEVEL_ID `stemIds` selects, each stem's in page
     // order (config_id, LEVEL_CODE).
-    void loadChildren(const QString &levelTable, const QString &stemIdsSql);
-    // The rows of `levelTable` whose LEVEL_ID `idsSql` selects (the first row of an id counts).
-    void loadById(const QString &levelTable, const QString &idsSql);
+    void loadChildren(const QString &levelTable, const Selection &stemIds);
+    // The rows of `levelTable` whose LEVEL_ID `ids` selects (the first row of an id counts).
+    void loadById(const QString &levelTable, const Selection &ids);
 
     const std::vector<OptionData> &options(const QString &id) const;
     const std::vector<QuestionRow> &children(const QString &stemId) const;
@@ -84,7 +97,7 @@ public:
 private:
     void loadMarks();
 
-    db::Connection &connection_;
+    db::Store &store_;
     QString captionType_;
     QHash<QString, std::vector<OptionData>> options_;
     QHash<QString, std::vector<QuestionRow>> children_;

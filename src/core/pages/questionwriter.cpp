@@ -22,7 +22,7 @@ QString questionHead(const QString &spanOpen, const QString &id, const QString &
 }
 
 QuestionWriter::QuestionWriter(db::DataModule &dm, QString captionType, CommandTargets *targets)
-    : data(dm.connection, std::move(captionType)), targets_(targets) {}
+    : data(dm, std::move(captionType)), targets_(targets) {}
 
 void QuestionWriter::headingIfDue(const QString &configId, bool large) {
     if (shown_ && configId == lastConfig_)

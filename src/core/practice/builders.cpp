@@ -8,11 +8,21 @@
 
 namespace quelvo::practice {
 
-using db::Query;
 using db::QuestionType;
 using pages::Input;
 
 namespace {
+
+// The builders' statements that are not page reads, prepared once per text.
+class BuilderStore : public db::Store {
+public:
+    explicit BuilderStore(db::DataModule &dm)
+        : db::Store(dm.connection),
+          chapter(dm.connection,
+                  QStringLiteral("select TREE_TITLE, level_type from ICOM_QUESTION_TREE_TABLE where "
+                                 "tree_id=? limit 1")) {}
+    db::Statement chapter;
+};
 
 const QString kOrder = QStringLiteral("config_id,LEVEL_CODE");
 
@@ -29,9 +39,10 @@ const QString kExerciseSpan = QStringLiteral("><span  style=\"font-size:18px\" i
 pages::RowSet chapterRows(const QString &table, const QString &treeId, bool stemsOnly,
                           const QString &order = kOrder) {
     return {table,
-            (stemsOnly ? QStringLiteral("UPPER_LEVEL_ID = -1 and TREE_ID=") : QStringLiteral("TREE_ID=")) +
-                treeId,
-            order};
+            stemsOnly ? QStringLiteral("UPPER_LEVEL_ID = -1 and TREE_ID=?") : QStringLiteral("TREE_ID=?"),
+            order,
+            QStringLiteral("LEVEL_ID"),
+            {treeId}};
 }
 
 } // namespace
@@ -123,7 +134,7 @@ QString Exercise(db::DataModule &dm, const QString &levelType, const QString &tr
     w.data.loadChildren(table, set.ids());
     // The options of the chapter's items and of the sub-questions of its stems.
     w.data.loadOptions(db::optionTable(db::code(QuestionType::Exercise)),
-                       set.ids() + QStringLiteral(" union all ") + set.subIds(table));
+                       set.ids().unionAll(set.subIds(table)));
     for (const auto &row : rows) {
         w.headingIfDue(row.config, true);
         const auto kind = db::questionType(row.levelType.toLongLong());
@@ -173,29 +184,27 @@ QString Exercise(db::DataModule &dm, const QString &levelType, const QString &tr
 }
 
 std::map<int, QString> unboxedItems(db::DataModule &dm, const PracticeContext &ctx) {
-    const QString tree = ctx.treeIdText();
     QString sql;
     switch (ctx.levelType) {
     case 6:
-        sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where TREE_ID=%2");
+        sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where TREE_ID=?");
         break;
     case 8:
         sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where UPPER_LEVEL_ID in (select LEVEL_ID "
-                             "from %1 where UPPER_LEVEL_ID=-1 and TREE_ID=%2)");
+                             "from %1 where UPPER_LEVEL_ID=-1 and TREE_ID=?)");
         break;
     case 4:
         sql = QStringLiteral("select LEVEL_CODE, LEVEL_ID from %1 where UPPER_LEVEL_ID in (select LEVEL_ID "
-                             "from %1 where UPPER_LEVEL_ID=-1 and TREE_ID=%2 and level_type in (6, 8))");
+                             "from %1 where UPPER_LEVEL_ID=-1 and TREE_ID=? and level_type in (6, 8))");
         break;
     default:
         return {};
     }
-    Query q(dm.connection, QStringLiteral("UnboxedItems"));
-    q.reopen(sql.arg(db::levelTable(ctx.levelType), tree));
     std::map<int, QString> out;
-    for (int i = 0; i < q.recordCount(); ++i)
-        out.emplace(int(Query::toInteger(q.valueAt(i, 0), QString())),
-                    QStringLiteral("problem_") + Query::toText(q.valueAt(i, 1)));
+    for (const db::Result::Row r :
+         dm.store<BuilderStore>().statement(sql.arg(db::levelTable(ctx.levelType))).rows({ctx.treeId}))
+        out.emplace(int(db::toInteger(r.value(0), QString())),
+                    QStringLiteral("problem_") + db::toText(r.value(1)));
     return out;
 }
 
@@ -232,16 +241,15 @@ QString practicePageBody(db::DataModule &dm, const PracticeContext &ctx, pages::
 }
 
 PracticeContext contextForChapter(db::DataModule &dm, qint64 treeId) {
-    Query &q = dm.Qry_Temp;
-    q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") +
-             QString::number(treeId));
-    if (q.eof())
+    BuilderStore &st = dm.store<BuilderStore>();
+    const db::Result found = st.chapter.rows({treeId});
+    if (found.empty())
         throw db::DbError(QStringLiteral("题库中没有编号为 %1 的章节").arg(treeId));
     PracticeContext ctx;
     ctx.treeId = treeId;
-    ctx.treeTitle = q.asString(QStringLiteral("TREE_TITLE"));
-    ctx.levelType = q.asInteger(QStringLiteral("level_type"));
-    ctx.problemCount = db::chapterQuestionCount(dm.Qry_Temp_Detail, ctx.levelType, ctx.treeIdText());
+    ctx.treeTitle = found.front().asString(QStringLiteral("TREE_TITLE"));
+    ctx.levelType = found.front().asInteger(QStringLiteral("level_type"));
+    ctx.problemCount = db::chapterQuestionCount(st, ctx.levelType, ctx.treeId);
     return ctx;
 }
 

@@ -95,9 +95,6 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
         const bool bType = type == db::code(QuestionType::BType);
         if (table.isEmpty() || (optionTable.isEmpty() && !bType))
             continue;
-        QStringList idTexts;
-        for (qint64 id : ids)
-            idTexts << QString::number(id);
         Table t{type,
                 bType,
                 type == db::code(QuestionType::CaseAnalysis) || type == db::code(QuestionType::Exercise) ||
@@ -105,15 +102,16 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
                 std::make_unique<pages::QuestionWriter>(dm, QString::number(type), &page.targets),
                 {},
                 {}};
-        // The ids are numbers: the options are read by the list itself.
-        const QString idList = idTexts.join(QLatin1Char(','));
-        const pages::RowSet set{table, QStringLiteral("LEVEL_ID in (%1)").arg(idList),
-                                QStringLiteral("LEVEL_ID")};
+        // The ids are bound as one list; the options are read by the list itself.
+        const db::ValueList list = db::valueList(ids);
+        const pages::Selection listed{list.placeholders, list.values};
+        const pages::RowSet set{table, QStringLiteral("LEVEL_ID in (") + listed.sql + QStringLiteral(")"),
+                                QStringLiteral("LEVEL_ID"), QStringLiteral("LEVEL_ID"), listed.params};
         t.rows = t.w->data.rows(set);
         if (t.hasStems)
             t.w->data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
         if (!bType)
-            t.w->data.loadOptions(optionTable, idList);
+            t.w->data.loadOptions(optionTable, listed);
         for (const auto &r : t.rows) {
             t.rowOf.insert(r.levelId, &r);
         }

@@ -19,9 +19,10 @@ const QString kExerciseTable = QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE");
 // with its mark.
 pages::RowSet markedRows(const QString &table, MarkKind kind, const QString &treeId) {
     return {table + QStringLiteral(" a, tbl_collect b"),
-            QStringLiteral("b.FUNCTION_TYPE=") + kindText(kind) +
-                QStringLiteral(" and a.LEVEL_ID=b.LEVEL_ID and a.TREE_ID=") + treeId,
-            QStringLiteral("config_id,LEVEL_CODE"), QStringLiteral("a.LEVEL_ID")};
+            QStringLiteral("b.FUNCTION_TYPE=? and a.LEVEL_ID=b.LEVEL_ID and a.TREE_ID=?"),
+            QStringLiteral("config_id,LEVEL_CODE"),
+            QStringLiteral("a.LEVEL_ID"),
+            {int(kind), treeId}};
 }
 
 QString caseBox(const QString &stem) {
@@ -108,7 +109,7 @@ QString Exercise_Common(db::DataModule &dm, const QString &levelType, const QStr
     w.data.loadById(kExerciseTable, set.select(QStringLiteral("a.UPPER_LEVEL_ID")));
     // The options of the marked items and of the sub-questions of marked stems.
     w.data.loadOptions(db::optionTable(db::code(db::QuestionType::Exercise)),
-                       set.ids() + QStringLiteral(" union all ") + set.subIds(kExerciseTable));
+                       set.ids().unionAll(set.subIds(kExerciseTable)));
     QString lastStem; // the stem last shown above marked subjective or B-type items
     for (const auto &row : rows) {
         const QString &itemKind = row.levelType;

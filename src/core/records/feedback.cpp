@@ -9,20 +9,44 @@
 
 namespace quelvo::records {
 
-using db::Query;
-
 namespace {
-QString where(qint64 id, qint64 type) {
-    return QStringLiteral(" where LEVEL_ID=") + QString::number(id) + QStringLiteral(" and LEVEL_TYPE=") +
-           QString::number(type);
-}
+class FeedbackStore : public db::Store {
+public:
+    explicit FeedbackStore(db::DataModule &dm)
+        : count(dm.connection,
+                QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=?")),
+          read(dm.connection,
+               QStringLiteral("select * from TBL_ERROR_FEEDBACK where LEVEL_ID=? and LEVEL_TYPE=? "
+                              "limit 1")),
+          insert(dm.connection,
+                 QStringLiteral("insert into TBL_ERROR_FEEDBACK (%1, FEEDBACK_CONTENT, LEVEL_ID, "
+                                "LEVEL_TYPE) values (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                     .arg(columns(QStringLiteral(", ")))),
+          update(dm.connection,
+                 QStringLiteral("update TBL_ERROR_FEEDBACK set %1=?, FEEDBACK_CONTENT=?, LEVEL_ID=?, "
+                                "LEVEL_TYPE=? where rowid=(select rowid from TBL_ERROR_FEEDBACK "
+                                "where LEVEL_ID=? and LEVEL_TYPE=? limit 1)")
+                     .arg(columns(QStringLiteral("=?, ")))) {}
+    db::Statement count, read, insert, update;
+
+private:
+    static QString columns(const QString &separator) {
+        QStringList names;
+        for (const char *c : kComplaintColumns)
+            names << QLatin1String(c);
+        return names.join(separator);
+    }
+};
 } // namespace
 
 std::optional<FeedbackReport> loadReport(db::DataModule &dm, qint64 id, qint64 type) {
-    Query q(dm.connection, QStringLiteral("Feedback"));
-    if (q.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK") + where(id, type)) != 1)
+    FeedbackStore &st = dm.store<FeedbackStore>();
+    if (st.count.scalar({id, type}) != 1)
         return std::nullopt;
-    q.reopen(QStringLiteral("select * from TBL_ERROR_FEEDBACK") + where(id, type));
+    const db::Result rows = st.read.rows({id, type});
+    if (rows.empty())
+        return std::nullopt;
+    const db::Result::Row q = rows.front();
     FeedbackReport r;
     for (size_t i = 0; i < kComplaintColumns.size(); ++i)
         r.complaints[i] = q.asString(QLatin1String(kComplaintColumns[i])) == QStringLiteral("1");
@@ -31,25 +55,18 @@ std::optional<FeedbackReport> loadReport(db::DataModule &dm, qint64 id, qint64 t
 }
 
 void saveReportLocally(db::DataModule &dm, qint64 id, qint64 type, const FeedbackReport &report) {
+    FeedbackStore &st = dm.store<FeedbackStore>();
     db::Transaction t(dm.connection);
-    Query count(dm.connection, QStringLiteral("FeedbackCount"));
-    Query &q = dm.Qry_Error_Feedback;
-    const bool existing =
-        count.scalar(QStringLiteral("select count(*) from TBL_ERROR_FEEDBACK") + where(id, type)) == 1;
-    if (existing) {
-        q.reopen(QStringLiteral("select * from TBL_ERROR_FEEDBACK") + where(id, type));
-        q.edit();
+    std::vector<QVariant> values;
+    for (bool c : report.complaints)
+        values.emplace_back(c ? 1 : 0);
+    values.insert(values.end(), {report.remark, id, type});
+    if (st.count.scalar({id, type}) == 1) {
+        values.insert(values.end(), {id, type});
+        st.update.run(values);
     } else {
-        q.reopen(QStringLiteral("select * from TBL_ERROR_FEEDBACK") + where(id, type));
-        q.insert();
+        st.insert.run(values);
     }
-    for (size_t i = 0; i < kComplaintColumns.size(); ++i)
-        q.setValue(QLatin1String(kComplaintColumns[i]), report.complaints[i] ? 1 : 0);
-    q.setValue(QStringLiteral("FEEDBACK_CONTENT"), report.remark);
-    q.setValue(QStringLiteral("LEVEL_ID"), id);
-    q.setValue(QStringLiteral("LEVEL_TYPE"), type);
-    q.post();
-    q.close();
     t.commit();
 }
 

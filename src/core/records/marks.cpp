@@ -8,111 +8,138 @@
 
 namespace quelvo::records {
 
-using db::Query;
-
 namespace {
-QString num(qint64 v) {
-    return QString::number(v);
-}
-// The walks run from page commands, which can interleave with other work during a nested wait;
-// each call therefore reads through queries of its own, never the shared ones.
-struct WalkQuery : Query {
-    explicit WalkQuery(db::DataModule &dm) : Query(dm.connection, QStringLiteral("MarkWalk")) {}
+
+// The marks' statements, each prepared once. The walks run from page commands, which can
+// interleave with other work during a nested wait; a statement's rows are read whole and it is
+// reset after every run, so no run leaves state for another.
+class MarkStore : public db::Store {
+public:
+    explicit MarkStore(db::DataModule &dm)
+        : db::Store(dm.connection),
+          add(dm.connection,
+              QStringLiteral("insert into tbl_collect (level_id, LEVEL_TYPE, tree_id, FUNCTION_TYPE, "
+                             "notes) values (?,?,?,?,?)")),
+          remove(dm.connection,
+                 QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=? and LEVEL_ID=?")),
+          count(dm.connection,
+                QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=? and LEVEL_ID=?")),
+          removeNodesOfKind(dm.connection,
+                            QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=?")),
+          removeMarksOfKind(dm.connection, QStringLiteral("delete from  tbl_collect where  FUNCTION_TYPE=?")),
+          noteCount(dm.connection,
+                    QStringLiteral("select count(*) from tbl_collect where level_id=? and FUNCTION_TYPE=2")),
+          noteText(
+              dm.connection,
+              QStringLiteral("select notes from tbl_collect where level_id=? and FUNCTION_TYPE=2 limit 1")),
+          noteUpdate(
+              dm.connection,
+              QStringLiteral("update tbl_collect set level_id=?, LEVEL_TYPE=?, tree_id=?, notes=?, "
+                             "FUNCTION_TYPE=? where rowid=(select rowid from tbl_collect where level_id=? "
+                             "and FUNCTION_TYPE=2 limit 1)")),
+          nodeCount(dm.connection,
+                    QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=? and tree_id=?")),
+          chapter(dm.connection, QStringLiteral("select ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE from "
+                                                "ICOM_QUESTION_TREE_TABLE where tree_id=? limit 1")),
+          addNode(dm.connection,
+                  QStringLiteral("insert into COLLECT_TREE (TREE_ID, ICO_TREE_ID, SUBJECT_ID, "
+                                 "TREE_TITLE, LEVEL_TYPE, FUNCTION_TYPE) values (?,?,?,?,?,?)")),
+          nodesOfKind(dm.connection,
+                      QStringLiteral("select TREE_ID from COLLECT_TREE where FUNCTION_TYPE=?")),
+          wholeTree(dm.connection,
+                    QStringLiteral("select TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE "
+                                   "from ICOM_QUESTION_TREE_TABLE order by rowid")),
+          tree(dm.connection, QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE from "
+                                             "COLLECT_TREE where FUNCTION_TYPE=?")),
+          searchTree(dm.connection, QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE from "
+                                                   "COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id")) {}
+    db::Statement add, remove, count, removeNodesOfKind, removeMarksOfKind, noteCount, noteText, noteUpdate,
+        nodeCount, chapter, addNode, nodesOfKind, wholeTree, tree, searchTree;
 };
-QString fill(const QString &sql, MarkKind kind, qint64 node) {
-    QString s = sql;
-    return s.replace(QStringLiteral("%K"), kindText(kind)).replace(QStringLiteral("%N"), num(node));
+
+MarkStore &store(db::DataModule &dm) {
+    return dm.store<MarkStore>();
 }
+
 } // namespace
 
 const RemoveWalkSql &practiceRemoveWalk() {
     static const RemoveWalkSql sql{
-        QStringLiteral(" select count(*) from tbl_collect where FUNCTION_TYPE=%K and  tree_id=%N"),
-        QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=%K and ICO_TREE_ID=%N"),
-        QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=%K and  tree_id=%N")};
+        QStringLiteral(" select count(*) from tbl_collect where FUNCTION_TYPE=? and  tree_id=?"),
+        QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=? and ICO_TREE_ID=?"),
+        QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=? and  tree_id=?")};
     return sql;
 }
 
 const RemoveWalkSql &panelRemoveWalk() {
     static const RemoveWalkSql sql{
-        QStringLiteral(" select count(*) from tbl_collect where  FUNCTION_TYPE=%K and tree_id=%N"),
-        QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=%K and  ICO_TREE_ID=%N"),
-        QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=%K and tree_id=%N")};
+        QStringLiteral(" select count(*) from tbl_collect where  FUNCTION_TYPE=? and tree_id=?"),
+        QStringLiteral(" select count(*) from COLLECT_TREE where  FUNCTION_TYPE=? and  ICO_TREE_ID=?"),
+        QStringLiteral("delete from COLLECT_TREE where FUNCTION_TYPE=? and tree_id=?")};
     return sql;
+}
+
+std::vector<db::TreeRow> collectionTree(db::DataModule &dm, MarkKind kind) {
+    MarkStore &st = store(dm);
+    const db::Result rows = kind == MarkKind::SearchResult ? st.searchTree.rows() : st.tree.rows({int(kind)});
+    std::vector<db::TreeRow> nodes;
+    for (const db::Result::Row r : rows)
+        nodes.push_back(
+            {r.asInteger(QStringLiteral("TREE_ID")),
+             r.isNull(QStringLiteral("ICO_TREE_ID")) ? -1 : r.asInteger(QStringLiteral("ICO_TREE_ID")),
+             r.asString(QStringLiteral("TREE_TITLE")), r.value(QStringLiteral("LEVEL_TYPE"))});
+    return nodes;
 }
 
 void addMark(db::DataModule &dm, MarkKind kind, qint64 levelId, qint64 levelType, qint64 treeId,
              const QString &noteText) {
-    std::vector<std::pair<QString, QVariant>> fields{{QStringLiteral("level_id"), levelId},
-                                                     {QStringLiteral("LEVEL_TYPE"), levelType},
-                                                     {QStringLiteral("tree_id"), treeId},
-                                                     {QStringLiteral("FUNCTION_TYPE"), int(kind)}};
-    if (!noteText.isNull())
-        fields.emplace_back(QStringLiteral("notes"), noteText);
-    // Only the question's own marks are read: the table holds every mark of the user.
-    WalkQuery(dm).insertRow(QStringLiteral("select * from tbl_collect where FUNCTION_TYPE=") +
-                                kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId),
-                            fields);
+    store(dm).add.run(
+        {levelId, levelType, treeId, int(kind), noteText.isNull() ? QVariant() : QVariant(noteText)});
 }
 
 void removeMarks(db::DataModule &dm, MarkKind kind, qint64 levelId) {
-    WalkQuery(dm).executeSql(QStringLiteral("delete from tbl_collect where  FUNCTION_TYPE=") +
-                             kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
+    store(dm).remove.run({int(kind), levelId});
 }
 
 qint64 markCount(db::DataModule &dm, MarkKind kind, qint64 levelId) {
-    return WalkQuery(dm).scalar(QStringLiteral("select count(*) from tbl_collect where  FUNCTION_TYPE=") +
-                                kindText(kind) + QStringLiteral(" and LEVEL_ID=") + num(levelId));
+    return store(dm).count.scalar({int(kind), levelId});
 }
 
 void removeAllOfKind(db::DataModule &dm, MarkKind kind) {
-    WalkQuery q(dm);
-    q.executeSql(QStringLiteral("delete from  COLLECT_TREE where  FUNCTION_TYPE=") + kindText(kind));
-    q.executeSql(QStringLiteral("delete from  tbl_collect where  FUNCTION_TYPE=") + kindText(kind));
+    MarkStore &st = store(dm);
+    st.removeNodesOfKind.run({int(kind)});
+    st.removeMarksOfKind.run({int(kind)});
+}
+
+QString noteMarkText(db::DataModule &dm, qint64 levelId) {
+    const db::Result r = store(dm).noteText.rows({levelId});
+    return r.empty() ? QString() : r.front().asString(QStringLiteral("notes"));
 }
 
 void writeNoteMark(db::DataModule &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text) {
-    const QString idText = num(levelId);
-    Query q(dm.connection, QStringLiteral("Note"));
-    Query count(dm.connection, QStringLiteral("NoteCount"));
-    q.reopen(QStringLiteral("select *  from tbl_collect where level_id=") + idText +
-             QStringLiteral(" and FUNCTION_TYPE=2"));
-    if (count.scalar(QStringLiteral("select count(*) from tbl_collect where level_id=") + idText +
-                     QStringLiteral(" and FUNCTION_TYPE=2")) == 1) {
-        q.first();
-        q.edit();
-    } else {
-        q.insert();
-    }
-    q.setValue(QStringLiteral("level_id"), levelId);
-    q.setValue(QStringLiteral("LEVEL_TYPE"), levelType);
-    q.setValue(QStringLiteral("tree_id"), treeId);
-    q.setValue(QStringLiteral("notes"), text.isNull() ? QStringLiteral("") : text);
-    q.setValue(QStringLiteral("FUNCTION_TYPE"), int(MarkKind::Note));
-    q.post();
-    q.close();
+    MarkStore &st = store(dm);
+    const QString note = text.isNull() ? QStringLiteral("") : text;
+    if (st.noteCount.scalar({levelId}) == 1)
+        st.noteUpdate.run({levelId, levelType, treeId, note, int(MarkKind::Note), levelId});
+    else
+        st.add.run({levelId, levelType, treeId, int(MarkKind::Note), note});
 }
 
 void addTreeNodes(db::DataModule &dm, MarkKind kind, qint64 chapterId) {
-    WalkQuery q(dm);
+    MarkStore &st = store(dm);
     qint64 node = chapterId;
     for (int pass = 0; pass < 3; ++pass) {
-        if (q.scalar(QStringLiteral("select count(*) from COLLECT_TREE where  FUNCTION_TYPE=") +
-                     kindText(kind) + QStringLiteral(" and tree_id=") + num(node)) > 0)
+        if (st.nodeCount.scalar({int(kind), node}) > 0)
             return; // this level and the ones above it are there already
-        q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
-        if (q.eof())
+        const db::Result found = st.chapter.rows({node});
+        if (found.empty())
             return; // above the top of a shallower tree
-        const QVariant parent = q.value(QStringLiteral("ICO_TREE_ID"));
-        WalkQuery(dm).insertRow(QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=") +
-                                    kindText(kind) + QStringLiteral(" and tree_id=") + num(node),
-                                {{QStringLiteral("TREE_ID"), node},
-                                 {QStringLiteral("ICO_TREE_ID"), parent},
-                                 {QStringLiteral("SUBJECT_ID"), q.value(QStringLiteral("SUBJECT_ID"))},
-                                 {QStringLiteral("TREE_TITLE"), q.value(QStringLiteral("TREE_TITLE"))},
-                                 {QStringLiteral("LEVEL_TYPE"), q.value(QStringLiteral("LEVEL_TYPE"))},
-                                 {QStringLiteral("FUNCTION_TYPE"), int(kind)}});
-        node = Query::toInteger(parent, QStringLiteral("ICO_TREE_ID"));
+        const db::Result::Row r = found.front();
+        const QVariant parent = r.value(QStringLiteral("ICO_TREE_ID"));
+        st.addNode.run({node, parent, r.value(QStringLiteral("SUBJECT_ID")),
+                        r.value(QStringLiteral("TREE_TITLE")), r.value(QStringLiteral("LEVEL_TYPE")),
+                        int(kind)});
+        node = db::toInteger(parent, QStringLiteral("ICO_TREE_ID"));
     }
 }
 
@@ -132,50 +159,42 @@ void addTreeNodes(db::DataModule &dm, MarkKind kind, const std::vector<qint64> &
         }
         return false;
     };
-    WalkQuery q(dm);
+    MarkStore &st = store(dm);
     QSet<qint64> present;
-    q.reopen(QStringLiteral("select TREE_ID from COLLECT_TREE where FUNCTION_TYPE=") + kindText(kind));
-    for (int i = 0; i < q.recordCount(); ++i)
-        if (qint64 id = 0; idOf(q.valueAt(i, 0), id))
+    for (const db::Result::Row r : st.nodesOfKind.rows({int(kind)}))
+        if (qint64 id = 0; idOf(r.value(0), id))
             present.insert(id);
     struct Node {
         QVariant parent, subject, title, type;
     };
     QHash<qint64, Node> tree; // the first row of each id, as a lookup by id finds it
-    q.reopen(QStringLiteral("select TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, LEVEL_TYPE from "
-                            "ICOM_QUESTION_TREE_TABLE order by rowid"));
-    for (int i = 0; i < q.recordCount(); ++i)
-        if (qint64 id = 0; idOf(q.valueAt(i, 0), id) && !tree.contains(id))
-            tree.insert(id, {q.valueAt(i, 1), q.valueAt(i, 2), q.valueAt(i, 3), q.valueAt(i, 4)});
-    q.close();
-    db::Statement add(
-        dm.connection,
-        QStringLiteral("insert into COLLECT_TREE (TREE_ID, ICO_TREE_ID, SUBJECT_ID, TREE_TITLE, "
-                       "LEVEL_TYPE, FUNCTION_TYPE) values (?,?,?,?,?,?)"));
+    for (const db::Result::Row r : st.wholeTree.rows())
+        if (qint64 id = 0; idOf(r.value(0), id) && !tree.contains(id))
+            tree.insert(id, {r.value(1), r.value(2), r.value(3), r.value(4)});
     for (const qint64 chapter : chapterIds) {
         qint64 node = chapter;
         for (int pass = 0; pass < 3 && !present.contains(node); ++pass) {
             const auto found = tree.constFind(node);
             if (found == tree.constEnd())
                 break; // above the top of a shallower tree
-            add.run({node, found->parent, found->subject, found->title, found->type, int(kind)});
+            st.addNode.run({node, found->parent, found->subject, found->title, found->type, int(kind)});
             present.insert(node);
-            node = Query::toInteger(found->parent, QStringLiteral("ICO_TREE_ID"));
+            node = db::toInteger(found->parent, QStringLiteral("ICO_TREE_ID"));
         }
     }
 }
 
 void removeEmptyTreeNodes(db::DataModule &dm, MarkKind kind, qint64 chapterId, const RemoveWalkSql &sql) {
-    WalkQuery q(dm);
+    MarkStore &st = store(dm);
     qint64 node = chapterId;
     for (int pass = 1; pass <= 3; ++pass) {
-        if (q.scalar(fill(pass == 1 ? sql.heldMarks : sql.heldNodes, kind, node)) > 0)
+        if (st.statement(pass == 1 ? sql.heldMarks : sql.heldNodes).scalar({int(kind), node}) > 0)
             return;
-        q.executeSql(fill(sql.deleteNode, kind, node));
-        q.reopen(QStringLiteral("select * from ICOM_QUESTION_TREE_TABLE where tree_id=") + num(node));
-        if (q.eof())
+        st.statement(sql.deleteNode).run({int(kind), node});
+        const db::Result found = st.chapter.rows({node});
+        if (found.empty())
             return;
-        node = q.asInteger(QStringLiteral("ICO_TREE_ID"));
+        node = found.front().asInteger(QStringLiteral("ICO_TREE_ID"));
     }
 }
 

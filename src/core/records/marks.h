@@ -1,4 +1,5 @@
 #pragma once
+#include "core/database/treerows.h"
 // The user's marks on questions (tbl_collect) and the collection tree of each mark kind
 // (COLLECT_TREE): a marked question's chapter and its ancestors, at most three levels.
 #include <QString>
@@ -21,13 +22,17 @@ inline QString kindText(MarkKind k) {
     return QString::number(int(k));
 }
 
-// The statements of the emptied-node walk. Callers keep the exact texts of their own feature, so
-// each holds its own spelling; "%K" stands for the kind, "%N" for the node.
+// The statements of the emptied-node walk. Callers keep the texts of their own feature, so each
+// holds its own spelling; each binds the kind, then the node.
 struct RemoveWalkSql {
     QString heldMarks;  // marks left in the chapter (pass 1)
     QString heldNodes;  // child nodes left (passes 2 and 3)
     QString deleteNode; // removes the node
 };
+// The nodes of the collection tree of `kind` (COLLECT_TREE), each with the question-type code of
+// its page (LEVEL_TYPE) as its kind; search results in TREE_ID order.
+std::vector<db::TreeRow> collectionTree(db::DataModule &dm, MarkKind kind);
+
 // The practice window's spelling.
 const RemoveWalkSql &practiceRemoveWalk();
 // The collection panel's spelling.
@@ -45,6 +50,8 @@ qint64 markCount(db::DataModule &dm, MarkKind kind, qint64 levelId);
 void removeAllOfKind(db::DataModule &dm, MarkKind kind);
 // The question's note: its one note mark edited when there is exactly one, else a new one,
 // stored under the chapter's type and tree id.
+// The text of the question's note mark; empty when it has none.
+QString noteMarkText(db::DataModule &dm, qint64 levelId);
 void writeNoteMark(db::DataModule &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text);
 
 // Makes sure the chapter and its ancestors (up to three levels) are nodes of the kind's

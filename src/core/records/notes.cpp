@@ -5,13 +5,8 @@
 
 namespace quelvo::records {
 
-using db::Query;
-
 QString loadNote(db::DataModule &dm, qint64 id) {
-    Query q(dm.connection, QStringLiteral("Note"));
-    q.reopen(QStringLiteral("select * from tbl_collect where level_id=") + QString::number(id) +
-             QStringLiteral(" and FUNCTION_TYPE=2"));
-    return q.eof() ? QString() : q.asString(QStringLiteral("notes"));
+    return noteMarkText(dm, id);
 }
 
 void saveNote(db::DataModule &dm, qint64 id, qint64 type, qint64 chapter, const QString &text) {

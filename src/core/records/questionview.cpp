@@ -7,26 +7,31 @@
 
 namespace quelvo::records {
 
-using db::Query;
-
 namespace {
+
+// The question views' statements, prepared once per text; each binds the question's id.
+class ViewStore : public db::Store {
+public:
+    explicit ViewStore(db::DataModule &dm) : db::Store(dm.connection) {}
+    db::Result rows(const QString &sql, const QVariant &id) { return statement(sql).rows({id}); }
+};
 
 // The two forms of an inert option input: two blanks before the name for standalone
 // questions, one for case sub-questions.
 const QString kTwoBlank = QStringLiteral("<input  style=\"cursor:hand;\"  name=\"answer_");
 const QString kOneBlank = QStringLiteral("<input  style=\"cursor:hand;\" name=\"answer_");
 
-QString head(const Query &row) {
+QString head(const db::Result::Row &row) {
     return pages::questionHead(QStringLiteral("<span id=problem_"), row.asString(QStringLiteral("LEVEL_ID")),
                                row.asString(QStringLiteral("LEVEL_CODE")),
                                row.asString(QStringLiteral("LEVEL_VALUE")));
 }
 
-// One line per option: input, id, letter, text.
-QString options(Query &q, const QString &sql, const QString &id, const QString &open, pages::Input kind) {
-    q.reopen(sql + id + QStringLiteral(" order by QUESTION_CODE"));
+// One line per option: input, id, letter, text. `sql` selects the options of the question bound.
+QString options(ViewStore &st, const QString &sql, const QString &id, const QString &open,
+                pages::Input kind) {
     QString s;
-    for (; !q.eof(); q.next()) {
+    for (const db::Result::Row q : st.rows(sql + QStringLiteral(" order by QUESTION_CODE"), id)) {
         const QString letter = q.asString(QStringLiteral("QUESTION_CODE"));
         s += open + id + QStringLiteral("\"  id=\"answer_select_") +
              q.asString(QStringLiteral("QUESTION_ID")) +
@@ -40,72 +45,70 @@ QString options(Query &q, const QString &sql, const QString &id, const QString &
 
 // A sub-question under its stem: the stem's text, the head, and options by the input kind
 // `mode` gives ("0" radio, "1" check boxes, else none).
-QString subQuestion(Query &q, const QString &table, const QString &id, const QString &optionSql,
+QString subQuestion(ViewStore &st, const QString &table, const QString &id, const QString &optionSql,
                     const QString &forcedMode, EmptyStemMode emptyStem) {
-    q.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where  level_id=") + id);
-    if (q.eof())
+    const QString rowSql = QStringLiteral("select * from ") + table + QStringLiteral(" where level_id=?");
+    const db::Result row = st.rows(rowSql, id);
+    if (row.empty())
         return QString();
-    const QString upper = q.asString(QStringLiteral("upper_level_id"));
-    q.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where level_id = ") + upper);
+    const db::Result stem = st.rows(rowSql, row.front().value(QStringLiteral("upper_level_id")));
     QString s;
     QString mode = forcedMode;
-    if (!q.eof()) {
-        s += QStringLiteral("<p>") + q.asString(QStringLiteral("LEVEL_VALUE")) + QStringLiteral("</p>");
+    if (!stem.empty()) {
+        s += QStringLiteral("<p>") + stem.front().asString(QStringLiteral("LEVEL_VALUE")) +
+             QStringLiteral("</p>");
         if (mode.isEmpty()) {
-            mode = q.asString(QStringLiteral("level_type"));
+            mode = stem.front().asString(QStringLiteral("level_type"));
             if (mode.isEmpty() && emptyStem == EmptyStemMode::Radio)
                 mode = QStringLiteral("0");
         }
     }
-    q.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where level_id=") + id);
-    if (q.eof())
-        return s;
-    s += head(q);
+    s += head(row.front());
     if (mode == QStringLiteral("0"))
-        s += options(q, optionSql, id, kOneBlank, pages::Input::Radio);
+        s += options(st, optionSql, id, kOneBlank, pages::Input::Radio);
     else if (mode == QStringLiteral("1"))
-        s += options(q, optionSql, id, kOneBlank, pages::Input::Check);
+        s += options(st, optionSql, id, kOneBlank, pages::Input::Check);
     return s;
 }
 
-QString standalone(Query &q, const QString &rowSql, const QString &id, const QString &optionSql,
+QString standalone(ViewStore &st, const QString &rowSql, const QString &id, const QString &optionSql,
                    pages::Input kind) {
-    q.reopen(rowSql + id);
-    if (q.eof())
+    const db::Result row = st.rows(rowSql, id);
+    if (row.empty())
         return QString();
-    const QString h = head(q); // before the options reuse the query
-    return h + options(q, optionSql, id, kTwoBlank, kind);
+    return head(row.front()) + options(st, optionSql, id, kTwoBlank, kind);
 }
 
 } // namespace
 
 QString questionView(db::DataModule &dm, qint64 id, qint64 type, EmptyStemMode emptyStem) {
-    Query q(dm.connection, QStringLiteral("QuestionView"));
+    ViewStore &q = dm.store<ViewStore>();
     const QString idText = QString::number(id);
     switch (type) {
     case 1:
-        return standalone(q, QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where level_id="), idText,
-                          QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID="),
+        return standalone(q, QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where level_id=?"), idText,
+                          QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID=?"),
                           pages::Input::Radio);
     case 2:
-        return standalone(q, QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE where level_id="), idText,
-                          QStringLiteral("select * from ICOM_CHECK_QUESTION_TABLE where LEVEL_ID="),
+        return standalone(q, QStringLiteral("select * from ICOM_CHECK_LEVEL_TABLE where level_id=?"), idText,
+                          QStringLiteral("select * from ICOM_CHECK_QUESTION_TABLE where LEVEL_ID=?"),
                           pages::Input::Check);
     case 3:
         return subQuestion(q, QStringLiteral("ICOM_ALL_LEVEL_TABLE"), idText,
-                           QStringLiteral("select * from ICOM_ALL_QUESTION_TABLE  where LEVEL_ID="),
+                           QStringLiteral("select * from ICOM_ALL_QUESTION_TABLE  where LEVEL_ID=?"),
                            QString(), emptyStem);
     case 4: {
-        q.reopen(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where  level_id=") + idText);
-        const QString kind = q.eof() ? QString() : q.asString(QStringLiteral("level_type"));
+        const db::Result row =
+            q.rows(QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where  level_id=?"), id);
+        const QString kind = row.empty() ? QString() : row.front().asString(QStringLiteral("level_type"));
         if (kind == QStringLiteral("1") || kind == QStringLiteral("2"))
-            return standalone(q, QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where  level_id="),
+            return standalone(q, QStringLiteral("select * from ICOM_EXERCISE_LEVEL_TABLE where  level_id=?"),
                               idText,
-                              QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID="),
+                              QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE where LEVEL_ID=?"),
                               kind == QStringLiteral("1") ? pages::Input::Radio : pages::Input::Check);
         if (kind == QStringLiteral("3") || kind == QStringLiteral("7"))
             return subQuestion(q, QStringLiteral("ICOM_EXERCISE_LEVEL_TABLE"), idText,
-                               QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE  where LEVEL_ID="),
+                               QStringLiteral("select * from ICOM_EXERCISE_QUESTION_TABLE  where LEVEL_ID=?"),
                                kind == QStringLiteral("3") ? QStringLiteral("0") : QStringLiteral("1"),
                                emptyStem);
         return QString();
@@ -113,17 +116,18 @@ QString questionView(db::DataModule &dm, qint64 id, qint64 type, EmptyStemMode e
     case 6:
     case 8: {
         // Items without options: the head, a B-type item under its stem.
-        const QString table = db::levelTable(type);
-        q.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where level_id=") + idText);
-        if (q.eof())
+        const QString rowSql =
+            QStringLiteral("select * from ") + db::levelTable(type) + QStringLiteral(" where level_id=?");
+        const db::Result row = q.rows(rowSql, id);
+        if (row.empty())
             return QString();
-        const QString itemHead = head(q);
-        const QString upper = q.asString(QStringLiteral("UPPER_LEVEL_ID"));
+        const QString itemHead = head(row.front());
+        const QString upper = row.front().asString(QStringLiteral("UPPER_LEVEL_ID"));
         QString s;
         if (type == 8 && !upper.isEmpty() && upper != QStringLiteral("-1")) {
-            q.reopen(QStringLiteral("select * from ") + table + QStringLiteral(" where level_id=") + upper);
-            if (!q.eof())
-                s += QStringLiteral("<p>") + q.asString(QStringLiteral("LEVEL_VALUE")) +
+            const db::Result stem = q.rows(rowSql, row.front().value(QStringLiteral("UPPER_LEVEL_ID")));
+            if (!stem.empty())
+                s += QStringLiteral("<p>") + stem.front().asString(QStringLiteral("LEVEL_VALUE")) +
                      QStringLiteral("</p>");
         }
         return s + itemHead;

@@ -8,8 +8,6 @@
 
 namespace quelvo::records {
 
-using db::Query;
-
 QString searchPhrase(const QString &text) {
     qsizetype b = 0, e = text.size();
     while (b < e && (text[b].isSpace() || text[b].category() == QChar::Other_Control))
@@ -33,9 +31,19 @@ QString containsPattern(const QString &phrase) {
     return QStringLiteral("%") + p + QStringLiteral("%");
 }
 
-// The search statements; the phrase is a bound parameter, never part of the text.
+// The search statements; the phrase is a bound parameter (twice), never part of the text.
 const QString kCondition =
-    QStringLiteral("((a.LEVEL_VALUE like :P escape '\\') or (b.QUESTION_VALUE like :P escape '\\'))");
+    QStringLiteral("((a.LEVEL_VALUE like ? escape '\\') or (b.QUESTION_VALUE like ? escape '\\'))");
+
+class SearchStore : public db::Store {
+public:
+    explicit SearchStore(db::DataModule &dm)
+        : db::Store(dm.connection),
+          mark(dm.connection,
+               QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, TREE_ID, FUNCTION_TYPE) "
+                              "values (?,?,?,?)")) {}
+    db::Statement mark;
+};
 
 } // namespace
 
@@ -68,7 +76,7 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
         removeAllOfKind(dm, kind);
         const char *const codes[] = {"1", "2", "3"};
         const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
-        Query &found = dm.Qry_Problem_Search;
+        SearchStore &st = dm.store<SearchStore>();
         // The hits in the order found, each question once per chapter; then written in that
         // order through one prepared statement, and the chapters' tree paths walked in the
         // order of their first hits.
@@ -85,15 +93,11 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
             if (fromCopy) {
                 rows = text->hits(s, p);
             } else {
-                found.close();
-                found.setSql(searchStatement(s));
-                found.setParam(QStringLiteral("P"), containsPattern(p));
-                found.open();
-                for (found.first(); !found.eof(); found.next())
+                const QString pattern = containsPattern(p);
+                for (const db::Result::Row found : st.statement(searchStatement(s)).rows({pattern, pattern}))
                     rows.push_back({found.asInteger(QStringLiteral("level_id")),
                                     found.asInteger(QStringLiteral("tree_id")),
                                     s == 2 ? found.asString(QStringLiteral("upper_level_id")) : QString()});
-                found.close();
             }
             QSet<QPair<qint64, qint64>> recorded;
             const qint64 type = QString::fromLatin1(codes[s]).toLongLong();
@@ -107,8 +111,7 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
                 hits.push_back({level, type, row.tree});
             }
         }
-        db::Statement mark(dm.connection, QStringLiteral("insert into tbl_collect (LEVEL_ID, LEVEL_TYPE, "
-                                                         "TREE_ID, FUNCTION_TYPE) values (?,?,?,?)"));
+        db::Statement &mark = st.mark;
         std::vector<qint64> chapters; // in hit order; a chapter already walked adds nothing
         chapters.reserve(hits.size());
         for (const Hit &h : hits) {

@@ -1,14 +1,11 @@
 #include "core/records/searchtext.h"
 
 #include "core/database/connection.h"
-#include "core/database/query.h"
 #include "core/records/search.h"
 
 #include <QHash>
 
 namespace quelvo::records {
-
-using db::Query;
 
 namespace {
 
@@ -36,55 +33,48 @@ std::shared_ptr<const SearchText> SearchText::load(const QString &bankPath, cons
     auto text = std::make_shared<SearchText>();
     db::Connection c(QStringLiteral("SearchText"));
     db::openBank(c, bankPath, key);
-    Query q(c, QStringLiteral("SearchTextRows"));
     for (int f = 0; f < 3; ++f) {
         // The rows: the search statement itself, with a pattern every text matches.
-        q.setSql(searchStatement(f));
-        q.setParam(QStringLiteral("P"), QStringLiteral("%"));
-        q.open();
+        const db::Result found = c.read(searchStatement(f), {QStringLiteral("%"), QStringLiteral("%")});
         std::vector<Row> &rows = text->rows_[size_t(f)];
-        rows.reserve(size_t(q.recordCount()));
+        rows.reserve(size_t(found.size()));
         QHash<qint64, std::vector<size_t>> rowsOfLevel;
-        for (int i = 0; i < q.recordCount(); ++i) {
+        for (const db::Result::Row q : found) {
             Row r;
-            r.hit.level = Query::toInteger(q.valueAt(i, 0), QString());
-            r.hit.tree = Query::toInteger(q.valueAt(i, 1), QString());
+            r.hit.level = db::toInteger(q.value(0), QString());
+            r.hit.tree = db::toInteger(q.value(1), QString());
             if (f == 2)
-                r.hit.upper = Query::toText(q.valueAt(i, 2));
+                r.hit.upper = db::toText(q.value(2));
             rowsOfLevel[r.hit.level].push_back(rows.size());
             rows.push_back(std::move(r));
         }
-        q.close();
         // Their texts: a question's own (rows of the same id, chapter and stem), and its options'.
-        q.reopen(
-            QStringLiteral("select LEVEL_ID, TREE_ID, %2 LEVEL_VALUE from %1")
-                .arg(QLatin1String(kLevelTables[f]), f == 2 ? QStringLiteral("UPPER_LEVEL_ID,") : QString()));
-        for (int i = 0; i < q.recordCount(); ++i) {
-            const auto found = rowsOfLevel.constFind(Query::toInteger(q.valueAt(i, 0), QString()));
+        for (const db::Result::Row q :
+             c.read(QStringLiteral("select LEVEL_ID, TREE_ID, %2 LEVEL_VALUE from %1")
+                        .arg(QLatin1String(kLevelTables[f]),
+                             f == 2 ? QStringLiteral("UPPER_LEVEL_ID,") : QString()))) {
+            const auto found = rowsOfLevel.constFind(db::toInteger(q.value(0), QString()));
             if (found == rowsOfLevel.constEnd())
                 continue;
-            const QVariant value = q.valueAt(i, f == 2 ? 3 : 2);
+            const QVariant value = q.value(f == 2 ? 3 : 2);
             if (value.isNull())
                 continue;
-            const qint64 tree = Query::toInteger(q.valueAt(i, 1), QString());
-            const QString upper = f == 2 ? Query::toText(q.valueAt(i, 2)) : QString();
-            text->texts_.push_back(fold(Query::toText(value)));
+            const qint64 tree = db::toInteger(q.value(1), QString());
+            const QString upper = f == 2 ? db::toText(q.value(2)) : QString();
+            text->texts_.push_back(fold(db::toText(value)));
             for (size_t row : *found)
                 if (rows[row].hit.tree == tree && rows[row].hit.upper == upper)
                     rows[row].texts.push_back(int(text->texts_.size() - 1));
         }
-        q.close();
-        q.reopen(
-            QStringLiteral("select LEVEL_ID, QUESTION_VALUE from %1").arg(QLatin1String(kOptionTables[f])));
-        for (int i = 0; i < q.recordCount(); ++i) {
-            const auto found = rowsOfLevel.constFind(Query::toInteger(q.valueAt(i, 0), QString()));
-            if (found == rowsOfLevel.constEnd() || q.valueAt(i, 1).isNull())
+        for (const db::Result::Row q : c.read(QStringLiteral("select LEVEL_ID, QUESTION_VALUE from %1")
+                                                  .arg(QLatin1String(kOptionTables[f])))) {
+            const auto found = rowsOfLevel.constFind(db::toInteger(q.value(0), QString()));
+            if (found == rowsOfLevel.constEnd() || q.value(1).isNull())
                 continue;
-            text->texts_.push_back(fold(Query::toText(q.valueAt(i, 1))));
+            text->texts_.push_back(fold(db::toText(q.value(1))));
             for (size_t row : *found)
                 rows[row].options.push_back(int(text->texts_.size() - 1));
         }
-        q.close();
     }
     return text;
 }

@@ -12,8 +12,6 @@
 
 namespace quelvo::records {
 
-using db::Query;
-
 namespace {
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
@@ -29,7 +27,7 @@ const QString kReviewColumns = QStringLiteral("STABILITY, DIFFICULTY, LAST_REVIE
 class StudyStore : public db::Store {
 public:
     explicit StudyStore(db::DataModule &dm)
-        : c(dm.connection),
+        : db::Store(dm.connection), c(dm.connection),
           insertAnswer(c,
                        QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, "
                                       "TREE_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values "
@@ -326,16 +324,16 @@ std::map<qint64, Progress> chapterProgress(db::DataModule &dm, const std::vector
     std::map<qint64, Progress> out;
     if (treeIds.empty())
         return out;
-    QStringList ids;
-    for (qint64 id : treeIds)
-        ids << QString::number(id);
-    Query r(dm.connection, QStringLiteral("StudyProgress"));
-    r.reopen(QStringLiteral("select TREE_ID, count(*), sum(IS_RIGHT) from study_latest where TREE_ID in (%1) "
-                            "group by TREE_ID")
-                 .arg(ids.join(QLatin1Char(','))));
-    for (int i = 0; i < r.recordCount(); ++i)
-        out[Query::toInteger(r.valueAt(i, 0), QString())] = Progress{
-            Query::toInteger(r.valueAt(i, 1), QString()), Query::toInteger(r.valueAt(i, 2), QString())};
+    const db::ValueList ids = db::valueList(treeIds);
+    for (const db::Result::Row r :
+         store(dm)
+             .statement(
+                 QStringLiteral("select TREE_ID, count(*), sum(IS_RIGHT) from study_latest where TREE_ID in "
+                                "(%1) group by TREE_ID")
+                     .arg(ids.placeholders))
+             .rows(ids.values))
+        out[db::toInteger(r.value(0), QString())] =
+            Progress{db::toInteger(r.value(1), QString()), db::toInteger(r.value(2), QString())};
     return out;
 }
 

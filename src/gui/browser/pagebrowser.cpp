@@ -56,23 +56,23 @@ QString pageScript(const char *name) {
 }
 
 constexpr const char *kScheme = "quelvo";
-// The "value" of each element of a list of ids, as [found, value] pairs: what the user entered
-// for inputs, the attribute for the rest ("" when missing).
-const char *kReadValues =
-    "(function(ids){var out=[];for(var i=0;i<ids.length;i++){"
-    "if(ids[i].charAt(0)==='!'){var s=document.getElementById(ids[i].substring(1));"
-    "out.push([true,s&&String(s.style.display).toLowerCase()!=='none'?'1':'']);continue;}"
-    "if(ids[i].charAt(0)==='#'){var n=document.getElementsByName(ids[i].substring(1));"
-    "var sl=document.getElementById('problem_'+ids[i].substring(ids[i].indexOf('_')+1));"
-    "out.push([true,n.length?String(n[0].type):(sl&&sl.tagName==='SELECT'?'select':'')]);continue;}"
-    "if(ids[i].charAt(0)==='@'){var g=document.getElementsByName(ids[i].substring(1)),c='';"
-    "for(var j=0;j<g.length;j++){if(g[j].checked)c+=g[j].value;}"
-    "if(!g.length){var l=document.getElementById('problem_'+ids[i].substring(ids[i].indexOf('_')+1));"
-    "if(l&&l.tagName==='SELECT'){out.push([true,l.value==='daan'?'':l.value]);continue;}}"
-    "out.push([g.length>0,c]);continue;}"
-    "var e=document.getElementById(ids[i]);if(!e){out.push([false,'']);continue;}"
-    "var t=e.tagName;var v=(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')?e.value:"
-    "e.getAttribute('value');out.push([true,v===null?'':String(v)]);}return out;})([%1])";
+// The text of a call of the application's page function `function` with `args` (as JSON). A
+// document without the application's functions (none loaded yet) gives null.
+QString callText(const QString &function, const QVariantList &args) {
+    return QStringLiteral("window.quelvo ? quelvo.%1.apply(null, %2) : null")
+        .arg(function, QString::fromUtf8(
+                           QJsonDocument(QJsonArray::fromVariantList(args)).toJson(QJsonDocument::Compact)));
+}
+
+// The application's scripts of its own world, in one source: its functions first, then what
+// runs on every page (choice lists, reading aids).
+QString applicationScripts() {
+    QString source;
+    for (const char *name : {"quelvo", "page", "theme", "policy", "keys", "choice-lists", "reading"})
+        source += pageScript(name) + QLatin1Char('\n');
+    return source;
+}
+
 // How long a command waits for its page values before it goes on without them.
 constexpr int kValueTimeoutMs = 5000;
 
@@ -331,12 +331,11 @@ PageBrowser::PageBrowser(QWidget *parent) : QWidget(parent) {
     view_ = new QWebEngineView(this);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     page_ = new BrowserPage(this);
-    setPolicy(blankPagePolicy());
+    // The application's functions come first: the scripts inserted later call them.
     for (const auto &[name, source, world] :
-         {std::tuple{"quelvo-choice-lists", pageScript("choice-lists"), QWebEngineScript::ApplicationWorld},
+         {std::tuple{"quelvo-app", applicationScripts(), QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-compat", pageScript("handlers"), QWebEngineScript::MainWorld},
           std::tuple{"quelvo-layout", pageScript("layout"), QWebEngineScript::MainWorld},
-          std::tuple{"quelvo-reading", pageScript("reading"), QWebEngineScript::ApplicationWorld},
           std::tuple{"quelvo-no-real-time", pageScript("no-real-time"), QWebEngineScript::MainWorld}}) {
         QWebEngineScript script;
         script.setName(QString::fromLatin1(name));
@@ -346,6 +345,7 @@ PageBrowser::PageBrowser(QWidget *parent) : QWidget(parent) {
         script.setRunsOnSubFrames(qstrcmp(name, "quelvo-no-real-time") == 0); // every frame a page makes
         page_->scripts().insert(script);
     }
+    setPolicy(blankPagePolicy());
     QWebEngineSettings *settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
@@ -381,7 +381,7 @@ PageBrowser::PageBrowser(QWidget *parent) : QWidget(parent) {
 void PageBrowser::applyLook() {
     const LookNotifier &look = LookNotifier::instance();
     view_->setZoomFactor(look.zoom);
-    const QString script = pageScript("theme").arg(jsString(themeCss(look.theme)));
+    const QString script = callText(QStringLiteral("theme"), {themeCss(look.theme)});
     for (const QWebEngineScript &old : page_->scripts().find(QStringLiteral("quelvo-theme")))
         page_->scripts().remove(old);
     QWebEngineScript theme;
@@ -402,8 +402,7 @@ void PageBrowser::setKeyAnswering(KeyAnswering mode) {
         return;
     QWebEngineScript keys;
     keys.setName(QStringLiteral("quelvo-keys"));
-    keys.setSourceCode(pageScript("keys").arg(mode == KeyAnswering::Exam ? QStringLiteral("true")
-                                                                         : QStringLiteral("false")));
+    keys.setSourceCode(callText(QStringLiteral("keys"), {mode == KeyAnswering::Exam}));
     keys.setInjectionPoint(QWebEngineScript::DocumentCreation);
     keys.setWorldId(QWebEngineScript::ApplicationWorld);
     keys.setRunsOnSubFrames(false);
@@ -454,11 +453,15 @@ void PageBrowser::startLoad(const QUrl &url) {
     page_->load(url);
 }
 
-void PageBrowser::execScriptWhenLoaded(const QString &code) {
+void PageBrowser::call(const QString &function, const QVariantList &args) {
+    page_->runJavaScript(callText(function, args), QWebEngineScript::ApplicationWorld);
+}
+
+void PageBrowser::callWhenLoaded(const QString &function, const QVariantList &args) {
     if (readyState_ == 4)
-        execScript(code);
+        call(function, args);
     else
-        onLoaded_ << code;
+        onLoaded_ << callText(function, args);
 }
 
 void PageBrowser::setPolicy(const QString &policy) {
@@ -466,7 +469,7 @@ void PageBrowser::setPolicy(const QString &policy) {
         page_->scripts().remove(old);
     QWebEngineScript script;
     script.setName(QStringLiteral("quelvo-policy"));
-    script.setSourceCode(pageScript("policy").arg(jsString(policy)));
+    script.setSourceCode(callText(QStringLiteral("policy"), {policy}));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
@@ -510,9 +513,9 @@ void PageBrowser::loadingChanged(const QWebEngineLoadingInfo &info) {
         pageKey_.clear();
         releaseFreedHeap();
     }
-    // Scripts waiting for this page run on it now, before anything else is sent to it.
+    // Calls waiting for this page run on it now, before anything else is sent to it.
     for (const QString &code : std::exchange(onLoaded_, {}))
-        execScript(code);
+        page_->runJavaScript(code, QWebEngineScript::ApplicationWorld);
     // Announced from the event loop, not from inside the engine's own task.
     const QString url = info.url().toString();
     QMetaObject::invokeMethod(
@@ -536,17 +539,7 @@ bool PageBrowser::acceptNavigation(const QUrl &url, bool isMainFrame) {
         if (bare == QUrl::fromLocalFile(AppPath()).adjusted(QUrl::StripTrailingSlash)) {
             // Setting the hash it already has would not move the page (the same card button
             // pressed again after scrolling away), so then the anchor is scrolled to directly.
-            page_->runJavaScript(
-                // A box under a case's pinned stem (pages/scripts/reading.js) stops below it.
-                QStringLiteral(
-                    "(function (f) { var h = location.hash; try { h = decodeURIComponent(h); } catch (e) {}"
-                    " var e = document.getElementById(f) || document.getElementsByName(f)[0];"
-                    " if (h !== '#' + f) location.hash = f; else if (e) e.scrollIntoView();"
-                    " var c = e && e.closest ? e.closest('.quelvo-case') : null;"
-                    " var st = c ? c.querySelector('.quelvo-stem') : null;"
-                    " if (st && st !== e) { var gap = st.getBoundingClientRect().height + 8"
-                    " - e.getBoundingClientRect().top; if (gap > 0) window.scrollBy(0, -gap); } })(%1);")
-                    .arg(jsString(url.fragment())));
+            call(QStringLiteral("jumpTo"), {url.fragment()});
             return false;
         }
     }
@@ -581,11 +574,8 @@ void PageBrowser::readCommands() {
         // All values of the command in one call, in the application's own script world (the
         // page's scripts cannot stand in for the DOM functions it uses). Calls and their answers
         // keep their order.
-        QStringList quoted;
-        for (const QString &id : ids)
-            quoted << jsString(id);
         QPointer<PageBrowser> self(this);
-        page_->runJavaScript(QString::fromLatin1(kReadValues).arg(quoted.join(QLatin1Char(','))),
+        page_->runJavaScript(callText(QStringLiteral("readValues"), {QVariant(ids)}),
                              QWebEngineScript::ApplicationWorld, [self, seq](const QVariant &result) {
                                  if (self)
                                      self->valuesRead(seq, result);
@@ -646,7 +636,7 @@ QString PageBrowser::jsString(const QString &text) {
     return pages::jsString(text);
 }
 
-QVariant PageBrowser::evaluate(const QString &code, int timeoutMs) {
+QVariant PageBrowser::evaluate(const QString &code, int timeoutMs, QWebEngineScript::ScriptWorldId world) {
     struct State {
         bool done = false;
         QVariant value;
@@ -654,7 +644,7 @@ QVariant PageBrowser::evaluate(const QString &code, int timeoutMs) {
     };
     auto state = std::make_shared<State>();
     QPointer<PageBrowser> self(this);
-    page_->runJavaScript(code, QWebEngineScript::MainWorld, [state](const QVariant &v) {
+    page_->runJavaScript(code, world, [state](const QVariant &v) {
         state->value = v;
         state->done = true;
         state->loop.quit();
@@ -678,17 +668,16 @@ QVariant PageBrowser::evaluate(const QString &code, int timeoutMs) {
 
 QString PageBrowser::getValue(const QString &id) {
     // Not a handler's way to read: see PageCommand::values.
-    const QVariantList pair =
-        evaluate(QString::fromLatin1(kReadValues).arg(jsString(id))).toList().value(0).toList();
+    const QVariantList pair = evaluate(callText(QStringLiteral("readValues"), {QVariant(QStringList{id})}),
+                                       10000, QWebEngineScript::ApplicationWorld)
+                                  .toList()
+                                  .value(0)
+                                  .toList();
     return pair.value(1).toString();
 }
 
 void PageBrowser::setValue(const QString &id, const QString &value) {
-    page_->runJavaScript(
-        QStringLiteral("(function(id,v){var "
-                       "e=document.getElementById(id);if(!e)return;e.setAttribute('value',v);var t=e.tagName;"
-                       "if(t==='INPUT'||t==='SELECT'||t==='TEXTAREA')e.value=v;})(%1,%2)")
-            .arg(jsString(id), jsString(value)));
+    call(QStringLiteral("setValue"), {id, value});
 }
 
 void PageBrowser::execScript(const QString &code) {

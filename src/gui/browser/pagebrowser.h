@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
+#include <QWebEngineScript>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -70,15 +71,19 @@ public:
     // PageAccess: writes and scripts run in order, after earlier ones; nothing waits.
     void setValue(const QString &id, const QString &value) override;
     void execScript(const QString &code) override;
-    // Runs `code` on the page being loaded once it is complete (at once when it is); a later
-    // load drops it, so it never runs on another page.
-    void execScriptWhenLoaded(const QString &code);
+    // Calls the application's page function `function` (scripts/*.js: quelvo.<function>) with
+    // `args`, in the application's script world.
+    void call(const QString &function, const QVariantList &args);
+    // The same once the page being loaded is complete (at once when it is); a later load drops
+    // it, so it never runs on another page.
+    void callWhenLoaded(const QString &function, const QVariantList &args);
 
     // Inspection for tests and tools, never for a command handler: these wait for the page's
     // answer in a nested event loop. The element's value ("" when there is none), and the value
     // of a script.
     QString getValue(const QString &id);
-    QVariant evaluate(const QString &code, int timeoutMs = 10000);
+    QVariant evaluate(const QString &code, int timeoutMs = 10000,
+                      QWebEngineScript::ScriptWorldId world = QWebEngineScript::MainWorld);
 
     // The address of the current document ("about:blank" or the internal page address).
     QString LocationURL() const;

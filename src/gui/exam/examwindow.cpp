@@ -423,9 +423,10 @@ void ExamWindow::showPage(const exam::ExamPage &page) {
     pages::loadAnswerPage(browser_, page.body, page.targets);
     // In review the answer block also shows the explanation, added once the page is there.
     if (session_.handedIn()) {
-        const QString explain = pages::examExplanationScript(page.serial, page.explain);
+        const QString explain = pages::examExplanationHtml(page.explain);
         if (!explain.isEmpty())
-            browser_->execScriptWhenLoaded(explain);
+            browser_->callWhenLoaded(QStringLiteral("showExplanation"),
+                                     {pages::answerResultId(page.serial), explain});
     }
 }
 

@@ -1,6 +1,5 @@
 #include "gui/kit/treeview.h"
 
-#include "core/database/query.h"
 #include "gui/browser/pagebrowser.h"
 
 #include <QHBoxLayout>
@@ -61,18 +60,17 @@ QPixmap treeImage(int index, bool collection = false) {
 
 } // namespace
 
-void fillTree(QTreeWidget *tree, db::Query &q, const TreeFields &fields) {
+void fillTree(QTreeWidget *tree, const std::vector<db::TreeRow> &rows) {
     tree->clear();
     QHash<qint64, QTreeWidgetItem *> byKey;
     std::vector<std::pair<qint64, QTreeWidgetItem *>> nodes;
-    for (q.first(); !q.eof(); q.next()) {
-        auto *item = new QTreeWidgetItem({q.asString(fields.caption)});
-        const qint64 key = q.asInteger(fields.key);
-        item->setData(0, kTreeKeyRole, key);
+    for (const db::TreeRow &row : rows) {
+        auto *item = new QTreeWidgetItem({row.caption});
+        item->setData(0, kTreeKeyRole, row.key);
         item->setToolTip(0, item->text(0));
-        if (!byKey.contains(key))
-            byKey.insert(key, item);
-        nodes.emplace_back(q.isNull(fields.parent) ? -1 : q.asInteger(fields.parent), item);
+        if (!byKey.contains(row.key))
+            byKey.insert(row.key, item);
+        nodes.emplace_back(row.parent, item);
     }
     for (auto &[parent, item] : nodes) {
         QTreeWidgetItem *p = parent == -1 ? nullptr : byKey.value(parent);

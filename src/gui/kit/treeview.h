@@ -7,9 +7,7 @@
 
 class QSplitter;
 
-namespace quelvo::db {
-class Query;
-}
+#include "core/database/treerows.h"
 
 namespace quelvo {
 
@@ -20,16 +18,9 @@ class PageBrowser;
 // The node's key is kept under this role.
 inline constexpr int kTreeKeyRole = Qt::UserRole;
 
-struct TreeFields {
-    QString key;     // e.g. "TREE_ID"
-    QString parent;  // e.g. "ICO_TREE_ID"
-    QString caption; // e.g. "TREE_TITLE"
-};
-
-// Replaces the nodes of `tree` by the rows of `q` (opened by the caller): a row whose parent
-// names no row of the query is a top-level node, the others hang below their parent, in row
-// order. Every node shows its caption as hint.
-void fillTree(QTreeWidget *tree, db::Query &q, const TreeFields &fields);
+// Replaces the nodes of `tree` by `rows`: a row whose parent names no row is a top-level node,
+// the others hang below their parent, in row order. Every node shows its caption as hint.
+void fillTree(QTreeWidget *tree, const std::vector<db::TreeRow> &rows);
 
 // The shared node pictures: image 2 (a folder) at depth 1 and 2, image 0 (a book) otherwise,
 // image 3 (an open folder) when selected.

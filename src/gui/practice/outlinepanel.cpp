@@ -1,6 +1,6 @@
 #include "gui/practice/outlinepanel.h"
 
-#include "core/database/datamodule.h"
+#include "core/practice/outline.h"
 #include "gui/browser/loader.h"
 #include "gui/browser/pagebrowser.h"
 #include "gui/kit/treeview.h"
@@ -24,17 +24,7 @@ OutlinePanel::OutlinePanel(db::DataModule &dm, QWidget *parent) : QWidget(parent
 }
 
 void OutlinePanel::open() {
-    db::DataModule &dm = dm_;
-    db::Query &tree = dm.Qry_Tree_KaoSDG;
-    db::Query &text = dm.Qry_Detail_Tree_Content;
-    // The text query follows the tree's row; it is opened once the tree has been read, not re-run
-    // for every row on the way.
-    text.close();
-    tree.open();
-    fillTree(
-        dxDBTreeView1, tree,
-        {QStringLiteral("OUTLINE_ID"), QStringLiteral("ICO_OUTLINE_ID"), QStringLiteral("OUTLINE_TITLE")});
-    text.open();
+    fillTree(dxDBTreeView1, practice::outlineTree(dm_));
     for (QTreeWidgetItemIterator it(dxDBTreeView1); *it; ++it)
         dxDBTreeView1RefreshNode(*it);
     dxDBTreeView1->expandAll();
@@ -71,16 +61,8 @@ void OutlinePanel::dxDBTreeView1Click() {
     QTreeWidgetItem *node = dxDBTreeView1->currentItem();
     if (!node || node->childCount() > 0)
         return;
-    db::DataModule &dm = dm_;
-    QString body;
-    // The text query re-reads for the row the tree row moved to; a leaf without a text row shows
-    // an empty page.
-    if (dm.Qry_Tree_KaoSDG.locate(QStringLiteral("OUTLINE_ID"), node->data(0, kTreeKeyRole)) &&
-        dm.Qry_Detail_Tree_Content.recordCount() > 0) {
-        dm.Qry_Detail_Tree_Content.first();
-        body = dm.Qry_Detail_Tree_Content.asString(QStringLiteral("OUTLINE_VALUE_STR"));
-    }
-    showText(body);
+    // A leaf without a text shows an empty page.
+    showText(practice::outlineText(dm_, node->data(0, kTreeKeyRole).toLongLong()));
 }
 
 void OutlinePanel::showText(const QString &body) {

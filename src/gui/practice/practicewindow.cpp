@@ -6,6 +6,7 @@
 #include "core/database/datamodule.h"
 #include "core/pages/markup.h"
 #include "core/practice/builders.h"
+#include "core/practice/chapterlist.h"
 #include "core/records/study.h"
 #include "gui/browser/loader.h"
 #include "gui/browser/pagebrowser.h"
@@ -61,8 +62,7 @@ PracticeWindow::PracticeWindow(db::DataModule &dm, const RunValues &run, const p
                                const QString &statusText)
     : card_(0), dm_(dm), ctx_(ctx) {
     // One card button per question; a damaged question number must not make thousands.
-    db::Query rows(dm_.connection, QStringLiteral("CardSize"));
-    ctx_.problemCount = db::answerCardSize(rows, ctx.levelType, ctx.treeIdText(), ctx.problemCount);
+    ctx_.problemCount = practice::cardSize(dm_, ctx.levelType, ctx.treeId, ctx.problemCount);
     build(run, statusText, false);
 }
 
@@ -340,27 +340,17 @@ void PracticeWindow::restoreKeptAnswers() {
     // The options are ticked once the page is there; the card and counters already are. 继续上次:
     // the page opens at the question after the one answered last (at the last one, if that was it),
     // found by its id on the page as it is now, and brought into view as a card jump would.
-    wb1->execScriptWhenLoaded(pages::restoreChoicesScript(choices));
+    wb1->callWhenLoaded(QStringLiteral("restoreChoices"), {QVariant(pages::restoreChoicesArgument(choices))});
     if (const auto last = records::lastAnswered(dm_, ctx_.treeId))
-        wb1->execScriptWhenLoaded(
-            QStringLiteral(
-                "(function(id){var all=Array.prototype.slice.call(document.querySelectorAll("
-                "'[id^=problem_]'));var i=all.findIndex(function(e){return e.id===id;});if(i<0)return;"
-                "var t=all[Math.min(i+1,all.length-1)],b=t.closest('.wk');if(b&&b.id){document.location.href="
-                "'#'+b.id;return;}t.scrollIntoView();})(%1);")
-                .arg(pages::PageBrowser::jsString(QStringLiteral("problem_%1").arg(last->levelId))));
+        wb1->callWhenLoaded(QStringLiteral("continueAfter"),
+                            {QStringLiteral("problem_%1").arg(last->levelId)});
 }
 
-QString PracticeWindow::showQuestionScript(int n) const {
+void PracticeWindow::showQuestion(int n) {
+    // An item without a numbered box is brought into view by its own element.
     const auto unboxed = unboxed_.find(n);
-    if (unboxed == unboxed_.end())
-        return QStringLiteral("function showpoint(){document.location.href = '#") + pages::cardAnchor(n) +
-               QStringLiteral("';}showpoint();");
-    // An item without a numbered box is brought into view by its own element (a numbered box of
-    // the same number, in an exercise chapter, still comes first).
-    return QStringLiteral("(function(){if(document.getElementById('%1')){document.location.href='#%1';"
-                          "return;}var t=document.getElementById(%2);if(t)t.scrollIntoView();})();")
-        .arg(pages::cardAnchor(n), pages::PageBrowser::jsString(unboxed->second));
+    wb1->call(QStringLiteral("showQuestion"),
+              {pages::cardAnchor(n), unboxed == unboxed_.end() ? QString() : unboxed->second});
 }
 
 void PracticeWindow::btnRestartClick() {
@@ -489,7 +479,7 @@ void PracticeWindow::loadReviewPage(const std::vector<records::QuestionKey> &que
 
 void PracticeWindow::BtnOnclick(QPushButton *button) {
     commands_->commit(); // a jump by the card moves on
-    wb1->execScript(showQuestionScript(AnswerCardView::numberOf(button)));
+    showQuestion(AnswerCardView::numberOf(button));
 }
 
 void PracticeWindow::wb1BeforeNavigate2(const pages::PageCommand &cmd) {

@@ -76,7 +76,7 @@ private:
     // The window's chrome in the colours of `theme` (its pages follow the theme themselves).
     void applyWindowTheme(prefs::PageTheme theme);
     // The script that brings question `n` of the card into view.
-    QString showQuestionScript(int n) const;
+    void showQuestion(int n);
     // 重新练习: after a confirmation, forgets the chapter's answers and starts the page over.
     void btnRestartClick();
     // The questions of the review page answered wrong (at the end of a session they are offered

@@ -11,12 +11,15 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class QTableWidget;
+class QTableView;
 
 namespace quelvo {
 
 namespace db {
 class DataModule;
+}
+namespace practice {
+class ChapterTableModel;
 }
 
 class QuestionBankPanel : public QWidget {
@@ -36,7 +39,9 @@ public:
     void dxDBTreeView2RefreshNode(QTreeWidgetItem *node);
 
     QTreeWidget *dxDBTreeView2;
-    QTableWidget *CRDBGrid1;
+    // The chapter list ("CRDBGrid1"), over `chapters()`.
+    QTableView *CRDBGrid1;
+    practice::ChapterTableModel &chapters() const { return *chapters_; }
 
 private:
     void loadSubjectTree();
@@ -44,7 +49,7 @@ private:
     // 已做 (answered of total) and 正确率 of each listed chapter, from the study records.
     void showProgress();
     db::DataModule &dm_;
-    std::vector<std::pair<qint64, qint64>> chapters_; // listed chapters: id, question count
+    practice::ChapterTableModel *chapters_;
     RunValues &run_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -59,24 +60,24 @@ void CollectionPanel::clearPage() {
     pages::loadQuestionPage(wb2, QString());
 }
 
-void CollectionPanel::reloadTree(records::MarkKind kind, const QString &sql, const QString &emptyMessage) {
+void CollectionPanel::reloadTree(records::MarkKind kind, const QString &emptyMessage) {
     kind_ = kind;
     btnMistakes_->setVisible(kind == records::MarkKind::WrongInExam);
     btnMistakes_->raise();
-    db::Query &q = dm_.Qry_Tree_KsProblem;
-    q.close();
-    q.setSql(sql);
-    q.open();
-    fillTree(dxDBTreeView3, q,
-             {QStringLiteral("TREE_ID"), QStringLiteral("ICO_TREE_ID"), QStringLiteral("TREE_TITLE")});
+    const std::vector<db::TreeRow> nodes = records::collectionTree(dm_, kind);
+    fillTree(dxDBTreeView3, nodes);
+    // The node's question-type code travels with it: the page is built from it (the first row of
+    // a node's id gives it).
+    QHash<qint64, QVariant> kinds;
+    for (const db::TreeRow &n : nodes)
+        if (!kinds.contains(n.key))
+            kinds.insert(n.key, n.kind);
     for (QTreeWidgetItemIterator it(dxDBTreeView3); *it; ++it) {
-        // The node's question-type code travels with it: the page is built from it.
-        q.locate(QStringLiteral("TREE_ID"), (*it)->data(0, kTreeKeyRole));
-        (*it)->setData(0, kTreeKeyRole + 1, q.value(QStringLiteral("LEVEL_TYPE")));
+        (*it)->setData(0, kTreeKeyRole + 1, kinds.value((*it)->data(0, kTreeKeyRole).toLongLong()));
         dxDBTreeView3RefreshNode(*it);
     }
     dxDBTreeView3->expandAll();
-    const bool any = q.recordCount() > 0;
+    const bool any = !nodes.empty();
     dxDBTreeView3->setEnabled(any);
     if (!any && !emptyMessage.isEmpty())
         showInfo(emptyMessage);

@@ -26,9 +26,9 @@ class CollectionPanel : public QWidget {
 public:
     CollectionPanel(db::DataModule &dm, const RunValues &run, QWidget *parent = nullptr);
 
-    // Reloads the tree with the nodes of `kind` ("select * from COLLECT_TREE where FUNCTION_TYPE=" …
-    // as `sql`): enabled when there are nodes, else disabled with `emptyMessage` (if any) shown.
-    void reloadTree(records::MarkKind kind, const QString &sql, const QString &emptyMessage);
+    // Reloads the tree with the nodes of `kind`: enabled when there are nodes, else disabled with
+    // `emptyMessage` (if any) shown.
+    void reloadTree(records::MarkKind kind, const QString &emptyMessage);
     // Loads an empty page.
     void clearPage();
 

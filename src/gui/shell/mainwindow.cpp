@@ -2,10 +2,10 @@
 
 #include "core/base/apppath.h"
 #include "core/base/settings.h"
-#include "core/database/counts.h"
 #include "core/database/datamodule.h"
 #include "core/maintenance/countdown.h"
 #include "core/maintenance/examdate.h"
+#include "core/practice/chapterlist.h"
 #include "core/records/study.h"
 #include "gui/browser/loader.h"
 #include "gui/browser/pagebrowser.h"
@@ -319,7 +319,6 @@ void MainWindow::showPanel(QWidget *panel) {
 }
 
 void MainWindow::initPanel() {
-    dm_.Qry_Temp.close();
     collectionPanel_->clearPage();
 }
 
@@ -344,26 +343,15 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::showBankData() {
-    db::DataModule &dm = dm_;
-    dm.UniQuery2.close();
-    dm.UniQuery2.clearSql();
-    dm.UniQuery2.addSql(QStringLiteral("select * from kemu "));
-    dm.UniQuery2.open();
-    dm.UniQuery2.first();
-    run_.sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") +
-                   dm.UniQuery2.asString(QStringLiteral("mz")) + QStringLiteral("/Predate.ini");
-    Label1->setText(dm.UniQuery2.asString(QStringLiteral("ID")));
-
-    dm.UniQuery3.close();
-    dm.UniQuery3.clearSql();
-    dm.UniQuery3.addSql(QStringLiteral("select * from geshu "));
-    dm.UniQuery3.open();
-    dm.UniQuery3.first();
+    const practice::BankSubject subject = practice::bankSubject(dm_);
+    run_.sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") + subject.code +
+                   QStringLiteral("/Predate.ini");
+    Label1->setText(subject.id);
 
     const QDateTime now = QDateTime::currentDateTime();
-    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm, now), now)));
+    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm_, now), now)));
 
-    const qint64 total = db::totalQuestionCount(dm.Qry_Temp, dm.Qry_Temp_Detail);
+    const qint64 total = practice::totalQuestionCount(dm_);
     statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
     run_.kemu = Label1->text();
     showStudy();
@@ -477,25 +465,19 @@ void MainWindow::Img_MySCClick() {
     initPanel();
     main_function_type = QStringLiteral("1");
     showPanel(rzpnlCommon);
-    collectionPanel_->reloadTree(records::MarkKind::Favourite,
-                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=1"),
-                                 QStringLiteral("当前还没有收藏记录！"));
+    collectionPanel_->reloadTree(records::MarkKind::Favourite, QStringLiteral("当前还没有收藏记录！"));
 }
 
 void MainWindow::img_study_notesClick() {
     // The page on view stays until a notes node is chosen.
     main_function_type = QStringLiteral("2");
     showPanel(rzpnlCommon);
-    collectionPanel_->reloadTree(records::MarkKind::Note,
-                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=2"),
-                                 QStringLiteral("当前还没有学习笔记！"));
+    collectionPanel_->reloadTree(records::MarkKind::Note, QStringLiteral("当前还没有学习笔记！"));
 }
 
 void MainWindow::Img_ErrorProblemClick() {
     initPanel();
-    collectionPanel_->reloadTree(records::MarkKind::WrongInExam,
-                                 QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=3"),
-                                 QString());
+    collectionPanel_->reloadTree(records::MarkKind::WrongInExam, QString());
     main_function_type = QStringLiteral("3");
     showPanel(rzpnlCommon);
 }
@@ -510,10 +492,8 @@ void MainWindow::Img_ProblemSearchClick() {
     showPanel(rzpnlCommon);
     initPanel();
     Frm_Problem_Search->exec();
-    collectionPanel_->reloadTree(
-        records::MarkKind::SearchResult,
-        QStringLiteral("select * from COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id"),
-        QStringLiteral("没有查询到符合条件的记录！"));
+    collectionPanel_->reloadTree(records::MarkKind::SearchResult,
+                                 QStringLiteral("没有查询到符合条件的记录！"));
 }
 
 void MainWindow::Img_KaoSTKClick() {

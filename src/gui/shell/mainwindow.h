@@ -69,7 +69,7 @@ private:
 
     void hideAllPanel();
     void showPanel(QWidget *panel);
-    // Closes Qry_Temp and clears the collection panel's page.
+    // Clears the collection panel's page.
     void initPanel();
 
     // Handlers of the controls.

@@ -1,4 +1,4 @@
-(function (exam) {
+quelvo.keys = function (exam) {
   function boxes() { return Array.prototype.slice.call(document.querySelectorAll('.wk')); }
   var current = null;
   function mark(b) {
@@ -121,4 +121,4 @@
     }
     if (handled) { ev.preventDefault(); ev.stopPropagation(); }
   }, true);
-})(%1);
+};

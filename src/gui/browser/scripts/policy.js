@@ -1,4 +1,4 @@
-(function (policy) {
+quelvo.policy = function (policy) {
   function put(head) {
     var m = document.createElement('meta');
     m.httpEquiv = 'Content-Security-Policy';
@@ -12,4 +12,4 @@
     put(document.head);
   });
   seen.observe(document, { childList: true, subtree: true });
-})(%1);
+};

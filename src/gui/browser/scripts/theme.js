@@ -1,4 +1,4 @@
-(function (css) {
+quelvo.theme = function (css) {
   function put() {
     var old = document.getElementById('quelvo-theme');
     if (old) old.remove();
@@ -15,4 +15,4 @@
     put();
   });
   seen.observe(document, { childList: true, subtree: true });
-})(%1);
+};
