@@ -183,7 +183,7 @@ int chapterRow(qint64 treeId) {
 // A double-click on the selected chapter's title, as the user gives it; returns the window.
 PracticeWindow *doubleClick() {
     return bench::openedBy<PracticeWindow>([] {
-        QTableView *grid = gApp->mainWindow().questionBankPanel()->CRDBGrid1;
+        QTableView *grid = gApp->mainWindow().questionBankPanel()->chapterGrid;
         const QModelIndex title =
             grid->model()->index(grid->currentIndex().row(), practice::ChapterTableModel::Title);
         grid->scrollTo(title);
@@ -193,7 +193,7 @@ PracticeWindow *doubleClick() {
 // Selects row `row`, as the user's first click does.
 void select(int row) {
     QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
-    panel->CRDBGrid1->setCurrentIndex(panel->chapters().index(row, practice::ChapterTableModel::Title));
+    panel->chapterGrid->setCurrentIndex(panel->chapters().index(row, practice::ChapterTableModel::Title));
 }
 
 bool complete(PracticeWindow *w) {
@@ -351,7 +351,7 @@ void studyFigures(int runs) {
         "order by count(*) desc limit 1"));
     QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
     QTreeWidgetItem *node = nullptr;
-    for (QTreeWidgetItemIterator it(panel->dxDBTreeView2); *it; ++it)
+    for (QTreeWidgetItemIterator it(panel->subjectTree); *it; ++it)
         if ((*it)->data(0, kTreeKeyRole).toLongLong() == section)
             node = *it;
     if (node) {
@@ -359,8 +359,8 @@ void studyFigures(int runs) {
             QStringLiteral("select count(*) from ICOM_QUESTION_TREE_TABLE where ICO_TREE_ID=?"), {section});
         std::vector<double> list;
         for (int i = 0; i < runs; ++i) {
-            panel->dxDBTreeView2->setCurrentItem(node);
-            list.push_back(bench::timeOnce([&] { panel->dxDBTreeView2Click(); }));
+            panel->subjectTree->setCurrentItem(node);
+            list.push_back(bench::timeOnce([&] { panel->sectionClicked(); }));
         }
         static QByteArray what;
         what = QStringLiteral("chapter list with progress, largest section (%1)").arg(chapters).toUtf8();

@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
     CollectionPanel *panel = gApp->mainWindow().collectionPanel();
     print("enter the favourites view (tree loaded)",
           measure(9, [&] { bench::clickPicture(&gApp->mainWindow(), "Img_MySC"); }));
-    QTreeWidget *view = panel->dxDBTreeView3;
+    QTreeWidget *view = panel->collectionTree;
     int items = 0;
     for (QTreeWidgetItemIterator it(view); *it; ++it)
         ++items;

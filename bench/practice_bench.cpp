@@ -74,14 +74,14 @@ int main(int argc, char **argv) {
                 gApp->mainWindow().questionBankPanel()->chapters().rowCount());
     print("rebuild the chapter list of a 50-chapter section",
           measure(9, [&] { practice::rebuildChapterList(dm, 100); }));
-    gApp->mainWindow().questionBankPanel()->dxDBTreeView2Click();
+    gApp->mainWindow().questionBankPanel()->sectionClicked();
 
     // Warm the engine once, then time double-click to document complete with live scripts.
     auto open = [&] {
         QuestionBankPanel *panel = gApp->mainWindow().questionBankPanel();
-        panel->CRDBGrid1->setCurrentIndex(panel->chapters().index(0, practice::ChapterTableModel::Title));
+        panel->chapterGrid->setCurrentIndex(panel->chapters().index(0, practice::ChapterTableModel::Title));
         PracticeWindow *w = bench::openedBy<PracticeWindow>(
-            [&] { gApp->mainWindow().questionBankPanel()->CRDBGrid1DblClick(); });
+            [&] { gApp->mainWindow().questionBankPanel()->openCurrentChapter(); });
         waitUntil([w] {
             return bench::questionPage(w)->ReadyState() == 4 && bench::questionPage(w)->HasDocument() &&
                    bench::questionPage(w)->LocationURL() != "about:blank";

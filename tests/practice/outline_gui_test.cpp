@@ -49,7 +49,7 @@ protected:
 
     OutlinePanel *panel() { return Frm_Main->outlinePanel(); }
     QTreeWidget *tree() { return Frm_Main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1")); }
-    pages::PageBrowser *browser() { return panel()->WebBrowser1; }
+    pages::PageBrowser *browser() { return panel()->browser; }
     QString body() {
         return browser()->evaluate(QStringLiteral("document.body ? document.body.innerHTML : ''")).toString();
     }
@@ -70,7 +70,7 @@ protected:
     }
     void clickNode(qint64 id) {
         tree()->setCurrentItem(node(id));
-        panel()->dxDBTreeView1Click();
+        panel()->outlineEntryClicked();
     }
 };
 
@@ -85,13 +85,16 @@ TEST_F(Outline, OpensOnTheFirstChildAndShowsTheTextsOfLeavesOnly) {
                 {8, 5, "骨折", "<p>骨折的急救原则。</p>"},
                 {6, 77, "无上级的条目", "<p>上级不存在时为顶层。</p>"}});
     start();
-    // From the home panel and from the question bank: the feature code stays as it was.
-    const struct { const char *code, *from; } entries[] = {{"99", "Img_HomePage"}, {"9", "Img_KaoSTK"}};
-    for (const auto &[code, from] : entries) {
+    // From the home panel and from the question bank: the view stays as it was.
+    const struct {
+        MainView view;
+        const char *from;
+    } entries[] = {{MainView::Home, "Img_HomePage"}, {MainView::QuestionBank, "Img_KaoSTK"}};
+    for (const auto &[view, from] : entries) {
         testsupport::click(testsupport::find<PictureButton>(Frm_Main, from));
-        ASSERT_EQ(Frm_Main->functionType(), QString::fromLatin1(code));
+        ASSERT_EQ(Frm_Main->view(), view);
         testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
-        EXPECT_EQ(Frm_Main->functionType(), QString::fromLatin1(code));
+        EXPECT_EQ(Frm_Main->view(), view);
         EXPECT_TRUE(testsupport::find<QWidget>(Frm_Main, "rzpnlKaoSDG")->isVisible());
         for (const char *other : {"rzpnlMain_Home", "rzpnlKaoSProblem", "rzpnlCommon"})
             EXPECT_FALSE(testsupport::find<QWidget>(Frm_Main, other)->isVisible()) << other;
@@ -133,7 +136,7 @@ TEST_F(Outline, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
     testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(shows(QString()));
-    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
+    EXPECT_EQ(Frm_Main->view(), MainView::Home);
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     EXPECT_TRUE(hooks->systemBoxes.isEmpty());
 }

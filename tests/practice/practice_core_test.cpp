@@ -299,12 +299,12 @@ TEST_F(PracticeCore, UncollectRemovesMarksOfEveryTypeAndOddArgumentsDoNothing) {
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=1"), 0);
     // Notes: the caption follows the note marks once the notes window is closed.
     c.send("http://note1/");
-    EXPECT_EQ(c.run.Error_Problem_Id(), QS("1"));
+    EXPECT_EQ(c.run.reportedQuestion(), QS("1"));
     EXPECT_EQ(c.page.values["notes_1"], QS("查看笔记"));
     c.send("http://note2/");
     EXPECT_EQ(c.page.values["notes_2"], QS("添加笔记"));
     c.send("http://ctsc7/");
-    EXPECT_EQ(c.run.Error_Problem_Id(), QS("7"));
+    EXPECT_EQ(c.run.reportedQuestion(), QS("7"));
 }
 
 // 加入复习: a question answered right but not surely enters the queue (rated Hard); one not answered

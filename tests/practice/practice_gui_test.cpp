@@ -94,7 +94,7 @@ protected:
 
 TEST_F(Practice, QuestionBankToAnswerCard) {
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    EXPECT_EQ(Frm_Main->functionType(), QString("9"));
+    EXPECT_EQ(Frm_Main->view(), MainView::QuestionBank);
     ASSERT_TRUE(find<QWidget>(Frm_Main, "rzpnlKaoSProblem")->isVisible());
     // The first section of the first subject is selected and its chapters are listed.
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView2");
@@ -677,7 +677,7 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     // Clicking the subject (it has sections) leaves the list as it is.
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView2");
     tree->setCurrentItem(tree->topLevelItem(0));
-    Frm_Main->questionBankPanel()->dxDBTreeView2Click();
+    Frm_Main->questionBankPanel()->sectionClicked();
     EXPECT_EQ(grid->rowCount(), rows);
     // A section without chapters: an empty list, and a double-click opens nothing.
     run->dm().connection.execute("insert into ICOM_QUESTION_TREE_TABLE (TREE_ID, ICO_TREE_ID, "
@@ -687,19 +687,19 @@ TEST_F(Practice, SubjectsWithSectionsAndEmptyListsChangeNothing) {
     QTreeWidgetItem *empty = tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
     ASSERT_EQ(empty->text(0), QString("空部分"));
     tree->setCurrentItem(empty);
-    Frm_Main->questionBankPanel()->dxDBTreeView2Click();
+    Frm_Main->questionBankPanel()->sectionClicked();
     EXPECT_EQ(grid->rowCount(), 0);
-    EXPECT_FALSE(openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); }));
+    EXPECT_FALSE(openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->openCurrentChapter(); }));
 }
 
 TEST_F(Practice, EachWindowHasItsOwnChromeAndMinimisingTakesTheWholeApplication) {
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
     testsupport::gridOf(Frm_Main, "CRDBGrid1")->setCurrentCell(0, 1);
     PracticeWindow *first =
-        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->openCurrentChapter(); });
     // The same chapter again: another window.
     PracticeWindow *second =
-        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->openCurrentChapter(); });
     ASSERT_TRUE(first && second);
     ASSERT_NE(first, second);
     EXPECT_EQ(first->context().treeId, second->context().treeId);
@@ -834,7 +834,8 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
     ASSERT_EQ(grid->item(last, 1)->text(), QString("空章"));
     EXPECT_EQ(grid->item(last, 2)->text(), QString("0"));
     grid->setCurrentCell(last, 1);
-    PracticeWindow *w = openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+    PracticeWindow *w =
+        openedBy<PracticeWindow>([&] { Frm_Main->questionBankPanel()->openCurrentChapter(); });
     ASSERT_TRUE(w);
     ASSERT_TRUE(waitFor([w] { return text(w, "LblTotal") == QString("共    计：0题"); }));
     EXPECT_EQ(text(w, "Lbl_Not_Result"), QString("未完成：0题"));

@@ -41,7 +41,7 @@ protected:
     }
     void clickNode(QTreeWidgetItem *n) {
         tree()->setCurrentItem(n);
-        panel()->dxDBTreeView3Click();
+        panel()->collectionNodeClicked();
     }
     void mark(int kind, qint64 id, int type, qint64 tree) {
         run->dm().connection.execute(
@@ -60,7 +60,7 @@ protected:
 TEST_F(Collections, EntriesAndNodeClicks) {
     // No favourites: disabled empty tree, the message, a blank page.
     press("Img_MySC");
-    EXPECT_EQ(Frm_Main->functionType(), QString("1"));
+    EXPECT_EQ(Frm_Main->view(), MainView::Favourites);
     EXPECT_TRUE(find<QWidget>(Frm_Main, "rzpnlCommon")->isVisible());
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_FALSE(tree()->isEnabled());
@@ -104,7 +104,7 @@ TEST_F(Collections, EntriesAndNodeClicks) {
 
     // The notes entry keeps the page on view; without notes its message shows.
     press("img_study_notes");
-    EXPECT_EQ(Frm_Main->functionType(), QString("2"));
+    EXPECT_EQ(Frm_Main->view(), MainView::Notes);
     EXPECT_EQ(hooks->dialogs, QStringList{"0:当前还没有学习笔记！"});
     QCoreApplication::processEvents();
     EXPECT_TRUE(body().contains(QStringLiteral("scbt_%1").arg(single)));
@@ -112,14 +112,14 @@ TEST_F(Collections, EntriesAndNodeClicks) {
     // The wrong-question view without marks: empty, disabled, no message, blank page.
     hooks->dialogs.clear();
     press("Img_ErrorProblem");
-    EXPECT_EQ(Frm_Main->functionType(), QString("3"));
+    EXPECT_EQ(Frm_Main->view(), MainView::ExamMistakes);
     EXPECT_FALSE(tree()->isEnabled());
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     ASSERT_TRUE(waitFor([&] { return loaded() && body().trimmed().isEmpty(); }));
 
     // A node that cannot be built: the plain "无收藏！" box, no page.
     tree()->setCurrentItem(nullptr);
-    panel()->dxDBTreeView3Click();
+    panel()->collectionNodeClicked();
     EXPECT_EQ(hooks->systemBoxes, QStringList{"Quelvo|无收藏！"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     for (int row : {0, 2}) {
         grid->setCurrentCell(row, 1);
         PracticeWindow *w = testsupport::openedBy<PracticeWindow>(
-            [&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+            [&] { Frm_Main->questionBankPanel()->openCurrentChapter(); });
         ASSERT_TRUE(w);
         pages::PageBrowser *practicePage = find<pages::PageBrowser>(w, "wb1");
         ASSERT_TRUE(waitFor([practicePage] {

@@ -350,5 +350,5 @@ TEST_F(CollectionPages, PanelCommandsUseTheNodeOnViewAndThePanelsStatements) {
     send("http://ctfk1 or 1=1/", {1, 101});
     EXPECT_EQ(data->count("select count(*) from tbl_collect"), 0);
     send("http://ctsc12/", {1, 101});
-    EXPECT_EQ(commands.Error_Problem_Id, QStringLiteral("12"));
+    EXPECT_EQ(commands.reportedQuestion, QStringLiteral("12"));
 }

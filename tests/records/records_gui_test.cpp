@@ -66,7 +66,7 @@ protected:
         testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTK"));
         testsupport::gridOf(Frm_Main, "CRDBGrid1")->setCurrentCell(0, 1);
         PracticeWindow *w = testsupport::openedBy<PracticeWindow>(
-            [&] { Frm_Main->questionBankPanel()->CRDBGrid1DblClick(); });
+            [&] { Frm_Main->questionBankPanel()->openCurrentChapter(); });
         if (!w)
             return nullptr;
         const bool ready = waitFor([w] {
@@ -188,7 +188,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     poll.start(30);
     testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_ProblemSearch"));
     ASSERT_TRUE(searched);
-    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("4"));
+    EXPECT_EQ(Frm_Main->view(), MainView::SearchResults);
     QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
     ASSERT_TRUE(tree->isEnabled()) << phrase.toStdString();
     QTreeWidgetItem *chapter = nullptr;
@@ -197,7 +197,7 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
             chapter = *it;
     ASSERT_TRUE(chapter);
     tree->setCurrentItem(chapter);
-    Frm_Main->collectionPanel()->dxDBTreeView3Click();
+    Frm_Main->collectionPanel()->collectionNodeClicked();
     pages::PageBrowser *wb2 = testsupport::find<pages::PageBrowser>(Frm_Main, "wb2");
     ASSERT_TRUE(waitFor([&] {
         return wb2->ReadyState() == 4 &&

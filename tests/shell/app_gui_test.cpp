@@ -98,7 +98,8 @@ protected:
         click(control("Img_KaoSTK"));
         const testsupport::Grid grid = testsupport::gridOf(main, "CRDBGrid1");
         grid->setCurrentCell(0, 1);
-        PracticeWindow *w = openedBy<PracticeWindow>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
+        PracticeWindow *w =
+            openedBy<PracticeWindow>([&] { main->questionBankPanel()->openCurrentChapter(); });
         if (!w || !waitFor([w] { return pageHas(questionPage(w), QStringLiteral("point_1")); }))
             return nullptr;
         return w;
@@ -119,7 +120,7 @@ protected:
         for (QTreeWidgetItemIterator it(view); *it; ++it)
             if ((*it)->data(0, Qt::UserRole).toLongLong() == tree) {
                 view->setCurrentItem(*it);
-                main->collectionPanel()->dxDBTreeView3Click();
+                main->collectionPanel()->collectionNodeClicked();
                 return waitFor([&] { return pageHas(collectionPage(), QStringLiteral("scbt_") + id); });
             }
         return false;
@@ -179,21 +180,21 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     start();
     // 考试题库: the chapters of the first section.
     click(control("Img_KaoSTK"));
-    EXPECT_EQ(main->functionType(), QString("9"));
+    EXPECT_EQ(main->view(), MainView::QuestionBank);
     EXPECT_TRUE(control<QWidget>("rzpnlKaoSProblem")->isVisible());
     EXPECT_GT(testsupport::gridOf(main, "CRDBGrid1")->rowCount(), 0);
     // 考试大纲: the outline tree, the feature code unchanged.
     click(control("Img_KaoSTG"));
-    EXPECT_EQ(main->functionType(), QString("9"));
+    EXPECT_EQ(main->view(), MainView::QuestionBank);
     EXPECT_TRUE(control<QWidget>("rzpnlKaoSDG")->isVisible());
     EXPECT_GT(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView1"))->topLevelItemCount(), 0);
     // 我的收藏 and 错题题库 with nothing marked: empty trees; the favourites say so.
     click(control("Img_MySC"));
-    EXPECT_EQ(main->functionType(), QString("1"));
+    EXPECT_EQ(main->view(), MainView::Favourites);
     EXPECT_TRUE(control<QWidget>("rzpnlCommon")->isVisible());
     EXPECT_TRUE(hooks().dialogs.contains(QString("0:当前还没有收藏记录！")));
     click(control("Img_ErrorProblem"));
-    EXPECT_EQ(main->functionType(), QString("3"));
+    EXPECT_EQ(main->view(), MainView::ExamMistakes);
     EXPECT_FALSE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
     // 试题查询: the search window; a search, then its results in the tree and the bank.
     EXPECT_TRUE(whileShown<SearchWindow>([&] { click(control("Img_ProblemSearch")); },
@@ -203,7 +204,7 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
                                              click(find<QPushButton>(w, "Button1"));
                                              click(find<QPushButton>(w, "Button3"));
                                          }));
-    EXPECT_EQ(main->functionType(), QString("4"));
+    EXPECT_EQ(main->view(), MainView::SearchResults);
     EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
     EXPECT_TRUE(main->findChild<QTreeWidget *>(QStringLiteral("dxDBTreeView3"))->isEnabled());
     // 软件升级: one message, whatever the network says (here no server answers).
@@ -213,7 +214,7 @@ TEST_F(App, EveryToolbarEntryShowsItsFeature) {
     EXPECT_EQ(hooks().dialogs.size(), dialogs + 1);
     // 首页: the home panel and its countdown.
     click(control("Img_HomePage"));
-    EXPECT_EQ(main->functionType(), QString("99"));
+    EXPECT_EQ(main->view(), MainView::Home);
     EXPECT_TRUE(control<QWidget>("rzpnlMain_Home")->isVisible());
     // 人机对话: the exam's login window, full screen, and the main window stays.
     click(control("ImgPeopleMachine"));
@@ -521,7 +522,7 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
     PracticeWindow *practice = openFirstChapter();
     ASSERT_TRUE(practice);
     const QString id = firstQuestionId(questionPage(practice));
-    const QString before = main->functionType();
+    const MainView before = main->view();
     QWindow *mainWindow = main->windowHandle();
     ASSERT_TRUE(mainWindow);
     PictureButton *favourites = control("Img_MySC");
@@ -533,7 +534,7 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
                                                favourites->mapTo(main, favourites->rect().center());
                                            QTest::mouseClick(mainWindow, Qt::LeftButton, {}, at);
                                            QCoreApplication::processEvents();
-                                           EXPECT_EQ(main->functionType(), before);
+                                           EXPECT_EQ(main->view(), before);
                                            EXPECT_FALSE(control<QWidget>("rzpnlCommon")->isVisible());
                                            click(find<QPushButton>(w, "SpeedButton2"));
                                        },
@@ -543,7 +544,7 @@ TEST_F(App, ModalWindowsBlockTheWindowsBehindThemAndEnterSearchesOnce) {
                                        }));
     // With the window closed the same click goes through.
     QTest::mouseClick(mainWindow, Qt::LeftButton, {}, favourites->mapTo(main, favourites->rect().center()));
-    EXPECT_EQ(main->functionType(), QString("1"));
+    EXPECT_EQ(main->view(), MainView::Favourites);
 
     // Enter with a phrase that is refused: its warning once.
     const qsizetype dialogs = hooks().dialogs.size();
@@ -612,7 +613,7 @@ TEST_F(App, AHostileQuestionCannotReadFilesReachOutOrForgeMarks) {
     main = Frm_Main;
     click(control("Img_KaoSTK"));
     PracticeWindow *practice =
-        openedBy<PracticeWindow>([&] { main->questionBankPanel()->CRDBGrid1DblClick(); });
+        openedBy<PracticeWindow>([&] { main->questionBankPanel()->openCurrentChapter(); });
     ASSERT_TRUE(practice);
     pages::PageBrowser *practicePage = questionPage(practice);
     ASSERT_TRUE(waitFor([&] { return pageHas(practicePage, QStringLiteral("point_2")); }));

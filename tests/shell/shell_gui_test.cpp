@@ -184,7 +184,7 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
     int handovers = 0;
     qint64 handedOverAt = -1;
     bool splashHidden = false, mainShown = false;
-    QString functionType;
+    MainView view = MainView::QuestionBank;
     testsupport::RunOptions options;
     options.splashMs = 700;
     options.waitForMain = false;
@@ -197,26 +197,26 @@ TEST(Splash, MissingPictureIsLoggedAndTheMainWindowFollowsAfterTheInterval) {
     SplashScreen &splash = run.app->splash();
     MainWindow &main = run.app->mainWindow();
     EXPECT_TRUE(readLog(run.install).contains(QStringLiteral("  Load Image\\Splash.png failed!\r\n")));
-    EXPECT_TRUE(splash.Image1->pixmap().isNull());
+    EXPECT_TRUE(splash.picture->pixmap().isNull());
     EXPECT_EQ(splash.size(), QSize(523, 285));
     // The splash is up with its timer running; the main window waits for it.
     EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(splash.Timer1.isActive());
+    EXPECT_TRUE(splash.timer.isActive());
     EXPECT_FALSE(main.isVisible());
     QObject::connect(&splash, &SplashScreen::finished, &splash, [&] {
         ++handovers;
         handedOverAt = clock.elapsed();
         splashHidden = !splash.isVisible();
         mainShown = main.isVisible();
-        functionType = main.functionType();
+        view = main.view();
     });
     ASSERT_TRUE(waitFor([&] { return handovers > 0; }));
     EXPECT_GE(handedOverAt, 700);
     EXPECT_TRUE(splashHidden);
     EXPECT_TRUE(mainShown);
-    EXPECT_EQ(functionType, QStringLiteral("99"));
+    EXPECT_EQ(view, MainView::Home);
     // Once: the splash stays hidden and its timer stopped.
-    EXPECT_FALSE(splash.Timer1.isActive());
+    EXPECT_FALSE(splash.timer.isActive());
     EXPECT_FALSE(splash.isVisible());
     EXPECT_EQ(handovers, 1);
 }
@@ -260,7 +260,7 @@ TEST_F(Hub, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     EXPECT_TRUE(run->app->runValues().sChkURL.endsWith(QStringLiteral("yiyao/nkx/Predate.ini")));
     EXPECT_EQ(find<QLabel>(Frm_Main, "StatusPanel0")->text(), QStringLiteral("正式版试题量：15"));
     EXPECT_EQ(find<QLabel>(Frm_Main, "lbl_showDate")->text(), QStringLiteral("0"));
-    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
+    EXPECT_EQ(Frm_Main->view(), MainView::Home);
     EXPECT_TRUE(find<QTimer>(Frm_Main, "Timer2")->isActive());
     QWidget *home = find<QWidget>(Frm_Main, "rzpnlMain_Home");
     EXPECT_TRUE(home->isVisible());
@@ -273,7 +273,7 @@ TEST_F(Hub, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     // Away from home (on the question bank) the window maximises and restores, the image
     // following.
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    ASSERT_EQ(Frm_Main->functionType(), QStringLiteral("9"));
+    ASSERT_EQ(Frm_Main->view(), MainView::QuestionBank);
     click(imgMax);
     EXPECT_EQ(imgMax->pixmap().toImage(), QPixmap(install().root() + "Images/max2.png").toImage());
     EXPECT_TRUE(Frm_Main->windowState() & Qt::WindowMaximized);
@@ -284,7 +284,7 @@ TEST_F(Hub, ShowsSubjectTotalAndCountdownAndRefusesToMaximiseHome) {
     click(imgMax);
     click(find<PictureButton>(Frm_Main, "Img_HomePage"));
     EXPECT_FALSE(Frm_Main->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("99"));
+    EXPECT_EQ(Frm_Main->view(), MainView::Home);
     EXPECT_TRUE(home->isVisible());
 }
 
@@ -525,7 +525,7 @@ TEST_F(Hub, AMissingPictureIsReportedOnceAndTheWindowStillResponds) {
     EXPECT_TRUE(readLog(install()).contains(QStringLiteral("imgClose_1.png")));
     // Still answering: the question-bank panel opens.
     click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
-    EXPECT_EQ(Frm_Main->functionType(), QStringLiteral("9"));
+    EXPECT_EQ(Frm_Main->view(), MainView::QuestionBank);
 }
 
 TEST(Startup, AReadOnlyBankOrFolderIsDetected) {

@@ -54,7 +54,7 @@ public:
     QString addToReview(int number = 0);
 
     // The question whose notes or error report was last asked for.
-    const QString &Error_Problem_Id() const { return marks_.Error_Problem_Id; }
+    const QString &reportedQuestion() const { return marks_.reportedQuestion; }
 
 private:
     void recordAnswer(const pages::PageCommand &cmd);

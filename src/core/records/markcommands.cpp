@@ -24,12 +24,12 @@ bool MarkCommands::run(const pages::PageCommand &cmd, const MarkContext &context
         collectToggle(cmd.id, idText, cmd.value(0), context);
         break;
     case CommandWord::Feedback:
-        Error_Problem_Id = idText;
+        reportedQuestion = idText;
         if (hooks_.openFeedback)
             hooks_.openFeedback(cmd.id, context);
         break;
     case CommandWord::Note:
-        Error_Problem_Id = idText;
+        reportedQuestion = idText;
         if (hooks_.openNotes)
             hooks_.openNotes(cmd.id, context);
         page_.setValue(pages::notesButtonId(idText),

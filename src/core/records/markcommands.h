@@ -42,7 +42,7 @@ public:
     bool run(const pages::PageCommand &cmd, const MarkContext &context);
 
     // The question whose note or error report was last asked for from this page.
-    QString Error_Problem_Id;
+    QString reportedQuestion;
 
 private:
     void collectToggle(qint64 id, const QString &idText, const QString &caption, const MarkContext &context);

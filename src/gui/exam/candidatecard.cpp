@@ -84,15 +84,15 @@ CandidateCard::CandidateCard() : ui_(std::make_unique<Ui::CandidateCard>()) {
         b->setPicture(embeddedPicture(QLatin1String(picture)));
         b->setPressOffset(true);
     }
-    connect(ui_->SpeedButton1, &PictureButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(ui_->SpeedButton2, &PictureButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    connect(ui_->SpeedButton1, &PictureButton::clicked, this, guarded([this] { backClicked(); }));
+    connect(ui_->SpeedButton2, &PictureButton::clicked, this, guarded([this] { startClicked(); }));
 }
 
 CandidateCard::~CandidateCard() = default;
 
 void CandidateCard::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    FormShow();
+    firstShown();
 }
 
 void CandidateCard::resizeEvent(QResizeEvent *e) {
@@ -100,7 +100,7 @@ void CandidateCard::resizeEvent(QResizeEvent *e) {
     placeControls();
 }
 
-void CandidateCard::FormShow() {
+void CandidateCard::firstShown() {
     fitFullScreen(this);
     placeControls();
     // Over the login window, also where no window manager stacks a newly shown window on top.
@@ -113,11 +113,11 @@ void CandidateCard::placeControls() {
     card_->move((width() - kCardWidth) / 2, std::max(0, (height() - kCardHeight) / 2));
 }
 
-void CandidateCard::SpeedButton1Click() {
+void CandidateCard::backClicked() {
     close();
 }
 
-void CandidateCard::SpeedButton2Click() {
+void CandidateCard::startClicked() {
     close();
     emit startRequested();
 }

@@ -54,10 +54,10 @@ protected:
 
 private:
     // Back to the login window.
-    void SpeedButton1Click();
+    void backClicked();
     // 开始考试: closes the card and asks for the exam to start (`startRequested`).
-    void SpeedButton2Click();
-    void FormShow();
+    void startClicked();
+    void firstShown();
     void placeControls();
     std::unique_ptr<Ui::CandidateCard> ui_;
     RadioGroup *RzRadioGroup1;

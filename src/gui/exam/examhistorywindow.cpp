@@ -4,6 +4,7 @@
 #include "core/exam/history.h"
 #include "gui/kit/chrome.h"
 #include "gui/kit/pictures.h"
+#include "gui/kit/windowdrag.h"
 #include "gui/kit/windowkit.h"
 
 #include <QChart>

@@ -21,7 +21,7 @@ class DataModule;
 // line drawn, the older attempts summed up under it ("lblOlder"); "cmbLevel" shows one level's
 // attempts apart.
 // Borderless, application-modal, freed when closed; opened from the score window and from the
-// home panel. Its widgets are those of its form (examhistory.ui): "gridAttempts", "pnlChart"
+// home panel. Its widgets are those of its form (examhistorywindow.ui): "gridAttempts", "pnlChart"
 // (holding the chart view "chartHistory"), "lblEmpty", "imgClose".
 class ExamHistoryWindow : public QWidget {
     Q_OBJECT

@@ -60,7 +60,7 @@ ExamLoginWindow::~ExamLoginWindow() = default;
 
 void ExamLoginWindow::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    FormShow();
+    firstShown();
 }
 
 void ExamLoginWindow::resizeEvent(QResizeEvent *e) {
@@ -68,7 +68,7 @@ void ExamLoginWindow::resizeEvent(QResizeEvent *e) {
     placeControls();
 }
 
-void ExamLoginWindow::FormShow() {
+void ExamLoginWindow::firstShown() {
     fitFullScreen(this);
     placeControls();
 }

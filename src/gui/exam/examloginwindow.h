@@ -12,7 +12,7 @@ namespace quelvo {
 
 // The exam-room login: full screen, a fixed heading, an admission-number field (never read) and
 // the buttons "登录考场" (on to the candidate card) and "退出考场". Made once and kept for the
-// whole run; closing only hides it. Its widgets are those of its form (untpeoplemachinelogin.ui):
+// whole run; closing only hides it. Its widgets are those of its form (examloginwindow.ui):
 // "lblHeading", "Label1", "RzEdit1", "RzBitBtn1" 登录考场, "RzBitBtn2" 退出考场.
 class ExamLoginWindow : public QWidget {
     Q_OBJECT
@@ -33,7 +33,7 @@ private:
     void RzBitBtn1Click();
     // Hides the login window.
     void RzBitBtn2Click();
-    void FormShow();
+    void firstShown();
     void placeControls();
     std::unique_ptr<Ui::ExamLoginWindow> ui_;
     QLabel *background_, *box_;

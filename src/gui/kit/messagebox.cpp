@@ -95,7 +95,7 @@ MessageBox::MessageBox(QWidget *parent) : QDialog(parent) {
     connect(imgClose, &PictureButton::clicked, this, [this] { done(2); });
 }
 
-void MessageBox::FormShow() {
+void MessageBox::firstShown() {
     // Messages separate their lines with a carriage return, which a label would show as a blank.
     lblText->setText(
         QString(ViewCaption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
@@ -156,7 +156,7 @@ void MessageBox::FormShow() {
 }
 
 void MessageBox::showEvent(QShowEvent *e) {
-    FormShow();
+    firstShown();
     QDialog::showEvent(e);
     if (gFadeMs > 0) {
         setWindowOpacity(0.0);

@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
+    void firstShown();
     QWidget *frame_ = nullptr;
     int tag_ = 0;
     bool closing_ = false;

@@ -16,7 +16,7 @@ BackupDialog::BackupDialog(db::DataModule &dm, QWidget *parent)
     pathBox()->setReadOnly(true);
 }
 
-void BackupDialog::SpeedButton1Click() {
+void BackupDialog::browseClicked() {
     const QString path =
         chooseFile(FileDialogKind::Save, QStringLiteral("数据备份"),
                    startPath(chosen_, maintenance::backupFileName(QDate::currentDate())), fileFilter());
@@ -26,7 +26,7 @@ void BackupDialog::SpeedButton1Click() {
     pathBox()->setText(path);
 }
 
-void BackupDialog::SpeedButton2Click() {
+void BackupDialog::okClicked() {
     if (pathBox()->text().trimmed().isEmpty()) {
         showInfo(QStringLiteral("请选择备份路径！"));
         return;

@@ -16,9 +16,9 @@ public:
 
 private:
     // Browse: a save dialog proposing today's backup name; the chosen path goes into the box.
-    void SpeedButton1Click() override;
+    void browseClicked() override;
     // "确定": copies the bank to the chosen path, replacing a file of that name.
-    void SpeedButton2Click() override;
+    void okClicked() override;
 
 private:
     db::DataModule &dm_;

@@ -26,9 +26,9 @@ DataFileWindow::DataFileWindow(const QString &objectName, const QString &caption
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     ui_->background->setPixmap(embeddedPicture(background));
-    connect(ui_->SpeedButton1, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(ui_->SpeedButton2, &QToolButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
-    connect(ui_->SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(ui_->SpeedButton1, &QToolButton::clicked, this, guarded([this] { browseClicked(); }));
+    connect(ui_->SpeedButton2, &QToolButton::clicked, this, guarded([this] { okClicked(); }));
+    connect(ui_->SpeedButton3, &QToolButton::clicked, this, [this] { cancelClicked(); });
 }
 
 DataFileWindow::~DataFileWindow() = default;

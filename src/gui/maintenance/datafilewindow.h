@@ -35,9 +35,9 @@ protected:
     void setButtonsEnabled(bool on);
 
 private:
-    virtual void SpeedButton1Click() = 0;
-    virtual void SpeedButton2Click() = 0;
-    void SpeedButton3Click() { reject(); }
+    virtual void browseClicked() = 0;
+    virtual void okClicked() = 0;
+    void cancelClicked() { reject(); }
     std::unique_ptr<Ui::DataFileWindow> ui_;
 };
 

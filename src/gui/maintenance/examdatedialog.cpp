@@ -31,8 +31,8 @@ ExamDateDialog::ExamDateDialog(db::DataModule &dm, QWidget *parent)
         b->setPressOffset(true);
     }
     // An error keeps the window open.
-    connect(ui_->AeroButton1, &PictureButton::clicked, this, guarded([this] { AeroButton1Click(); }));
-    connect(ui_->AeroButton2, &PictureButton::clicked, this, &ExamDateDialog::AeroButton2Click);
+    connect(ui_->AeroButton1, &PictureButton::clicked, this, guarded([this] { saveClicked(); }));
+    connect(ui_->AeroButton2, &PictureButton::clicked, this, &ExamDateDialog::cancelClicked);
     connect(ui_->btnClearDate, &QPushButton::clicked, this, guarded([this] {
                 clearExamDate(dm_);
                 emit examDateCleared();
@@ -44,21 +44,21 @@ ExamDateDialog::~ExamDateDialog() = default;
 
 void ExamDateDialog::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    runGuarded([this] { FormShow(); });
+    runGuarded([this] { firstShown(); });
 }
 
-void ExamDateDialog::FormShow() {
+void ExamDateDialog::firstShown() {
     ui_->Dk_SetDate->setDate(examDateToShow(dm_));
 }
 
-void ExamDateDialog::AeroButton1Click() {
+void ExamDateDialog::saveClicked() {
     emit examDateSaved(saveExamDate(dm_, ui_->Dk_SetDate->date()));
     systemMessageBox(QStringLiteral("Quelvo"), QStringLiteral("考试时间设定成功！！！"),
                      SystemIcon::Information);
     accept();
 }
 
-void ExamDateDialog::AeroButton2Click() {
+void ExamDateDialog::cancelClicked() {
     reject();
 }
 

@@ -13,7 +13,7 @@ class DataModule;
 }
 
 // Sets the date of the real exam; the home panel counts the days down to it. Its widgets are those
-// of its form (untsetdate.ui): "Dk_SetDate" (calendar only), "AeroButton1" 确定, "AeroButton2" 取消,
+// of its form (examdatedialog.ui): "Dk_SetDate" (calendar only), "AeroButton1" 确定, "AeroButton2" 取消,
 // "btnClearDate" 清除考试日期.
 class ExamDateDialog : public QDialog {
     Q_OBJECT
@@ -32,9 +32,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void AeroButton1Click();
-    void AeroButton2Click();
-    void FormShow();
+    void saveClicked();
+    void cancelClicked();
+    void firstShown();
     db::DataModule &dm_;
     std::unique_ptr<Ui::ExamDateDialog> ui_;
 };

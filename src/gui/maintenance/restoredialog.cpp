@@ -27,7 +27,7 @@ RestoreDialog::~RestoreDialog() {
         copying_->cancel = true;
 }
 
-void RestoreDialog::SpeedButton1Click() {
+void RestoreDialog::browseClicked() {
     const QString path = chooseFile(FileDialogKind::Open, QStringLiteral("数据还原"),
                                     startPath(lastChosen_, QString()), fileFilter());
     if (path.isEmpty())
@@ -37,7 +37,7 @@ void RestoreDialog::SpeedButton1Click() {
     pathBox()->setText(path);
 }
 
-void RestoreDialog::SpeedButton2Click() {
+void RestoreDialog::okClicked() {
     if (busy_)
         return;
     if (pathBox()->text().trimmed().isEmpty()) {

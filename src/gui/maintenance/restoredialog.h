@@ -28,10 +28,10 @@ public:
 private:
     // Browse: an open dialog; the chosen file becomes the source and goes into the box (whether
     // it is a backup is decided by its content when it is restored).
-    void SpeedButton1Click() override;
+    void browseClicked() override;
     // "确定": restores the source. The box is only tested for emptiness: a path typed into it is
     // not what is restored.
-    void SpeedButton2Click() override;
+    void okClicked() override;
 
 public:
     const QString &source() const { return source_; }

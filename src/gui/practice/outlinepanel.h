@@ -28,12 +28,12 @@ public:
 
     // A leaf shows its outline text (an empty page when it has none); a node with children
     // changes nothing.
-    void dxDBTreeView1Click();
-    void dxDBTreeView1RefreshNode(QTreeWidgetItem *node);
+    void outlineEntryClicked();
+    void refreshOutlineNode(QTreeWidgetItem *node);
 
-    QTreeWidget *dxDBTreeView1;
+    QTreeWidget *outlineTree;
     QSplitter *splitter;
-    pages::PageBrowser *WebBrowser1;
+    pages::PageBrowser *browser;
 
 private:
     void showText(const QString &body);

@@ -13,6 +13,7 @@
 #include "gui/kit/chrome.h"
 #include "gui/kit/dialogs.h"
 #include "gui/kit/pictures.h"
+#include "gui/kit/windowdrag.h"
 #include "gui/kit/windowtheme.h"
 #include "gui/records/openers.h"
 
@@ -154,13 +155,13 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
     // Page.
     pnl6 = new QWidget(this);
     pnl6->setObjectName(QStringLiteral("pnl6"));
-    wb1 = new pages::PageBrowser(pnl6);
-    wb1->setObjectName(QStringLiteral("wb1"));
+    browser_ = new pages::PageBrowser(pnl6);
+    browser_->setObjectName(QStringLiteral("wb1"));
     auto *pageLayout = new QHBoxLayout(pnl6);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(wb1);
-    wb1->setCommandParser(practice::parsePracticeCommand);
-    wb1->setKeyAnswering(pages::PageBrowser::KeyAnswering::Practice);
+    pageLayout->addWidget(browser_);
+    browser_->setCommandParser(practice::parsePracticeCommand);
+    browser_->setKeyAnswering(pages::PageBrowser::KeyAnswering::Practice);
     auto *keys = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(keys, &QShortcut::activated, this, [] {
         showInfo(QStringLiteral("A–E 或 1–5：选择当前题的选项\r↓ 或 J：下一题；↑ 或 K：上一题\r"
@@ -176,19 +177,19 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
                         commands_->commit();
                 }));
     }
-    connect(wb1, &pages::PageBrowser::commandArrived, this, &PracticeWindow::wb1BeforeNavigate2);
+    connect(browser_, &pages::PageBrowser::commandArrived, this, &PracticeWindow::pageCommand);
 
     // Answer card: counters, legend, then the buttons.
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    cardScroll = new QScrollArea(this);
+    cardScroll->setObjectName(QStringLiteral("ScrollBox1"));
+    cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardScroll->setFrameShape(QFrame::NoFrame);
     // Coloured by palettes, not style sheets: no sheet above the card buttons, so each of a
     // long card's buttons is made without working one out. The left border is the scroll
     // area's own background in a one-pixel margin.
-    ScrollBox1->setContentsMargins(1, 0, 0, 0);
-    fillBackground(ScrollBox1, "#b7cde3");
-    fillBackground(ScrollBox1->viewport(), "#e3eef8");
+    cardScroll->setContentsMargins(1, 0, 0, 0);
+    fillBackground(cardScroll, "#b7cde3");
+    fillBackground(cardScroll->viewport(), "#e3eef8");
     cardArea_ = new QWidget;
     cardArea_->setObjectName(QStringLiteral("ScrollBox1Card"));
     fillBackground(cardArea_, "#e3eef8");
@@ -207,10 +208,10 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
     square(cardArea_, "pnl5", "#f0f0f0", 132, 86);
     label(cardArea_, "label3", QStringLiteral("未答"), legend, QRect(150, 83, 34, 20));
     cardArea_->resize(kCardWidth - 20, 120);
-    ScrollBox1->setWidget(cardArea_);
+    cardScroll->setWidget(cardArea_);
     cardView_ = new AnswerCardView(cardArea_);
     connect(cardView_, &AnswerCardView::buttonClicked, this,
-            [this](int number) { BtnOnclick(cardView_->button(number)); });
+            [this](int number) { cardClicked(cardView_->button(number)); });
     connect(&card_, &practice::AnswerCard::marked, this, &PracticeWindow::cardMarked);
     // 加入复习 from a card button's menu (the one place the right button is taken), or Ctrl+R for
     // the question answered last.
@@ -232,20 +233,20 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
 
     // Bottom bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
-    Pnl_Bottom = bar.Pnl_Bottom;
-    StatusBar1 = bar.StatusBar1;
+    bottomBar = bar.bottomBar;
+    statusBar = bar.statusBar;
     std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
     if (!statusText.isEmpty())
         statusPanels[0]->setText(statusText);
-    new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
+    new WindowDrag(this, {rzpnlTop, bottomBar});
     applyWindowTheme(prefs::pageTheme());
 
     hooks_ = markHooks(dm_, run, this);
     if (review)
-        commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_,
-                                                                 source_);
+        commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *browser_, card_,
+                                                                 hooks_, source_);
     else
-        commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
+        commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *browser_, card_, hooks_);
     layoutFrame();
 }
 
@@ -268,10 +269,10 @@ void PracticeWindow::layoutFrame() {
     btnLarger_->setGeometry(right - 34, 5, 34, 24);
     btnSmaller_->setGeometry(right - 34 - 4 - 34, 5, 34, 24);
     pnl6->setGeometry(0, 34, w - kCardWidth, h - 34 - 33);
-    ScrollBox1->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
-    cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), ScrollBox1->height()));
-    Pnl_Bottom->setGeometry(0, h - 33, w, 33);
-    StatusBar1->setGeometry(0, 0, w, 33);
+    cardScroll->setGeometry(w - kCardWidth, 34, kCardWidth, h - 34 - 33);
+    cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), cardScroll->height()));
+    bottomBar->setGeometry(0, h - 33, w, 33);
+    statusBar->setGeometry(0, 0, w, 33);
 }
 
 void PracticeWindow::resizeEvent(QResizeEvent *e) {
@@ -281,7 +282,7 @@ void PracticeWindow::resizeEvent(QResizeEvent *e) {
 
 void PracticeWindow::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    fillOnFirstShow(this, shown_, [this] { FormShow(); });
+    fillOnFirstShow(this, shown_, [this] { firstShown(); });
 }
 
 void PracticeWindow::changeEvent(QEvent *e) {
@@ -304,7 +305,7 @@ void PracticeWindow::closeEvent(QCloseEvent *e) {
     QWidget::closeEvent(e);
 }
 
-void PracticeWindow::FormShow() {
+void PracticeWindow::firstShown() {
     // The page body first: a failing statement leaves the window without page and card.
     const bool build = review_ || practice::hasBuilder(ctx_.levelType);
     pages::CommandTargets targets = review_ ? review_->targets : pages::CommandTargets();
@@ -315,7 +316,7 @@ void PracticeWindow::FormShow() {
     // without a builder keeps the blank page. The page's commands are handled from the event
     // loop, after the card exists.
     if (build)
-        pages::loadQuestionPage(wb1, body, targets);
+        pages::loadQuestionPage(browser_, body, targets);
     const QString count = QString::number(ctx_.problemCount);
     generalPanel(int(ctx_.problemCount));
     setCounter(LblTotal, QStringLiteral("共    计：") + count + QStringLiteral("题"));
@@ -340,17 +341,18 @@ void PracticeWindow::restoreKeptAnswers() {
     // The options are ticked once the page is there; the card and counters already are. 继续上次:
     // the page opens at the question after the one answered last (at the last one, if that was it),
     // found by its id on the page as it is now, and brought into view as a card jump would.
-    wb1->callWhenLoaded(QStringLiteral("restoreChoices"), {QVariant(pages::restoreChoicesArgument(choices))});
+    browser_->callWhenLoaded(QStringLiteral("restoreChoices"),
+                             {QVariant(pages::restoreChoicesArgument(choices))});
     if (const auto last = records::lastAnswered(dm_, ctx_.treeId))
-        wb1->callWhenLoaded(QStringLiteral("continueAfter"),
-                            {QStringLiteral("problem_%1").arg(last->levelId)});
+        browser_->callWhenLoaded(QStringLiteral("continueAfter"),
+                                 {QStringLiteral("problem_%1").arg(last->levelId)});
 }
 
 void PracticeWindow::showQuestion(int n) {
     // An item without a numbered box is brought into view by its own element.
     const auto unboxed = unboxed_.find(n);
-    wb1->call(QStringLiteral("showQuestion"),
-              {pages::cardAnchor(n), unboxed == unboxed_.end() ? QString() : unboxed->second});
+    browser_->call(QStringLiteral("showQuestion"),
+                   {pages::cardAnchor(n), unboxed == unboxed_.end() ? QString() : unboxed->second});
 }
 
 void PracticeWindow::btnRestartClick() {
@@ -361,7 +363,7 @@ void PracticeWindow::btnRestartClick() {
     commands_->commit();
     records::clearChapterAnswers(dm_, ctx_.treeId);
     // A fresh visit: the page without answers, an open card, a new study session.
-    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *wb1, card_, hooks_);
+    commands_ = std::make_unique<practice::PracticeCommands>(dm_, ctx_, *browser_, card_, hooks_);
     card_.reset(int(ctx_.problemCount));
     for (int i = 1; i <= card_.count(); ++i)
         cardView_->setColour(i, AnswerCardView::Plain);
@@ -369,15 +371,15 @@ void PracticeWindow::btnRestartClick() {
     setCounter(Lbl_Not_Result, card_.openText());
     pages::CommandTargets targets;
     const QString body = practice::practicePageBody(dm_, ctx_, &targets);
-    pages::loadQuestionPage(wb1, body, targets);
+    pages::loadQuestionPage(browser_, body, targets);
 }
 
 void PracticeWindow::applyWindowTheme(prefs::PageTheme theme) {
     const WindowColours c = windowColours(theme);
     titleBar_->setTint(c.titleTint);
-    for (QWidget *w : {static_cast<QWidget *>(ScrollBox1), ScrollBox1->viewport(), cardArea_}) {
+    for (QWidget *w : {static_cast<QWidget *>(cardScroll), cardScroll->viewport(), cardArea_}) {
         QPalette p = w->palette();
-        p.setColor(QPalette::Window, w == ScrollBox1 ? c.cardBorder : c.card);
+        p.setColor(QPalette::Window, w == cardScroll ? c.cardBorder : c.card);
         w->setPalette(p);
     }
     for (const char *legend : {"label1", "label2", "label3"})
@@ -389,7 +391,7 @@ void PracticeWindow::applyWindowTheme(prefs::PageTheme theme) {
     LblTotal->setStyleSheet(counter.arg(c.text.name()));
     Lbl_Result->setStyleSheet(counter.arg(c.done.name()));
     Lbl_Not_Result->setStyleSheet(counter.arg(c.open.name()));
-    StatusBar bar{Pnl_Bottom, StatusBar1, {}};
+    StatusBar bar{bottomBar, statusBar, {}};
     std::copy(std::begin(statusPanels), std::end(statusPanels), bar.panels);
     colourStatusBar(bar, c.bar, c.barBorder, c.text);
 }
@@ -406,7 +408,7 @@ void PracticeWindow::generalPanel(int total) {
         cardView_->placeButton(i, QRect(at.left, at.top, 27, 27));
         bottom = std::max(bottom, at.top + 27 + 12);
     }
-    cardArea_->resize(kCardWidth - 20, std::max(bottom, ScrollBox1->height()));
+    cardArea_->resize(kCardWidth - 20, std::max(bottom, cardScroll->height()));
 }
 
 void PracticeWindow::cardMarked(int number, practice::AnswerCard::State state) {
@@ -464,8 +466,8 @@ void PracticeWindow::btnNextBatchClick() {
 void PracticeWindow::loadReviewPage(const std::vector<records::QuestionKey> &questions) {
     review_ = practice::reviewPageBody(dm_, questions);
     ctx_.problemCount = qint64(review_->numbered.size());
-    commands_ =
-        std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *wb1, card_, hooks_, source_);
+    commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *browser_, card_, hooks_,
+                                                             source_);
     card_.reset(int(ctx_.problemCount));
     const QString count = QString::number(ctx_.problemCount);
     cardView_->clear();
@@ -474,15 +476,15 @@ void PracticeWindow::loadReviewPage(const std::vector<records::QuestionKey> &que
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
     showReviewButtons();
-    pages::loadQuestionPage(wb1, review_->body, review_->targets);
+    pages::loadQuestionPage(browser_, review_->body, review_->targets);
 }
 
-void PracticeWindow::BtnOnclick(QPushButton *button) {
+void PracticeWindow::cardClicked(QPushButton *button) {
     commands_->commit(); // a jump by the card moves on
     showQuestion(AnswerCardView::numberOf(button));
 }
 
-void PracticeWindow::wb1BeforeNavigate2(const pages::PageCommand &cmd) {
+void PracticeWindow::pageCommand(const pages::PageCommand &cmd) {
     keepAlive_.run([this, cmd] { commands_->run(cmd); });
 }
 

@@ -26,7 +26,7 @@ namespace pages {
 class PageBrowser;
 }
 
-// The practice window: one chapter as one page in the browser wb1, and beside it the answer card
+// The practice window: one chapter as one page in the browser browser_, and beside it the answer card
 // with one numbered button per question, coloured as the user answers. Not modal; several can
 // be open at once, each with its own chapter, page and card. Freed when closed.
 class PracticeWindow : public QWidget {
@@ -58,18 +58,18 @@ protected:
 private:
     // The window around the page; `review` leaves out what only a chapter has.
     void build(const RunValues &run, const QString &statusText, bool review);
-    void FormShow();
+    void firstShown();
     void layoutFrame();
     void setCounter(QLabel *label, const QString &text);
     void cardMarked(int number, practice::AnswerCard::State state);
     // Creates card buttons 1…total ("Dy_panel" + n) in the card's grid.
     void generalPanel(int total);
     // Handlers of the controls and the page.
-    void BtnOnclick(QPushButton *button);
+    void cardClicked(QPushButton *button);
     void imgCloseClick();
     void imgMaxClick();
     void imgMinClick();
-    void wb1BeforeNavigate2(const pages::PageCommand &cmd);
+    void pageCommand(const pages::PageCommand &cmd);
     // The chapter's kept answers: the card and counters at once, the page's options once it
     // has loaded.
     void restoreKeptAnswers();
@@ -95,12 +95,12 @@ private:
     db::DataModule &dm_;
     practice::PracticeContext ctx_;
     TitleBar *titleBar_;
-    QWidget *rzpnlTop, *pnl6, *Pnl_Bottom, *StatusBar1;
+    QWidget *rzpnlTop, *pnl6, *bottomBar, *statusBar;
     QLabel *Lbl_Title, *Lbl_Result, *Lbl_Not_Result, *LblTotal;
     QLabel *statusPanels[4];
     PictureButton *imgMin, *imgMax, *imgClose;
-    QScrollArea *ScrollBox1;
-    pages::PageBrowser *wb1;
+    QScrollArea *cardScroll;
+    pages::PageBrowser *browser_;
     QWidget *cardArea_;
     AnswerCardView *cardView_;
     QPushButton *btnRestart_ = nullptr;

@@ -34,13 +34,13 @@ public:
     // Loads the subject tree and lists the chapters of the first subject's first section.
     void open();
 
-    void dxDBTreeView2Click();
-    void CRDBGrid1DblClick();
-    void dxDBTreeView2RefreshNode(QTreeWidgetItem *node);
+    void sectionClicked();
+    void openCurrentChapter();
+    void refreshSectionNode(QTreeWidgetItem *node);
 
-    QTreeWidget *dxDBTreeView2;
+    QTreeWidget *subjectTree;
     // The chapter list ("CRDBGrid1"), over `chapters()`.
-    QTableView *CRDBGrid1;
+    QTableView *chapterGrid;
     practice::ChapterTableModel &chapters() const { return *chapters_; }
 
 private:

@@ -22,23 +22,23 @@ CollectionPanel::CollectionPanel(db::DataModule &dm, const RunValues &run, QWidg
     const TreeAndPage parts = buildTreeAndPage(this, QStringLiteral("rzpnlCommon"),
                                                QStringLiteral("dxDBTreeView3"), QStringLiteral("wb2"), 300);
     splitter = parts.splitter;
-    dxDBTreeView3 = parts.tree;
-    wb2 = parts.browser;
-    connect(dxDBTreeView3, &QTreeWidget::itemClicked, this, guarded([this] { dxDBTreeView3Click(); }));
-    connect(dxDBTreeView3, &QTreeWidget::currentItemChanged, this,
+    collectionTree = parts.tree;
+    browser = parts.browser;
+    connect(collectionTree, &QTreeWidget::itemClicked, this, guarded([this] { collectionNodeClicked(); }));
+    connect(collectionTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *now, QTreeWidgetItem *was) {
                 for (QTreeWidgetItem *n : {now, was})
                     if (n)
-                        dxDBTreeView3RefreshNode(n);
+                        refreshCollectionNode(n);
             });
 
-    wb2->setCommandParser([](const QString &url) {
+    browser->setCommandParser([](const QString &url) {
         return pages::parsePageCommand(
             url, {pages::CommandWord::Collect, pages::CommandWord::Feedback, pages::CommandWord::Note});
     });
-    connect(wb2, &pages::PageBrowser::commandArrived, this, &CollectionPanel::wb2BeforeNavigate2);
+    connect(browser, &pages::PageBrowser::commandArrived, this, &CollectionPanel::pageCommand);
 
-    commands_ = std::make_unique<records::MarkCommands>(dm_, *wb2, records::panelRemoveWalk(),
+    commands_ = std::make_unique<records::MarkCommands>(dm_, *browser, records::panelRemoveWalk(),
                                                         markHooks(dm_, run, this));
 
     btnMistakes_ = new QPushButton(QStringLiteral("错题重练"), this);
@@ -57,7 +57,7 @@ void CollectionPanel::resizeEvent(QResizeEvent *e) {
 }
 
 void CollectionPanel::clearPage() {
-    pages::loadQuestionPage(wb2, QString());
+    pages::loadQuestionPage(browser, QString());
 }
 
 void CollectionPanel::reloadTree(records::MarkKind kind, const QString &emptyMessage) {
@@ -65,32 +65,32 @@ void CollectionPanel::reloadTree(records::MarkKind kind, const QString &emptyMes
     btnMistakes_->setVisible(kind == records::MarkKind::WrongInExam);
     btnMistakes_->raise();
     const std::vector<db::TreeRow> nodes = records::collectionTree(dm_, kind);
-    fillTree(dxDBTreeView3, nodes);
+    fillTree(collectionTree, nodes);
     // The node's question-type code travels with it: the page is built from it (the first row of
     // a node's id gives it).
     QHash<qint64, QVariant> kinds;
     for (const db::TreeRow &n : nodes)
         if (!kinds.contains(n.key))
             kinds.insert(n.key, n.kind);
-    for (QTreeWidgetItemIterator it(dxDBTreeView3); *it; ++it) {
+    for (QTreeWidgetItemIterator it(collectionTree); *it; ++it) {
         (*it)->setData(0, kTreeKeyRole + 1, kinds.value((*it)->data(0, kTreeKeyRole).toLongLong()));
-        dxDBTreeView3RefreshNode(*it);
+        refreshCollectionNode(*it);
     }
-    dxDBTreeView3->expandAll();
+    collectionTree->expandAll();
     const bool any = !nodes.empty();
-    dxDBTreeView3->setEnabled(any);
+    collectionTree->setEnabled(any);
     if (!any && !emptyMessage.isEmpty())
         showInfo(emptyMessage);
 }
 
-void CollectionPanel::dxDBTreeView3RefreshNode(QTreeWidgetItem *node) {
+void CollectionPanel::refreshCollectionNode(QTreeWidgetItem *node) {
     int depth = 0;
     for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
         ++depth;
     setCollectionNodePicture(node, depth);
 }
 
-void CollectionPanel::dxDBTreeView3Click() {
+void CollectionPanel::collectionNodeClicked() {
     // The tree shows its new selection before the page is built.
     QApplication::processEvents();
     try {
@@ -101,7 +101,7 @@ void CollectionPanel::dxDBTreeView3Click() {
 }
 
 void CollectionPanel::buildPage() {
-    QTreeWidgetItem *node = dxDBTreeView3->currentItem();
+    QTreeWidgetItem *node = collectionTree->currentItem();
     if (!node)
         throw std::runtime_error("no node selected");
     if (node->childCount() > 0)
@@ -116,10 +116,10 @@ void CollectionPanel::buildPage() {
     if (!body)
         return;
     onView_ = context;
-    pages::loadQuestionPage(wb2, *body, targets);
+    pages::loadQuestionPage(browser, *body, targets);
 }
 
-void CollectionPanel::wb2BeforeNavigate2(const pages::PageCommand &cmd) {
+void CollectionPanel::pageCommand(const pages::PageCommand &cmd) {
     if (!onView_)
         return; // no page of a node: nothing to act on
     const records::MarkContext context = *onView_;

@@ -32,19 +32,19 @@ public:
     // Loads an empty page.
     void clearPage();
 
-    void dxDBTreeView3Click();
-    void dxDBTreeView3RefreshNode(QTreeWidgetItem *node);
-    void wb2BeforeNavigate2(const pages::PageCommand &cmd);
+    void collectionNodeClicked();
+    void refreshCollectionNode(QTreeWidgetItem *node);
+    void pageCommand(const pages::PageCommand &cmd);
 
     // The question whose note or error report was last asked for from this panel's page.
-    const QString &Error_Problem_Id() const { return commands_->Error_Problem_Id; }
+    const QString &reportedQuestion() const { return commands_->reportedQuestion; }
     // The chapter whose page is on view (its type code and id), if any.
     std::optional<records::MarkContext> nodeOnView() const { return onView_; }
     records::MarkKind kind() const { return kind_; }
 
-    QTreeWidget *dxDBTreeView3;
+    QTreeWidget *collectionTree;
     QSplitter *splitter;
-    pages::PageBrowser *wb2;
+    pages::PageBrowser *browser;
 
 signals:
     // 错题重练 was pressed (in the 错题题库 view).

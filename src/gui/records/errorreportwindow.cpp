@@ -38,16 +38,16 @@ ErrorReportWindow::ErrorReportWindow(db::DataModule &dm, const RunValues &run, q
     ui_->sendingLabel->hide();
     styleActionButton(ui_->SpeedButton1);
     styleActionButton(ui_->SpeedButton2);
-    connect(ui_->SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(ui_->SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    connect(ui_->SpeedButton1, &QPushButton::clicked, this, guarded([this] { okClicked(); }));
+    connect(ui_->SpeedButton2, &QPushButton::clicked, this, guarded([this] { cancelClicked(); }));
 }
 
 void ErrorReportWindow::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    fillOnFirstShow(this, shown_, [this] { FormShow(); });
+    fillOnFirstShow(this, shown_, [this] { firstShown(); });
 }
 
-void ErrorReportWindow::FormShow() {
+void ErrorReportWindow::firstShown() {
     pages::loadQuestionPage(ui_->Wb_ErrorProblem,
                             records::questionView(dm_, id_, type_, records::EmptyStemMode::NoInputs));
     const auto report = records::loadReport(dm_, id_, type_);
@@ -59,7 +59,7 @@ void ErrorReportWindow::FormShow() {
     ui_->Memo1->setPlainText(report->remark);
 }
 
-void ErrorReportWindow::SpeedButton1Click() {
+void ErrorReportWindow::okClicked() {
     if (sending_)
         return;
     records::FeedbackReport report;
@@ -116,7 +116,7 @@ void ErrorReportWindow::sent(bool ok) {
     close();
 }
 
-void ErrorReportWindow::SpeedButton2Click() {
+void ErrorReportWindow::cancelClicked() {
     if (!sending_)
         close();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The error-report window: the question for reference, ten complaints, a remark; "确定" stores
 // the report locally and sends it to the report server without freezing the window. Its widgets
-// are those of its form (unterrorproblem.ui): "Wb_ErrorProblem", "ck_" + report column, "Memo1",
+// are those of its form (errorreportwindow.ui): "Wb_ErrorProblem", "ck_" + report column, "Memo1",
 // "sendingLabel", "SpeedButton1" 确定, "SpeedButton2" 取消.
 #include "core/base/runvalues.h"
 #include "core/records/feedback.h"
@@ -43,9 +43,9 @@ protected:
     void reject() override;
 
 private:
-    void SpeedButton1Click(); // 确定
-    void SpeedButton2Click(); // 取消
-    void FormShow();
+    void okClicked();     // 确定
+    void cancelClicked(); // 取消
+    void firstShown();
     void sent(bool ok);
     db::DataModule &dm_;
     const RunValues &run_;

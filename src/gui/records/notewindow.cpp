@@ -26,29 +26,29 @@ NoteWindow::NoteWindow(db::DataModule &dm, qint64 questionId, qint64 levelType, 
     ui_->background->setPixmap(embeddedPicture(QStringLiteral("DateBg.png")));
     styleActionButton(ui_->SpeedButton1);
     styleActionButton(ui_->SpeedButton2);
-    connect(ui_->SpeedButton1, &QPushButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(ui_->SpeedButton2, &QPushButton::clicked, this, guarded([this] { SpeedButton2Click(); }));
+    connect(ui_->SpeedButton1, &QPushButton::clicked, this, guarded([this] { okClicked(); }));
+    connect(ui_->SpeedButton2, &QPushButton::clicked, this, guarded([this] { cancelClicked(); }));
 }
 
 NoteWindow::~NoteWindow() = default;
 
 void NoteWindow::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
-    fillOnFirstShow(this, shown_, [this] { FormShow(); });
+    fillOnFirstShow(this, shown_, [this] { firstShown(); });
 }
 
-void NoteWindow::FormShow() {
+void NoteWindow::firstShown() {
     ui_->Memo1->setPlainText(records::loadNote(dm_, id_));
     pages::loadQuestionPage(ui_->WebBrowser1,
                             records::questionView(dm_, id_, type_, records::EmptyStemMode::Radio));
 }
 
-void NoteWindow::SpeedButton1Click() {
+void NoteWindow::okClicked() {
     records::saveNote(dm_, id_, type_, chapter_, ui_->Memo1->toPlainText());
     showInfo(QStringLiteral("笔记保存成功！"));
 }
 
-void NoteWindow::SpeedButton2Click() {
+void NoteWindow::cancelClicked() {
     close();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The note window: the question for reference, the note editor, save and close. Its widgets are
-// those of its form (untnotes.ui): "WebBrowser1", "Memo1", "SpeedButton1" 确定, "SpeedButton2" 取消.
+// those of its form (notewindow.ui): "WebBrowser1", "Memo1", "SpeedButton1" 确定, "SpeedButton2" 取消.
 #include <QDialog>
 #include <memory>
 
@@ -30,9 +30,9 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void SpeedButton1Click(); // 确定: stores the note, the window stays open
-    void SpeedButton2Click(); // 取消
-    void FormShow();
+    void okClicked();     // 确定: stores the note, the window stays open
+    void cancelClicked(); // 取消
+    void firstShown();
     db::DataModule &dm_;
     qint64 id_, type_, chapter_;
     std::unique_ptr<Ui::NoteWindow> ui_;

@@ -7,6 +7,7 @@
 #include "gui/kit/chrome.h"
 #include "gui/kit/dialogs.h"
 #include "gui/kit/pictures.h"
+#include "gui/kit/windowdrag.h"
 #include "gui/kit/windowkit.h"
 
 #include <QApplication>

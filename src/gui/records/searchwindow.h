@@ -1,7 +1,7 @@
 #pragma once
 // The search window: a phrase, three scopes; each search replaces the search results, which the
 // collection panel shows once the window is closed. Its widgets are those of its form
-// (unitproblemsearch.ui): "Edit1", "RadioProblem", "MultiProblem", "ReadProblem", "Button1"
+// (searchwindow.ui): "Edit1", "RadioProblem", "MultiProblem", "ReadProblem", "Button1"
 // 查找试题 (also Enter), "Button3" 关闭查找.
 #include <QDialog>
 #include <QFutureWatcher>

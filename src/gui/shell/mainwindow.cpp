@@ -14,6 +14,7 @@
 #include "gui/kit/chrome.h"
 #include "gui/kit/dialogs.h"
 #include "gui/kit/pictures.h"
+#include "gui/kit/windowdrag.h"
 #include "gui/kit/windowkit.h"
 #include "gui/maintenance/backupdialog.h"
 #include "gui/maintenance/examdatedialog.h"
@@ -87,111 +88,111 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
 
     // Title bar.
     titleBar_ = new TitleBar(this, TitleBar::Hover::FolderStates, QStringLiteral("Label1"), 44);
-    rzpnlTop = titleBar_;
-    auto *logo = new QLabel(rzpnlTop);
+    titleBand = titleBar_;
+    auto *logo = new QLabel(titleBand);
     logo->setPixmap(embeddedPicture(QStringLiteral("Logo.png")));
     logo->setGeometry(4, 0, 34, 34);
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label1 = titleBar_->title;
+    subjectLabel = titleBar_->title;
     imgMin = titleBar_->imgMin;
     imgMax = titleBar_->imgMax;
     imgClose = titleBar_->imgClose;
-    connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { imgMinClick(); }));
-    connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { imgMaxClick(); }));
-    connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { imgCloseClick(); }));
+    connect(titleBar_, &TitleBar::minimiseClicked, this, guarded([this] { minimiseClicked(); }));
+    connect(titleBar_, &TitleBar::maximiseClicked, this, guarded([this] { maximiseClicked(); }));
+    connect(titleBar_, &TitleBar::closeClicked, this, guarded([this] { closeClicked(); }));
 
     // Toolbar.
-    pnlTool = new QWidget(this);
-    pnlTool->setObjectName(QStringLiteral("pnlTool"));
-    backdrop(pnlTool, "Toolbar.jpg")->setObjectName(QStringLiteral("pnlToolBg"));
+    toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("pnlTool"));
+    backdrop(toolBar, "Toolbar.jpg")->setObjectName(QStringLiteral("pnlToolBg"));
     auto tool = [this](const char *name) {
-        auto *b = new PictureButton(QLatin1String(name), pnlTool);
+        auto *b = new PictureButton(QLatin1String(name), toolBar);
         b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral("_1.jpg")));
         wireToolButton(b);
         return b;
     };
-    Img_HomePage = tool("Img_HomePage");
-    Img_KaoSTK = tool("Img_KaoSTK");
-    Img_KaoSTK->setToolTip(QStringLiteral("这是我的提示"));
-    Img_KaoSTG = tool("Img_KaoSTG");
-    Img_MySC = tool("Img_MySC");
-    ImgPeopleMachine = tool("ImgPeopleMachine");
-    Img_ProblemSearch = tool("Img_ProblemSearch");
-    Img_ErrorProblem = tool("Img_ErrorProblem");
-    Img_SoftUpdate = tool("Img_SoftUpdate");
+    homeButton = tool("Img_HomePage");
+    questionBankButton = tool("Img_KaoSTK");
+    questionBankButton->setToolTip(QStringLiteral("这是我的提示"));
+    outlineButton = tool("Img_KaoSTG");
+    favouritesButton = tool("Img_MySC");
+    examButton = tool("ImgPeopleMachine");
+    searchButton = tool("Img_ProblemSearch");
+    examMistakesButton = tool("Img_ErrorProblem");
+    updateButton = tool("Img_SoftUpdate");
     int x = 6;
-    for (PictureButton *b : {Img_HomePage, Img_KaoSTK, Img_KaoSTG, Img_MySC, ImgPeopleMachine,
-                             Img_ProblemSearch, Img_ErrorProblem, Img_SoftUpdate}) {
+    for (PictureButton *b : {homeButton, questionBankButton, outlineButton, favouritesButton, examButton,
+                             searchButton, examMistakesButton, updateButton}) {
         b->setGeometry(x, 0, 111, 113);
         x += 111;
     }
-    connect(Img_HomePage, &PictureButton::clicked, this, guarded([this] { Img_HomePageClick(); }));
-    connect(Img_KaoSTK, &PictureButton::clicked, this, guarded([this] { Img_KaoSTKClick(); }));
-    connect(Img_MySC, &PictureButton::clicked, this, guarded([this] { Img_MySCClick(); }));
-    connect(Img_ErrorProblem, &PictureButton::clicked, this, guarded([this] { Img_ErrorProblemClick(); }));
-    connect(Img_ProblemSearch, &PictureButton::clicked, this, guarded([this] { Img_ProblemSearchClick(); }));
-    connect(ImgPeopleMachine, &PictureButton::clicked, this, guarded([this] { ImgPeopleMachineClick(); }));
-    connect(Img_KaoSTG, &PictureButton::clicked, this, guarded([this] { Img_KaoSTGClick(); }));
-    connect(Img_SoftUpdate, &PictureButton::clicked, this, guarded([this] { Img_SoftUpdateClick(); }));
+    connect(homeButton, &PictureButton::clicked, this, guarded([this] { homeClicked(); }));
+    connect(questionBankButton, &PictureButton::clicked, this, guarded([this] { questionBankClicked(); }));
+    connect(favouritesButton, &PictureButton::clicked, this, guarded([this] { favouritesClicked(); }));
+    connect(examMistakesButton, &PictureButton::clicked, this, guarded([this] { examMistakesClicked(); }));
+    connect(searchButton, &PictureButton::clicked, this, guarded([this] { searchClicked(); }));
+    connect(examButton, &PictureButton::clicked, this, guarded([this] { examClicked(); }));
+    connect(outlineButton, &PictureButton::clicked, this, guarded([this] { outlineClicked(); }));
+    connect(updateButton, &PictureButton::clicked, this, guarded([this] { updateClicked(); }));
 
     // Feature panels.
-    rzpnlMain_Home = new QWidget(this);
-    rzpnlMain_Home->setObjectName(QStringLiteral("rzpnlMain_Home"));
-    backdrop(rzpnlMain_Home, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
+    homePanel = new QWidget(this);
+    homePanel->setObjectName(QStringLiteral("rzpnlMain_Home"));
+    backdrop(homePanel, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
     outlinePanel_ = new OutlinePanel(dm_, this);
-    rzpnlKaoSDG = outlinePanel_;
+    outlinePanelArea = outlinePanel_;
     questionBankPanel_ = new QuestionBankPanel(dm_, run_, this);
     questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
-    rzpnlKaoSProblem = questionBankPanel_;
+    questionBankArea = questionBankPanel_;
     collectionPanel_ = new CollectionPanel(dm_, run_, this);
     connect(collectionPanel_, &CollectionPanel::mistakePracticeRequested, this,
             guarded([this] { btnMistakesClick(); }));
-    rzpnlCommon = collectionPanel_;
+    collectionArea = collectionPanel_;
 
     // Home panel: the countdown card, tiles, and the shop and service lines.
     auto still = [this](const char *file, QRect r) {
-        auto *l = new QLabel(rzpnlMain_Home);
+        auto *l = new QLabel(homePanel);
         l->setPixmap(embeddedPicture(QLatin1String(file)));
         l->setGeometry(r);
         l->setScaledContents(true);
         return l;
     };
     still("CountdownLeft.png", QRect(764, 50, 150, 40));
-    lbl_showDate = new QLabel(QStringLiteral("0"), rzpnlMain_Home);
-    lbl_showDate->setObjectName(QStringLiteral("lbl_showDate"));
-    lbl_showDate->setGeometry(912, 50, 58, 40);
-    lbl_showDate->setAlignment(Qt::AlignCenter);
-    lbl_showDate->setStyleSheet(
+    countdownLabel = new QLabel(QStringLiteral("0"), homePanel);
+    countdownLabel->setObjectName(QStringLiteral("lbl_showDate"));
+    countdownLabel->setGeometry(912, 50, 58, 40);
+    countdownLabel->setAlignment(Qt::AlignCenter);
+    countdownLabel->setStyleSheet(
         QStringLiteral("color:#424242; font-size:19px; font-weight:bold; background:transparent;"));
     still("CountdownRight.png", QRect(970, 50, 30, 40));
-    Label2 = new QLabel(QStringLiteral("在这里设置[考试]天数"), rzpnlMain_Home);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(764, 100, 220, 26);
-    Label2->setStyleSheet(QStringLiteral("color:#1565c0; font-size:14px; text-decoration:underline;"));
-    Label2->setCursor(Qt::PointingHandCursor);
-    Label2->installEventFilter(this);
+    examDateLink = new QLabel(QStringLiteral("在这里设置[考试]天数"), homePanel);
+    examDateLink->setObjectName(QStringLiteral("Label2"));
+    examDateLink->setGeometry(764, 100, 220, 26);
+    examDateLink->setStyleSheet(QStringLiteral("color:#1565c0; font-size:14px; text-decoration:underline;"));
+    examDateLink->setCursor(Qt::PointingHandCursor);
+    examDateLink->installEventFilter(this);
 
     auto home = [this](const char *name, QRect r) {
-        auto *b = new PictureButton(QLatin1String(name), rzpnlMain_Home);
+        auto *b = new PictureButton(QLatin1String(name), homePanel);
         b->setPicture(embeddedPicture(QLatin1String(name) + QStringLiteral(".png")));
         b->setGeometry(r);
         wireHomePicture(b);
         return b;
     };
-    Img_Mnks = home("Img_Mnks", QRect(58, 112, 160, 44));
-    connect(Img_Mnks, &PictureButton::clicked, this, guarded([this] { Img_MnksClick(); }));
-    img_study_notes = home("img_study_notes", QRect(60, 215, 150, 110));
-    connect(img_study_notes, &PictureButton::clicked, this, guarded([this] { img_study_notesClick(); }));
-    Img_phone = home("Img_phone", QRect(245, 215, 150, 110));
-    on_line_problem = home("on_line_problem", QRect(430, 215, 150, 110));
-    Image1 = home("Image1", QRect(615, 215, 150, 110));
-    Image12 = home("Image12", QRect(800, 215, 150, 110));
-    connect(Image1, &PictureButton::clicked, this, guarded([this] { Image1Click(); }));
-    connect(Image12, &PictureButton::clicked, this, guarded([this] { Image12Click(); }));
+    mockExamButton = home("Img_Mnks", QRect(58, 112, 160, 44));
+    connect(mockExamButton, &PictureButton::clicked, this, guarded([this] { mockExamClicked(); }));
+    notesButton = home("img_study_notes", QRect(60, 215, 150, 110));
+    connect(notesButton, &PictureButton::clicked, this, guarded([this] { notesClicked(); }));
+    phoneButton = home("Img_phone", QRect(245, 215, 150, 110));
+    onlineQuestionsButton = home("on_line_problem", QRect(430, 215, 150, 110));
+    backupButton = home("Image1", QRect(615, 215, 150, 110));
+    restoreButton = home("Image12", QRect(800, 215, 150, 110));
+    connect(backupButton, &PictureButton::clicked, this, guarded([this] { backupClicked(); }));
+    connect(restoreButton, &PictureButton::clicked, this, guarded([this] { restoreClicked(); }));
     still("ShopLine.png", QRect(60, 372, 420, 28));
-    Image14 = home("Image14", QRect(500, 372, 96, 28));
+    homePageLinkButton = home("Image14", QRect(500, 372, 96, 28));
     still("ServiceLine.png", QRect(60, 420, 420, 28));
-    Image15 = home("Image15", QRect(500, 420, 96, 28));
+    supportChatButton = home("Image15", QRect(500, 420, 96, 28));
     // The links open in the web browser of the settings.
     auto link = [this](PictureButton *b, QString (*address)()) {
         connect(b, &PictureButton::clicked, this, guarded([address] {
@@ -199,13 +200,13 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
                                           address());
                 }));
     };
-    link(Img_phone, &Settings::homePageLink);
-    link(Image14, &Settings::homePageLink);
-    link(Image15, &Settings::supportChatLink);
-    link(on_line_problem, &Settings::onlineQuestionsLink);
+    link(phoneButton, &Settings::homePageLink);
+    link(homePageLinkButton, &Settings::homePageLink);
+    link(supportChatButton, &Settings::supportChatLink);
+    link(onlineQuestionsButton, &Settings::onlineQuestionsLink);
 
     // Study card: how far the candidate has come and what is due today, beside the service lines.
-    auto *study = new QWidget(rzpnlMain_Home);
+    auto *study = new QWidget(homePanel);
     study->setObjectName(QStringLiteral("pnlStudy"));
     study->setAttribute(Qt::WA_StyledBackground);
     study->setGeometry(620, 344, 380, 126);
@@ -251,55 +252,54 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
 
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
-    Pnl_Bottom = bar.Pnl_Bottom;
-    StatusBar1 = bar.StatusBar1;
+    bottomBar = bar.bottomBar;
+    statusBar = bar.statusBar;
     std::copy(std::begin(bar.panels), std::end(bar.panels), statusPanels);
-    new WindowDrag(this, {rzpnlTop, Pnl_Bottom});
+    new WindowDrag(this, {titleBand, bottomBar});
 
     // The update check runs once, a second after the window is first shown.
     softUpdate_ = new SoftwareUpdate(this);
-    Timer2.setObjectName(QStringLiteral("Timer2"));
-    Timer2.setInterval(1000);
-    Timer2.setSingleShot(true);
-    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    updateDelay_.setObjectName(QStringLiteral("Timer2"));
+    updateDelay_.setInterval(1000);
+    updateDelay_.setSingleShot(true);
+    connect(&updateDelay_, &QTimer::timeout, this, [this] { checkForUpdate(); });
 
     // The dialogs of the pictures, made once: they keep their state between showings.
-    Frm_Problem_Search = new SearchWindow(dm_, this);
-    Frm_data_bak = new BackupDialog(dm_, this);
-    Frm_data_huiF = new RestoreDialog(dm_, this);
-    Frm_SetDate = new ExamDateDialog(dm_, this);
-    connect(Frm_SetDate, &ExamDateDialog::examDateSaved, this, &MainWindow::examDateSaved);
-    connect(Frm_SetDate, &ExamDateDialog::examDateCleared, this, guarded([this] {
+    searchWindow_ = new SearchWindow(dm_, this);
+    backupDialog_ = new BackupDialog(dm_, this);
+    restoreDialog_ = new RestoreDialog(dm_, this);
+    examDateDialog_ = new ExamDateDialog(dm_, this);
+    connect(examDateDialog_, &ExamDateDialog::examDateSaved, this, &MainWindow::examDateSaved);
+    connect(examDateDialog_, &ExamDateDialog::examDateCleared, this, guarded([this] {
                 const QDateTime now = QDateTime::currentDateTime();
                 examDateSaved(storedExamDate(dm_, now));
             }));
     // A restored bank brings its own subject, questions and exam date.
-    connect(Frm_data_huiF, &RestoreDialog::restored, this, guarded([this] { showBankData(); }));
+    connect(restoreDialog_, &RestoreDialog::restored, this, guarded([this] { showBankData(); }));
 
     layoutFrame();
-    FormCreate();
+    build();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate() {
+void MainWindow::build() {
     // Floating-point exceptions are masked for the whole run (the default on this platform).
-    hideAllPanel();
-    showPanel(rzpnlMain_Home);
+    hideAllPanels();
+    showPanel(homePanel);
 }
 
 void MainWindow::layoutFrame() {
     const int w = width(), h = height();
     titleBar_->layoutTo(w);
-    pnlTool->setGeometry(0, 34, w, 113);
-    pnlTool->findChild<QLabel *>(QStringLiteral("pnlToolBg"))->setGeometry(0, 0, w, 113);
+    toolBar->setGeometry(0, 34, w, 113);
+    toolBar->findChild<QLabel *>(QStringLiteral("pnlToolBg"))->setGeometry(0, 0, w, 113);
     const QRect area(0, 147, w, h - 147 - 33);
-    for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
+    for (QWidget *p : {homePanel, outlinePanelArea, questionBankArea, collectionArea})
         p->setGeometry(area);
-    rzpnlMain_Home->findChild<QLabel *>(QStringLiteral("rzpnlMain_HomeBg"))
-        ->setGeometry(0, 0, w, area.height());
-    Pnl_Bottom->setGeometry(0, h - 33, w, 33);
-    StatusBar1->setGeometry(0, 0, w, 33);
+    homePanel->findChild<QLabel *>(QStringLiteral("rzpnlMain_HomeBg"))->setGeometry(0, 0, w, area.height());
+    bottomBar->setGeometry(0, h - 33, w, 33);
+    statusBar->setGeometry(0, 0, w, 33);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *e) {
@@ -307,18 +307,18 @@ void MainWindow::resizeEvent(QResizeEvent *e) {
     layoutFrame();
 }
 
-void MainWindow::hideAllPanel() {
-    for (QWidget *p : {rzpnlMain_Home, rzpnlKaoSDG, rzpnlKaoSProblem, rzpnlCommon})
+void MainWindow::hideAllPanels() {
+    for (QWidget *p : {homePanel, outlinePanelArea, questionBankArea, collectionArea})
         p->setVisible(false);
 }
 
 void MainWindow::showPanel(QWidget *panel) {
-    hideAllPanel();
+    hideAllPanels();
     panel->setGeometry(0, 147, width(), height() - 147 - 33);
     panel->setVisible(true);
 }
 
-void MainWindow::initPanel() {
+void MainWindow::clearCollectionPage() {
     collectionPanel_->clearPage();
 }
 
@@ -329,31 +329,31 @@ void MainWindow::showEvent(QShowEvent *e) {
     shown_ = true;
     centreOnScreen(this);
     try {
-        FormShow();
+        firstShown();
     } catch (const std::exception &ex) {
         showGeneralError(ex);
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::firstShown() {
     installProcScreen();
     showBankData();
-    main_function_type = QStringLiteral("99");
-    Timer2.start();
+    view_ = MainView::Home;
+    updateDelay_.start();
 }
 
 void MainWindow::showBankData() {
     const practice::BankSubject subject = practice::bankSubject(dm_);
     run_.sChkURL = Settings::updateBaseAddress() + QStringLiteral("yiyao/") + subject.code +
                    QStringLiteral("/Predate.ini");
-    Label1->setText(subject.id);
+    subjectLabel->setText(subject.id);
 
     const QDateTime now = QDateTime::currentDateTime();
-    lbl_showDate->setText(countdownText(examCountdown(storedExamDate(dm_, now), now)));
+    countdownLabel->setText(countdownText(examCountdown(storedExamDate(dm_, now), now)));
 
     const qint64 total = practice::totalQuestionCount(dm_);
     statusPanels[0]->setText(QStringLiteral("正式版试题量：") + QString::number(total));
-    run_.kemu = Label1->text();
+    run_.kemu = subjectLabel->text();
     showStudy();
 }
 
@@ -423,111 +423,111 @@ void MainWindow::wireHomePicture(PictureButton *b) {
     connect(b, &PictureButton::left, b, [b] { b->unsetCursor(); });
 }
 
-void MainWindow::Img_HomePageClick() {
+void MainWindow::homeClicked() {
     if (isMaximized())
         showNormal();
-    main_function_type = QStringLiteral("99");
+    view_ = MainView::Home;
     showStudy();
-    showPanel(rzpnlMain_Home);
+    showPanel(homePanel);
 }
 
-void MainWindow::imgMaxClick() {
-    if (main_function_type == QStringLiteral("99")) {
+void MainWindow::maximiseClicked() {
+    if (view_ == MainView::Home) {
         showInfo(QStringLiteral("首页不允许最大化！"));
         return;
     }
     toggleMaximised(this, imgMax);
 }
 
-void MainWindow::imgMinClick() {
+void MainWindow::minimiseClicked() {
     showMinimized();
 }
 
-void MainWindow::imgCloseClick() {
+void MainWindow::closeClicked() {
     if (askOkCancel(QStringLiteral("确定退出系统？")) == 1) {
         hide();
         qApp->quit();
     }
 }
 
-void MainWindow::Label2Click() {
-    Frm_SetDate->exec();
+void MainWindow::examDateLinkClicked() {
+    examDateDialog_->exec();
 }
 
 void MainWindow::examDateSaved(const QDateTime &exam) {
-    lbl_showDate->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
+    countdownLabel->setText(countdownText(examCountdown(exam, QDateTime::currentDateTime())));
     // What is mastered, and when each question is due, follow the new exam day.
     records::replanQueue(dm_, QDate::currentDate());
     showStudy();
 }
 
-void MainWindow::Img_MySCClick() {
-    initPanel();
-    main_function_type = QStringLiteral("1");
-    showPanel(rzpnlCommon);
+void MainWindow::favouritesClicked() {
+    clearCollectionPage();
+    view_ = MainView::Favourites;
+    showPanel(collectionArea);
     collectionPanel_->reloadTree(records::MarkKind::Favourite, QStringLiteral("当前还没有收藏记录！"));
 }
 
-void MainWindow::img_study_notesClick() {
+void MainWindow::notesClicked() {
     // The page on view stays until a notes node is chosen.
-    main_function_type = QStringLiteral("2");
-    showPanel(rzpnlCommon);
+    view_ = MainView::Notes;
+    showPanel(collectionArea);
     collectionPanel_->reloadTree(records::MarkKind::Note, QStringLiteral("当前还没有学习笔记！"));
 }
 
-void MainWindow::Img_ErrorProblemClick() {
-    initPanel();
+void MainWindow::examMistakesClicked() {
+    clearCollectionPage();
     collectionPanel_->reloadTree(records::MarkKind::WrongInExam, QString());
-    main_function_type = QStringLiteral("3");
-    showPanel(rzpnlCommon);
+    view_ = MainView::ExamMistakes;
+    showPanel(collectionArea);
 }
 
-void MainWindow::ImgPeopleMachineClick() {
+void MainWindow::examClicked() {
     exam_.show();
 }
 
-void MainWindow::Img_ProblemSearchClick() {
-    initPanel();
-    main_function_type = QStringLiteral("4");
-    showPanel(rzpnlCommon);
-    initPanel();
-    Frm_Problem_Search->exec();
+void MainWindow::searchClicked() {
+    clearCollectionPage();
+    view_ = MainView::SearchResults;
+    showPanel(collectionArea);
+    clearCollectionPage();
+    searchWindow_->exec();
     collectionPanel_->reloadTree(records::MarkKind::SearchResult,
                                  QStringLiteral("没有查询到符合条件的记录！"));
 }
 
-void MainWindow::Img_KaoSTKClick() {
+void MainWindow::questionBankClicked() {
     openQuestionBankPanel();
 }
-void MainWindow::Img_MnksClick() {
+void MainWindow::mockExamClicked() {
     openQuestionBankPanel();
 }
 
 void MainWindow::openQuestionBankPanel() {
-    initPanel();
-    main_function_type = QStringLiteral("9");
-    hideAllPanel();
-    showPanel(rzpnlKaoSProblem);
+    clearCollectionPage();
+    view_ = MainView::QuestionBank;
+    hideAllPanels();
+    showPanel(questionBankArea);
     questionBankPanel_->open();
 }
 
-void MainWindow::Img_KaoSTGClick() {
-    initPanel();
-    hideAllPanel();
-    showPanel(rzpnlKaoSDG);
+void MainWindow::outlineClicked() {
+    clearCollectionPage();
+    hideAllPanels();
+    showPanel(outlinePanelArea);
     outlinePanel_->open();
 }
 
-void MainWindow::Image1Click() {
-    Frm_data_bak->exec();
+void MainWindow::backupClicked() {
+    backupDialog_->exec();
 }
 
-void MainWindow::Image12Click() {
-    Frm_data_huiF->exec();
+void MainWindow::restoreClicked() {
+    restoreDialog_->exec();
 }
 
-void MainWindow::Timer2Timer() {
-    Timer2.stop();
+void MainWindow::checkForUpdate() {
+    updateDelay_.stop();
     try {
         softUpdate_->automaticCheck(run_.sChkURL);
     } catch (...) {
@@ -535,14 +535,14 @@ void MainWindow::Timer2Timer() {
     }
 }
 
-void MainWindow::Img_SoftUpdateClick() {
+void MainWindow::updateClicked() {
     softUpdate_->buttonCheck(run_.sChkURL);
 }
 
 bool MainWindow::eventFilter(QObject *o, QEvent *e) {
-    if (o == Label2 && e->type() == QEvent::MouseButtonRelease &&
+    if (o == examDateLink && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        Label2Click();
+        examDateLinkClicked();
         return true;
     }
     return QWidget::eventFilter(o, e);

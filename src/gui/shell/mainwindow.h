@@ -26,29 +26,38 @@ class OutlinePanel;
 class SoftwareUpdate;
 class TitleBar;
 
+// The feature on view in the main window.
+enum class MainView {
+    Home,          // the home panel
+    QuestionBank,  // the subject tree and the chapter list
+    Favourites,    // 我的收藏
+    Notes,         // 学习笔记
+    ExamMistakes,  // 错题题库: the wrong answers of the exam
+    SearchResults, // 试题查询
+};
+
 // The window the user works in: a title bar, a toolbar of picture buttons, four feature panels
-// of which one is visible, and a status bar. Its feature state is (visible panel,
-// main_function_type). It owns its panels and the dialogs its pictures open (search, backup,
-// restore, exam date); the exam's windows belong to the exam entry it is given.
+// of which one is visible, and a status bar. Its feature state is (visible panel, view). It owns its panels
+// and the dialogs its pictures open (search, backup, restore, exam date); the exam's windows belong to the
+// exam entry it is given.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam);
     ~MainWindow() override;
 
-    // The feature on view: "99" home, "9" question bank, "1" favourites, "2" study notes,
-    // "3" wrong answers of the exam, "4" search results. The outline leaves it unchanged.
-    const QString &functionType() const { return main_function_type; }
+    // The feature on view; the outline leaves it unchanged.
+    MainView view() const { return view_; }
 
     // The panels and the dialogs the window owns.
     QuestionBankPanel *questionBankPanel() const { return questionBankPanel_; }
     CollectionPanel *collectionPanel() const { return collectionPanel_; }
     OutlinePanel *outlinePanel() const { return outlinePanel_; }
     SoftwareUpdate *softUpdate() const { return softUpdate_; }
-    SearchWindow *searchWindow() const { return Frm_Problem_Search; }
-    BackupDialog *backupWindow() const { return Frm_data_bak; }
-    RestoreDialog *restoreWindow() const { return Frm_data_huiF; }
-    ExamDateDialog *dateWindow() const { return Frm_SetDate; }
+    SearchWindow *searchWindow() const { return searchWindow_; }
+    BackupDialog *backupWindow() const { return backupDialog_; }
+    RestoreDialog *restoreWindow() const { return restoreDialog_; }
+    ExamDateDialog *dateWindow() const { return examDateDialog_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -56,8 +65,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormCreate();
-    void FormShow();
+    void build();
+    void firstShown();
     // The subject (title and update address), the exam countdown and the number of questions,
     // from the bank.
     void showBankData();
@@ -67,37 +76,37 @@ private:
     void wireHomePicture(PictureButton *b);
     void openQuestionBankPanel();
 
-    void hideAllPanel();
+    void hideAllPanels();
     void showPanel(QWidget *panel);
     // Clears the collection panel's page.
-    void initPanel();
+    void clearCollectionPage();
 
     // Handlers of the controls.
-    void Img_HomePageClick();
-    void imgMaxClick();
-    void imgMinClick();
-    void imgCloseClick();
-    void Label2Click();
+    void homeClicked();
+    void maximiseClicked();
+    void minimiseClicked();
+    void closeClicked();
+    void examDateLinkClicked();
     // The date window saved a new exam date: the countdown follows it.
     void examDateSaved(const QDateTime &exam);
     // Question-bank panel: the subject tree and the chapter list of the selected section.
-    void Img_KaoSTKClick();
-    void Img_MnksClick();
+    void questionBankClicked();
+    void mockExamClicked();
     // Collection panel: favourites, notes and wrong answers of the exam.
-    void Img_MySCClick();
-    void img_study_notesClick();
-    void Img_ErrorProblemClick();
-    void Img_ProblemSearchClick();
+    void favouritesClicked();
+    void notesClicked();
+    void examMistakesClicked();
+    void searchClicked();
     // The simulated exam: its login window, or the exam window while one is open.
-    void ImgPeopleMachineClick();
-    // Outline panel: the exam outline and the text of its leaves (main_function_type unchanged).
-    void Img_KaoSTGClick();
+    void examClicked();
+    // Outline panel: the exam outline and the text of its leaves (the view unchanged).
+    void outlineClicked();
     // Backup and restore windows (home-panel pictures 数据备份 and 数据还原).
-    void Image1Click();
-    void Image12Click();
+    void backupClicked();
+    void restoreClicked();
     // Update check: once, a second after the window is first shown, and on the button 软件升级.
-    void Timer2Timer();
-    void Img_SoftUpdateClick();
+    void checkForUpdate();
+    void updateClicked();
     // The home panel's study card: answered questions, accuracy, reviews due today, mastered.
     void showStudy();
     // 错题重练: the chapters of the open mistakes to choose from, then their window; a message when
@@ -109,18 +118,18 @@ private:
     db::DataModule &dm_;
     RunValues &run_;
     ExamEntry &exam_;
-    QString main_function_type;
+    MainView view_ = MainView::Home;
 
     TitleBar *titleBar_;
-    QWidget *rzpnlTop, *pnlTool, *Pnl_Bottom, *StatusBar1;
-    QLabel *Label1, *lbl_showDate, *Label2;
+    QWidget *titleBand, *toolBar, *bottomBar, *statusBar;
+    QLabel *subjectLabel, *countdownLabel, *examDateLink;
     QLabel *statusPanels[4];
     PictureButton *imgMin, *imgMax, *imgClose;
-    PictureButton *Img_HomePage, *Img_KaoSTK, *Img_KaoSTG, *Img_MySC, *ImgPeopleMachine, *Img_ProblemSearch,
-        *Img_ErrorProblem, *Img_SoftUpdate;
-    PictureButton *img_study_notes, *Img_phone, *on_line_problem, *Image1, *Image12, *Img_Mnks, *Image14,
-        *Image15;
-    QWidget *rzpnlMain_Home, *rzpnlKaoSDG, *rzpnlKaoSProblem, *rzpnlCommon;
+    PictureButton *homeButton, *questionBankButton, *outlineButton, *favouritesButton, *examButton,
+        *searchButton, *examMistakesButton, *updateButton;
+    PictureButton *notesButton, *phoneButton, *onlineQuestionsButton, *backupButton, *restoreButton,
+        *mockExamButton, *homePageLinkButton, *supportChatButton;
+    QWidget *homePanel, *outlinePanelArea, *questionBankArea, *collectionArea;
     QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_;
     QPushButton *btnReview_, *btnMistakes_;
     QuestionBankPanel *questionBankPanel_;
@@ -128,11 +137,11 @@ private:
     OutlinePanel *outlinePanel_;
     SoftwareUpdate *softUpdate_;
     // The update check's one-second delay ("Timer2").
-    QTimer Timer2{this};
-    SearchWindow *Frm_Problem_Search;
-    BackupDialog *Frm_data_bak;
-    RestoreDialog *Frm_data_huiF;
-    ExamDateDialog *Frm_SetDate;
+    QTimer updateDelay_{this};
+    SearchWindow *searchWindow_;
+    BackupDialog *backupDialog_;
+    RestoreDialog *restoreDialog_;
+    ExamDateDialog *examDateDialog_;
     bool shown_ = false;
 };
 

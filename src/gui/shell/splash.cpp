@@ -16,21 +16,21 @@ SplashScreen::SplashScreen() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Quelvo"));
     setFixedSize(523, 285);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 523, 285);
-    Image1->setScaledContents(true);
-    FormCreate();
-    Timer1.setSingleShot(false);
-    Timer1.setTimerType(Qt::PreciseTimer); // never sooner than the interval
-    Timer1.setInterval(Settings::splashIntervalMs());
-    connect(&Timer1, &QTimer::timeout, this, &SplashScreen::Timer1Timer);
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setGeometry(0, 0, 523, 285);
+    picture->setScaledContents(true);
+    build();
+    timer.setSingleShot(false);
+    timer.setTimerType(Qt::PreciseTimer); // never sooner than the interval
+    timer.setInterval(Settings::splashIntervalMs());
+    connect(&timer, &QTimer::timeout, this, &SplashScreen::timeUp);
 }
 
-void SplashScreen::FormCreate() {
+void SplashScreen::build() {
     QPixmap p;
     if (loadPictureFile(QStringLiteral("Images\\Splash.jpg"), p)) {
-        Image1->setPixmap(p);
+        picture->setPixmap(p);
         return;
     }
     try {
@@ -47,21 +47,21 @@ void SplashScreen::showEvent(QShowEvent *e) {
     }
     QWidget::showEvent(e);
     if (!e->spontaneous())
-        Timer1.start();
+        timer.start();
 }
 
 void SplashScreen::hideEvent(QHideEvent *e) {
     QWidget::hideEvent(e);
     // Closed or hidden before its time: it hands over at once, so the run never goes on without
     // a window.
-    if (Timer1.isActive()) {
-        Timer1.stop();
+    if (timer.isActive()) {
+        timer.stop();
         emit finished();
     }
 }
 
-void SplashScreen::Timer1Timer() {
-    Timer1.stop();
+void SplashScreen::timeUp() {
+    timer.stop();
     hide();
     emit finished();
 }

@@ -13,8 +13,8 @@ class SplashScreen : public QWidget {
     Q_OBJECT
 public:
     SplashScreen();
-    QLabel *Image1;
-    QTimer Timer1;
+    QLabel *picture;
+    QTimer timer;
 
 signals:
     void finished();
@@ -24,8 +24,8 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
-    void FormCreate();
-    void Timer1Timer();
+    void build();
+    void timeUp();
 };
 
 } // namespace quelvo
