@@ -31,7 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -332,18 +332,18 @@ TEST_F(ExamRoom, AssociateSeniorExamFromFirstAnswerToReview) {
     handIn(button("btn5"), [&](ScoreDialog *k) {
         EXPECT_EQ(k->windowTitle(), QStringLiteral("考试成绩"));
         EXPECT_EQ(testsupport::find<QLabel>(k, "lblTitle")->text(), QStringLiteral("Quelvo"));
-        QTableWidget *grid = testsupport::find<QTableWidget>(k, "RzDBGrid1");
+        const testsupport::Grid grid = testsupport::gridOf(k, "RzDBGrid1");
         ASSERT_EQ(grid->rowCount(), 4);
         QStringList titles;
         for (int c = 0; c < grid->columnCount(); ++c)
             titles << grid->horizontalHeaderItem(c)->text();
         EXPECT_EQ(titles,
                   QStringList({"科目ID", "题型名称", "试题数目", "答对数目", "总分", "得分", "正确率"}));
-        EXPECT_TRUE(grid->isColumnHidden(0));
+        EXPECT_TRUE(grid.view()->isColumnHidden(0));
         // The part titles stay on one line, and no column is scrolled out of sight.
-        EXPECT_GE(grid->columnWidth(1),
-                  grid->fontMetrics().horizontalAdvance(QStringLiteral("共用题干单选题")));
-        EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
+        EXPECT_GE(grid.view()->columnWidth(1),
+                  grid.view()->fontMetrics().horizontalAdvance(QStringLiteral("共用题干单选题")));
+        EXPECT_LE(grid.view()->horizontalHeader()->length(), grid.viewport()->width());
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("单选题"));
         EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("19"));
         EXPECT_EQ(grid->item(0, 6)->text(), QStringLiteral("95%"));
@@ -615,7 +615,7 @@ TEST_F(ExamRoom, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
         auto *history = testsupport::shownWindow<ExamHistoryWindow>();
         ASSERT_TRUE(history);
         EXPECT_EQ(QApplication::activeModalWidget(), history);
-        QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
+        const testsupport::Grid grid = testsupport::gridOf(history, "gridAttempts");
         ASSERT_EQ(grid->rowCount(), 1);
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("20"));
         EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("未及格"));
@@ -651,7 +651,7 @@ TEST_F(ExamRoom, TheScoreWindowShowsThePassLineAndEveryHandInIsInTheHistory) {
     click(find<QPushButton>(run->main(), "btnExamHistory"));
     auto *history = testsupport::shownWindow<ExamHistoryWindow>();
     ASSERT_TRUE(history);
-    QTableWidget *grid = testsupport::find<QTableWidget>(history, "gridAttempts");
+    const testsupport::Grid grid = testsupport::gridOf(history, "gridAttempts");
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->item(1, 1)->text(), exam::titleLevelName(exam::TitleLevel::FullSenior));
     EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("及格"));

@@ -12,7 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -324,7 +324,7 @@ TEST_F(App, AnExamFromLoginToHandInAndReview) {
     const bool scored =
         whileShown<ScoreDialog>([&] { click(find<PictureButton>(exam, "btn5")); },
                                 [&](ScoreDialog *k) {
-                                    EXPECT_GT(testsupport::find<QTableWidget>(k, "RzDBGrid1")->rowCount(), 0);
+                                    EXPECT_GT(testsupport::gridOf(k, "RzDBGrid1")->rowCount(), 0);
                                     click(testsupport::find<QPushButton>(k, "SpeedButton1"));
                                 });
     ASSERT_TRUE(scored);

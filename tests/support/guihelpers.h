@@ -26,6 +26,7 @@ public:
     };
     explicit Grid(QTableView *view) : view_(view) {}
     int rowCount() const { return view_->model()->rowCount(); }
+    int columnCount() const { return view_->model()->columnCount(); }
     std::optional<Cell> item(int row, int column) const {
         const QModelIndex index = view_->model()->index(row, column);
         return Cell{index.data().toString(), index};
@@ -35,6 +36,7 @@ public:
     }
     QRect visualItemRect(const std::optional<Cell> &cell) const { return view_->visualRect(cell->index); }
     QWidget *viewport() const { return view_->viewport(); }
+    QTableView *view() const { return view_; }
     void setCurrentCell(int row, int column) const {
         view_->setCurrentIndex(view_->model()->index(row, column));
     }

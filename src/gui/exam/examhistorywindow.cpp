@@ -15,7 +15,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <map>
@@ -41,11 +41,8 @@ ExamHistoryWindow::ExamHistoryWindow(db::DataModule &dm, QWidget *over)
     connect(ui_->imgClose, &PictureButton::clicked, this, &QWidget::close);
     new WindowDrag(this, {ui_->rzpnlTop});
 
-    QTableWidget *grid = ui_->gridAttempts;
-    grid->setColumnCount(6);
-    grid->setHorizontalHeaderLabels({QStringLiteral("交卷时间"), QStringLiteral("级别"),
-                                     QStringLiteral("总分"), QStringLiteral("及格线"), QStringLiteral("结果"),
-                                     QStringLiteral("用时")});
+    QTableView *grid = ui_->gridAttempts;
+    grid->setModel(&rows_);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(26);
     // Fixed widths: sizing columns to their contents would read every row.
@@ -102,27 +99,7 @@ void ExamHistoryWindow::showLevel(int levelChoice) {
         if (levelChoice <= 0 ||
             a.level == (levelChoice == 1 ? exam::TitleLevel::AssociateSenior : exam::TitleLevel::FullSenior))
             all.push_back(a);
-    QTableWidget *grid = ui_->gridAttempts;
-    grid->setUpdatesEnabled(false);
-    grid->setRowCount(int(all.size()));
-    for (size_t i = 0; i < all.size(); ++i) {
-        const exam::Attempt &a = all[all.size() - 1 - i]; // newest first
-        const QString cells[] = {a.handedIn.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
-                                 exam::titleLevelName(a.level),
-                                 exam::pointsText(a.points),
-                                 exam::pointsText(a.passLine()),
-                                 a.passed() ? QStringLiteral("及格") : QStringLiteral("未及格"),
-                                 a.secondsUsed >= 0 ? exam::durationText(a.secondsUsed)
-                                                    : QStringLiteral("—")};
-        for (int c = 0; c < 6; ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(Qt::AlignCenter);
-            if (c == 4)
-                item->setForeground(QColor(a.passed() ? "#2e7d32" : "#c62828"));
-            grid->setItem(int(i), c, item);
-        }
-    }
-    grid->setUpdatesEnabled(true);
+    rows_.setAttempts(all);
     ui_->lblEmpty->setVisible(all.empty());
     ui_->lblEmpty->raise();
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/exam/history.h"
+#include "gui/exam/attempttablemodel.h"
 
 #include <QWidget>
 #include <memory>
@@ -42,6 +43,7 @@ private:
     void showLevel(int levelChoice);
     std::unique_ptr<Ui::ExamHistoryWindow> ui_;
     std::vector<exam::Attempt> attempts_;
+    AttemptTableModel rows_;
     QChartView *chart_ = nullptr;
 };
 

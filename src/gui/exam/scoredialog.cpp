@@ -11,19 +11,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
 
 namespace quelvo {
-
-namespace {
-
-// The score table's column titles in table order; the first column (the part's kind) is hidden.
-const char *const kColumns[] = {"科目ID", "题型名称", "试题数目", "答对数目", "总分", "得分", "正确率"};
-
-} // namespace
 
 ScoreDialog::ScoreDialog(db::DataModule &dm, QWidget *parent)
     : QDialog(parent), dm_(dm), ui_(std::make_unique<Ui::ScoreDialog>()) {
@@ -34,19 +27,15 @@ ScoreDialog::ScoreDialog(db::DataModule &dm, QWidget *parent)
     wireCloseImage(ui_->imgClose);
     connect(ui_->imgClose, &PictureButton::clicked, this, &QDialog::accept);
 
-    QTableWidget *grid = ui_->RzDBGrid1;
-    grid->setColumnCount(int(std::size(kColumns)));
+    QTableView *grid = ui_->RzDBGrid1;
+    grid->setModel(&rows_);
     grid->verticalHeader()->hide();
-    QStringList titles;
-    for (const char *title : kColumns)
-        titles << QString::fromUtf8(title);
-    grid->setHorizontalHeaderLabels(titles);
-    grid->setColumnHidden(0, true);
+    grid->setColumnHidden(0, true); // the part's kind
     // The part titles keep one line: their column is at least 60 pixels and as wide as the longest
     // title; the figures share the rest.
     QHeaderView *header = grid->horizontalHeader();
     header->setSectionResizeMode(1, QHeaderView::Fixed);
-    for (int c = 2; c < int(std::size(kColumns)); ++c)
+    for (int c = 2; c < rows_.columnCount(); ++c)
         header->setSectionResizeMode(c, QHeaderView::Stretch);
     grid->setColumnWidth(1, 60);
     connect(ui_->SpeedButton1, &QPushButton::clicked, this, &QDialog::accept);
@@ -73,24 +62,8 @@ void ScoreDialog::showResult(const exam::HandInResult &result, QWidget *over) {
 }
 
 void ScoreDialog::fill(const exam::HandInResult &result) {
-    QTableWidget *grid = ui_->RzDBGrid1;
-    grid->setRowCount(0);
-    for (const exam::ScoreRow &row : result.rows) {
-        const QString texts[] = {QString::number(row.subjectTypeId),
-                                 row.title,
-                                 QString::number(row.problemTotal),
-                                 QString::number(row.rightTotal),
-                                 exam::pointsText(row.scoreTotal),
-                                 exam::pointsText(row.score),
-                                 QString::number(row.accuracy) + QLatin1Char('%')};
-        const int r = grid->rowCount();
-        grid->insertRow(r);
-        for (int c = 0; c < int(std::size(kColumns)); ++c) {
-            auto *item = new QTableWidgetItem(texts[c]);
-            item->setTextAlignment(c == 1 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            grid->setItem(r, c, item);
-        }
-    }
+    QTableView *grid = ui_->RzDBGrid1;
+    rows_.setRows(result.rows);
     const auto number = exam::pointsText;
     ui_->lblTotal->setText(
         QStringLiteral("<b>总分：%1</b> / %2&nbsp;&nbsp;&nbsp;&nbsp;及格线：%3&nbsp;&nbsp;&nbsp;&nbsp;<b "

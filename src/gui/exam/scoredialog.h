@@ -1,4 +1,6 @@
 #pragma once
+#include "gui/exam/scoretablemodel.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -38,6 +40,7 @@ signals:
 private:
     void fill(const exam::HandInResult &result);
     db::DataModule &dm_;
+    ScoreTableModel rows_;
     std::unique_ptr<Ui::ScoreDialog> ui_;
 };
 
