@@ -24,6 +24,14 @@ PracticeCommands::PracticeCommands(db::DataModule &dm, std::vector<records::Ques
     : dm_(dm), numbered_(std::move(numbered)), card_(card),
       marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)), study_(source) {}
 
+PracticeCommands::PracticeCommands(db::DataModule &dm, const std::vector<SetQuestion> &set,
+                                   pages::PageAccess &page, AnswerCard &card, records::MarkHooks hooks)
+    : dm_(dm), places_(set), card_(card), marks_(dm, page, records::practiceRemoveWalk(), std::move(hooks)),
+      study_(records::AnswerSource::Set) {
+    for (const SetQuestion &q : set)
+        numbered_.push_back(q.key);
+}
+
 void PracticeCommands::run(const pages::PageCommand &cmd) {
     if (cmd.word == CommandWord::Stat) {
         recordAnswer(cmd);
@@ -33,10 +41,12 @@ void PracticeCommands::run(const pages::PageCommand &cmd) {
     records::MarkContext where{ctx_.levelType, ctx_.treeId};
     if (!numbered_.empty()) {
         where = records::MarkContext{0, 0};
-        for (const auto &q : numbered_)
-            if (q.levelId == cmd.id) {
-                where.levelType = q.levelType;
-                if (const auto s = records::reviewState(dm_, q))
+        for (size_t i = 0; i < numbered_.size(); ++i)
+            if (numbered_[i].levelId == cmd.id) {
+                where.levelType = numbered_[i].levelType;
+                if (i < places_.size())
+                    where.treeId = places_[i].treeId;
+                else if (const auto s = records::reviewState(dm_, numbered_[i]))
                     where.treeId = s->treeId;
                 break;
             }
@@ -62,6 +72,10 @@ void PracticeCommands::recordAnswer(const pages::PageCommand &cmd) {
             numbered_[size_t(cmd.number - 1)].levelId != cmd.id)
             return;
         a.question = numbered_[size_t(cmd.number - 1)];
+        if (size_t(cmd.number) <= places_.size()) {
+            a.treeId = places_[size_t(cmd.number - 1)].treeId;
+            a.chapterNumber = places_[size_t(cmd.number - 1)].chapterNumber;
+        }
     }
     a.number = cmd.number;
     a.answer = cmd.value(1);
@@ -87,7 +101,7 @@ void PracticeCommands::count(records::GradedAnswer a, bool counted) {
     a.right = counted;
     if (!card_.mark(int(a.number), a.right))
         return;
-    counted_.insert(a.question);
+    counted_.emplace(a.question, a.right);
     study_.record(dm_, a);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/practice/practiceset.h"
 // The practice page's commands. The mark commands ("ctfk", "ctsc", "note") are shared with the
 // collection panel (records/markcommands); the practice window adds "stat", which colours the
 // answer card.
@@ -37,6 +38,11 @@ public:
                      AnswerCard &card, records::MarkHooks hooks,
                      records::AnswerSource source = records::AnswerSource::Review);
 
+    // A practice set's page: question n of the page is `set[n - 1]`, and each answer also counts
+    // for its chapter (source Set).
+    PracticeCommands(db::DataModule &dm, const std::vector<SetQuestion> &set, pages::PageAccess &page,
+                     AnswerCard &card, records::MarkHooks hooks);
+
     // Runs a recognised command. A malformed argument does nothing.
     //
     // The answer that counts (recorded, graded for 正确率 and rated for the review queue) is a
@@ -53,6 +59,9 @@ public:
     // answered last when `number` is 0. The message to show.
     QString addToReview(int number = 0);
 
+    // The answers that count so far, right or wrong, by question.
+    const std::map<records::QuestionKey, bool> &counted() const { return counted_; }
+
     // The question whose notes or error report was last asked for.
     const QString &reportedQuestion() const { return marks_.reportedQuestion; }
 
@@ -65,6 +74,7 @@ private:
     db::DataModule &dm_;
     PracticeContext ctx_;
     std::vector<records::QuestionKey> numbered_;
+    std::vector<SetQuestion> places_; // a set's questions in their chapters, by page number
     AnswerCard &card_;
     records::MarkCommands marks_;
     records::StudySession study_;
@@ -75,7 +85,7 @@ private:
         bool shown = false; // its answer was shown while it was being given
     };
     std::optional<Pending> pending_;
-    std::set<records::QuestionKey> counted_;        // the questions whose answer counts already
+    std::map<records::QuestionKey, bool> counted_;  // the questions whose answer counts already
     std::map<int, records::GradedAnswer> answered_; // by card number, as first answered
     int lastAnswered_ = 0;
 };

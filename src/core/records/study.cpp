@@ -267,9 +267,11 @@ void StudySession::keep(db::DataModule &dm, const GradedAnswer &a, const QDateTi
                              a.answer, a.right ? 1 : 0, at});
     else
         st.updateAnswer.run({a.answer, a.right ? 1 : 0, at, id_, a.question.levelType, a.question.levelId});
-    if (source_ == AnswerSource::Practice)
-        st.writeLatest.run(
-            {a.treeId, a.question.levelType, a.question.levelId, a.number, a.answer, a.right ? 1 : 0, at});
+    // A practice set's answer counts for its chapter as the chapter's own practice does.
+    if (source_ == AnswerSource::Practice || source_ == AnswerSource::Set)
+        st.writeLatest.run({a.treeId, a.question.levelType, a.question.levelId,
+                            source_ == AnswerSource::Set ? a.chapterNumber : a.number, a.answer,
+                            a.right ? 1 : 0, at});
     // Every graded question comes back on the review page (choice questions, case and exercise
     // sub-questions, B-type items); subjective items are never graded.
     if (a.question.levelType != db::code(db::QuestionType::Subjective)) {

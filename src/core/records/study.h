@@ -28,7 +28,8 @@ class DataModule;
 
 namespace quelvo::records {
 
-enum class AnswerSource { Practice = 1, Review = 2, Exam = 3, Mistakes = 4 };
+// Where an answer was given: a chapter's practice, 今日复习, the exam, 错题重练, a practice set.
+enum class AnswerSource { Practice = 1, Review = 2, Exam = 3, Mistakes = 4, Set = 5 };
 
 // A question as the study tables name it: its id and the type code of the table it lives in
 // (1 single choice, 2 multiple choice, 3 case sub-question, 4 exercise item).
@@ -44,6 +45,8 @@ struct GradedAnswer {
     qint64 number = 0; // the question's number on its page (its card button)
     QString answer;    // the letters chosen
     bool right = false;
+    // Its number on its chapter's page, for an answer given on another page (a practice set).
+    qint64 chapterNumber = 0;
 };
 
 // A question's place in the review queue.
