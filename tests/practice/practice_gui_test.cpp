@@ -6,12 +6,14 @@
 #include "gui/browser/pagebrowser.h"
 #include "gui/kit/pictures.h"
 #include "gui/practice/mistakepicker.h"
+#include "gui/practice/practicesetdialog.h"
 #include "gui/practice/practicewindow.h"
 #include "gui/practice/questionbankpanel.h"
 #include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
 #include "support/guihelpers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -840,4 +843,61 @@ TEST_F(Practice, AnEmptyChapterGetsACardWithoutButtons) {
     ASSERT_TRUE(waitFor([w] { return text(w, "LblTotal") == QString("共    计：0题"); }));
     EXPECT_EQ(text(w, "Lbl_Not_Result"), QString("未完成：0题"));
     EXPECT_TRUE(w->findChildren<QPushButton *>(QRegularExpression("^Dy_panel")).isEmpty());
+}
+
+// 组卷练习 from the home card: a set of ten single-choice questions in chapter order, answered in
+// its window; the result at the end, the answers counted for their chapter, and 再做一遍.
+TEST_F(Practice, APracticeSetIsDrawnAnsweredAndCountedForItsChapters) {
+    QPushButton *sets = find<QPushButton>(Frm_Main, "btnPracticeSet");
+    ASSERT_TRUE(sets && sets->isVisible());
+    auto *dialog = openedBy<PracticeSetDialog>([&] { click(sets); });
+    ASSERT_TRUE(dialog);
+    for (const char *kind : {"chkMultiple", "chkCase", "chkBType", "chkExercise"})
+        click(find<QCheckBox>(dialog, kind));
+    find<QSpinBox>(dialog, "spinCount")->setValue(10);
+    find<QComboBox>(dialog, "cmbOrder")->setCurrentIndex(1); // chapter order
+    PracticeWindow *w = openedBy<PracticeWindow>([&] { click(find<QPushButton>(dialog, "btnStart")); });
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->objectName(), QString("Frm_Set"));
+    EXPECT_EQ(text(w, "Lbl_Title"), QString("组卷练习（10题）"));
+    ASSERT_EQ(w->setQuestions().size(), 10u);
+    ASSERT_TRUE(waitFor([&] {
+        return page(w)->ReadyState() == 4 &&
+               page(w)->evaluate("document.getElementById('point_10') != null").toBool();
+    }));
+    const qint64 chapter = w->setQuestions()[0].treeId;
+    for (const auto &q : w->setQuestions())
+        EXPECT_EQ(q.key.levelType, 1);
+    // Every question answered, the first one wrong: the result comes at the end.
+    hooks->dialogs.clear();
+    for (int n = 1; n <= 10; ++n) {
+        const QString right = rightLetters(w, n);
+        tick(w, n, n == 1 ? (right == "A" ? "B" : "A") : right);
+    }
+    ASSERT_TRUE(waitFor([&] { return find<QPushButton>(w, "btnSetAgain")->isVisible(); }));
+    ASSERT_FALSE(hooks->dialogs.isEmpty());
+    EXPECT_TRUE(
+        hooks->dialogs.last().startsWith(QString("0:本组练习完成。\r答对 9 / 10 题（正确率 90%），用时 ")))
+        << hooks->dialogs.last();
+    EXPECT_TRUE(text(w, "lblSetResult").contains(QString("最需要加强的章节")));
+    // Kept as a set's answers, and as the chapter's practice at each question's own number.
+    EXPECT_EQ(count("select count(*) from study_answer where SOURCE=5"), 10);
+    EXPECT_EQ(count(QString("select count(*) from study_latest l join ICOM_RADIO_LEVEL_TABLE q on "
+                            "q.LEVEL_ID=l.LEVEL_ID and q.LEVEL_CODE=l.PROBLEM_NO where l.TREE_ID=%1")
+                        .arg(chapter)),
+              10);
+    // 再做一遍: the same questions on a fresh card.
+    const auto first = w->setQuestions();
+    click(find<QPushButton>(w, "btnSetAgain"));
+    ASSERT_TRUE(
+        waitFor([&] { return w->card().done() == 0 && !find<QPushButton>(w, "btnSetAgain")->isVisible(); }));
+    EXPECT_EQ(w->setQuestions(), first);
+    QPointer<PracticeWindow> gone(w);
+    w->close();
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    // The chapter's progress counts them.
+    click(find<PictureButton>(Frm_Main, "Img_KaoSTK"));
+    const testsupport::Grid grid = testsupport::gridOf(Frm_Main, "CRDBGrid1");
+    EXPECT_EQ(grid->item(0, 3)->text(), QString("10/40"));
+    EXPECT_EQ(grid->item(0, 4)->text(), QString("90%"));
 }

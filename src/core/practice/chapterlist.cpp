@@ -27,13 +27,25 @@ public:
               QStringLiteral("insert into tbl_temp_threetree (TREE_ID, tree_title, level_type, "
                              "problem_count, chapters, ORDERNUMBER) values (?,?,?,?,?,?)")),
           subject(dm.connection, QStringLiteral("select ID, mz from kemu limit 1")),
+          tree(dm.connection, QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE from "
+                                             "ICOM_QUESTION_TREE_TABLE order by ORDERNUMBER")),
           list(dm.connection,
                QStringLiteral("select TREE_ID, chapters, TREE_TITLE, level_type, problem_count "
                               "from tbl_temp_threetree order by ORDERNUMBER")) {}
-    db::Statement subjects, chaptersOf, clear, add, subject, list;
+    db::Statement subjects, chaptersOf, clear, add, subject, tree, list;
 };
 
 } // namespace
+
+std::vector<db::TreeRow> questionTree(db::DataModule &dm) {
+    std::vector<db::TreeRow> rows;
+    for (const db::Result::Row r : dm.store<ChapterStore>().tree.rows())
+        rows.push_back(
+            {r.asInteger(QStringLiteral("TREE_ID")),
+             r.isNull(QStringLiteral("ICO_TREE_ID")) ? -1 : r.asInteger(QStringLiteral("ICO_TREE_ID")),
+             r.asString(QStringLiteral("TREE_TITLE")), r.value(QStringLiteral("LEVEL_TYPE"))});
+    return rows;
+}
 
 BankSubject bankSubject(db::DataModule &dm) {
     const db::Result r = dm.store<ChapterStore>().subject.rows();

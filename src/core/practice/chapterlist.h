@@ -22,6 +22,10 @@ qint64 totalQuestionCount(db::DataModule &dm);
 // The subjects (parent -1) and their sections, in ORDERNUMBER order; chapters are not part of it.
 std::vector<db::TreeRow> subjectTree(db::DataModule &dm);
 
+// The whole question tree: subjects, sections and chapters in ORDERNUMBER order, each with its
+// question type code as its kind (0 for a node that holds chapters).
+std::vector<db::TreeRow> questionTree(db::DataModule &dm);
+
 // One row of the chapter list.
 struct ChapterRow {
     qint64 treeId = 0;

@@ -83,11 +83,29 @@ PracticeWindow::PracticeWindow(db::DataModule &dm, const RunValues &run,
     build(run, statusText, true);
 }
 
+PracticeWindow::PracticeWindow(db::DataModule &dm, const RunValues &run, const practice::SetRequest &request,
+                               std::vector<practice::SetQuestion> set, const QString &title,
+                               const QString &statusText)
+    : card_(0), dm_(dm), source_(records::AnswerSource::Set), set_(std::move(set)),
+      setMinutes_(request.minutes) {
+    std::vector<records::QuestionKey> keys;
+    for (const practice::SetQuestion &q : set_)
+        keys.push_back(q.key);
+    review_ = practice::reviewPageBody(dm, keys);
+    ctx_.problemCount = qint64(review_->numbered.size());
+    ctx_.treeTitle = QStringLiteral("%1（%2题）").arg(title).arg(review_->numbered.size());
+    build(run, statusText, true);
+    setClock_.setSingleShot(true);
+    connect(&setClock_, &QTimer::timeout, this,
+            guarded([this] { keepAlive_.run([this] { endSet(true); }); }));
+}
+
 void PracticeWindow::build(const RunValues &run, const QString &statusText, bool review) {
     const practice::PracticeContext &ctx = ctx_;
     card_.reset(int(ctx_.problemCount));
     setObjectName(!review                                      ? QStringLiteral("Frm_Problem")
                   : source_ == records::AnswerSource::Mistakes ? QStringLiteral("Frm_Mistakes")
+                  : source_ == records::AnswerSource::Set      ? QStringLiteral("Frm_Set")
                                                                : QStringLiteral("Frm_Review"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -144,7 +162,10 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
                 guarded([this, run] { keepAlive_.run([this, run] { (this->*run)(); }); }));
         return b;
     };
-    if (review) {
+    if (source_ == records::AnswerSource::Set) {
+        btnSetAgain_ =
+            action("btnSetAgain", QStringLiteral("再做一遍"), &PracticeWindow::btnSetAgainClick, false);
+    } else if (review) {
         btnNextBatch_ = action("btnNextBatch", QString(), &PracticeWindow::btnNextBatchClick, false);
         btnRetryWrong_ = action("btnRetryWrong", QString(), &PracticeWindow::btnRetryWrongClick, false);
     } else {
@@ -242,7 +263,9 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
     applyWindowTheme(prefs::pageTheme());
 
     hooks_ = markHooks(dm_, run, this);
-    if (review)
+    if (source_ == records::AnswerSource::Set)
+        commands_.reset(); // made with each page of the set (loadSetPage)
+    else if (review)
         commands_ = std::make_unique<practice::PracticeCommands>(dm_, review_->numbered, *browser_, card_,
                                                                  hooks_, source_);
     else
@@ -256,6 +279,10 @@ void PracticeWindow::layoutFrame() {
     int right = imgMin->x() - 10;
     if (btnRestart_) {
         btnRestart_->setGeometry(right - 86, 5, 86, 24);
+        right -= 86 + 10;
+    }
+    if (btnSetAgain_) {
+        btnSetAgain_->setGeometry(right - 86, 5, 86, 24);
         right -= 86 + 10;
     }
     if (btnRetryWrong_) {
@@ -306,6 +333,10 @@ void PracticeWindow::closeEvent(QCloseEvent *e) {
 }
 
 void PracticeWindow::firstShown() {
+    if (source_ == records::AnswerSource::Set) {
+        loadSetPage();
+        return;
+    }
     // The page body first: a failing statement leaves the window without page and card.
     const bool build = review_ || practice::hasBuilder(ctx_.levelType);
     pages::CommandTargets targets = review_ ? review_->targets : pages::CommandTargets();
@@ -418,6 +449,9 @@ void PracticeWindow::cardMarked(int number, practice::AnswerCard::State state) {
     setCounter(Lbl_Result, card_.doneText());
     setCounter(Lbl_Not_Result, card_.openText());
     showReviewButtons();
+    // A practice set ends once every question is answered.
+    if (source_ == records::AnswerSource::Set && !setEnded_ && card_.open() == 0)
+        QTimer::singleShot(0, this, guarded([this] { keepAlive_.run([this] { endSet(false); }); }));
 }
 
 void PracticeWindow::showReviewButtons() {
@@ -463,6 +497,62 @@ void PracticeWindow::btnNextBatchClick() {
     loadReviewPage(next);
 }
 
+void PracticeWindow::loadSetPage() {
+    // The places of the questions in their chapters follow the page's numbering.
+    std::map<records::QuestionKey, practice::SetQuestion> byKey;
+    for (const practice::SetQuestion &q : set_)
+        byKey.emplace(q.key, q);
+    std::vector<practice::SetQuestion> places;
+    for (const records::QuestionKey &k : review_->numbered)
+        places.push_back(byKey.at(k));
+    set_ = places;
+    commands_ = std::make_unique<practice::PracticeCommands>(dm_, set_, *browser_, card_, hooks_);
+    card_.reset(int(set_.size()));
+    cardView_->clear();
+    generalPanel(int(set_.size()));
+    setCounter(LblTotal, QStringLiteral("共    计：%1题").arg(set_.size()));
+    setCounter(Lbl_Result, card_.doneText());
+    setCounter(Lbl_Not_Result, card_.openText());
+    btnSetAgain_->hide();
+    if (lblSetResult_)
+        lblSetResult_->hide();
+    setEnded_ = false;
+    setTime_.start();
+    if (setMinutes_ > 0)
+        setClock_.start(setMinutes_ * 60000);
+    pages::loadQuestionPage(browser_, review_->body, review_->targets);
+}
+
+void PracticeWindow::endSet(bool timeUp) {
+    if (setEnded_)
+        return;
+    setEnded_ = true;
+    setClock_.stop();
+    commands_->commit(); // the answer being given counts
+    const practice::SetResult result = practice::setResult(dm_, set_, commands_->counted());
+    const QString text = result.text(setTime_.elapsed() / 1000);
+    if (!lblSetResult_) {
+        lblSetResult_ = new QLabel(cardArea_);
+        lblSetResult_->setObjectName(QStringLiteral("lblSetResult"));
+        lblSetResult_->setWordWrap(true);
+        lblSetResult_->setStyleSheet(
+            QStringLiteral("color:#1565c0; font-size:13px; background:transparent;"));
+    }
+    lblSetResult_->setText(text);
+    // Below the card's last row.
+    const practice::CardPlace last = practice::cardButtonPlace(card_.count(), card_.count());
+    lblSetResult_->setGeometry(10, last.top + 27 + 12, kCardWidth - 40, 140);
+    cardArea_->resize(kCardWidth - 20, std::max(cardArea_->height(), last.top + 27 + 12 + 150));
+    lblSetResult_->show();
+    btnSetAgain_->show();
+    showInfo((timeUp ? QStringLiteral("时间到，本组练习结束。\r") : QStringLiteral("本组练习完成。\r")) +
+             text);
+}
+
+void PracticeWindow::btnSetAgainClick() {
+    loadSetPage();
+}
+
 void PracticeWindow::loadReviewPage(const std::vector<records::QuestionKey> &questions) {
     review_ = practice::reviewPageBody(dm_, questions);
     ctx_.problemCount = qint64(review_->numbered.size());
@@ -480,12 +570,16 @@ void PracticeWindow::loadReviewPage(const std::vector<records::QuestionKey> &que
 }
 
 void PracticeWindow::cardClicked(QPushButton *button) {
-    commands_->commit(); // a jump by the card moves on
+    if (commands_)
+        commands_->commit(); // a jump by the card moves on
     showQuestion(AnswerCardView::numberOf(button));
 }
 
 void PracticeWindow::pageCommand(const pages::PageCommand &cmd) {
-    keepAlive_.run([this, cmd] { commands_->run(cmd); });
+    keepAlive_.run([this, cmd] {
+        if (commands_)
+            commands_->run(cmd);
+    });
 }
 
 void PracticeWindow::imgCloseClick() {

@@ -4,7 +4,10 @@
 #include "core/practice/answercard.h"
 #include "core/practice/commands.h"
 #include "core/practice/context.h"
+#include "core/practice/practiceset.h"
 #include "core/practice/reviewpage.h"
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +48,16 @@ public:
                    const QString &statusText = QString(),
                    records::AnswerSource source = records::AnswerSource::Review);
 
+    // A practice set (组卷练习, 随机练习): `set` numbered down one page titled `title`; each answer
+    // counts for its chapter. Once every question is answered (or the time limit of `request`
+    // runs out) the result is shown, and 再做一遍 starts the same set over.
+    PracticeWindow(db::DataModule &dm, const RunValues &run, const practice::SetRequest &request,
+                   std::vector<practice::SetQuestion> set, const QString &title,
+                   const QString &statusText = QString());
+
     const practice::PracticeContext &context() const { return ctx_; }
+    // A practice set's questions in the page's order; empty for other windows.
+    const std::vector<practice::SetQuestion> &setQuestions() const { return set_; }
     // The answer card: each question open, right or wrong as last answered.
     const practice::AnswerCard &card() const { return card_; }
 
@@ -88,6 +100,10 @@ private:
     // Puts `questions` on a new review page with a new card and a new session.
     void loadReviewPage(const std::vector<records::QuestionKey> &questions);
     void showReviewButtons();
+    // A practice set: its page with a new card, a new session and its clock; its end and result.
+    void loadSetPage();
+    void endSet(bool timeUp);
+    void btnSetAgainClick();
     // 加入复习 of card button `number` (0: the question answered last), and its message.
     void addToReview(int number);
 
@@ -114,6 +130,14 @@ private:
     // The review page, when this is the review window, and where its answers are kept from.
     std::optional<practice::ReviewPage> review_;
     records::AnswerSource source_ = records::AnswerSource::Practice;
+    // A practice set: its questions (in the page's order), its time limit, its clock and result.
+    std::vector<practice::SetQuestion> set_;
+    int setMinutes_ = 0;
+    QElapsedTimer setTime_;
+    QTimer setClock_;
+    bool setEnded_ = true;
+    QLabel *lblSetResult_ = nullptr;
+    QPushButton *btnSetAgain_ = nullptr;
     records::MarkHooks hooks_;
     std::unique_ptr<practice::PracticeCommands> commands_;
     // A command's message box or window is modal: the window stays whole until it is closed.

@@ -48,6 +48,12 @@ private:
     void showChapterList();
     // 已做 (answered of total) and 正确率 of each listed chapter, from the study records.
     void showProgress();
+
+public:
+    // 已做 and 正确率 read again (after answers given elsewhere, in a practice set).
+    void refreshProgress() { showProgress(); }
+
+private:
     db::DataModule &dm_;
     practice::ChapterTableModel *chapters_;
     RunValues &run_;

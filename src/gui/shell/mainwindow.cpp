@@ -1,4 +1,6 @@
 #include "gui/shell/mainwindow.h"
+#include "gui/practice/practicesetdialog.h"
+#include <QRandomGenerator>
 
 #include "core/base/apppath.h"
 #include "core/base/settings.h"
@@ -209,7 +211,7 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     auto *study = new QWidget(homePanel);
     study->setObjectName(QStringLiteral("pnlStudy"));
     study->setAttribute(Qt::WA_StyledBackground);
-    study->setGeometry(620, 344, 380, 126);
+    study->setGeometry(620, 344, 380, 162);
     study->setStyleSheet(
         QStringLiteral("#pnlStudy{background:rgba(255,255,255,225); border:1px solid #b7cde3;"
                        " border-radius:6px;} QLabel{background:transparent;}"));
@@ -249,6 +251,19 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     btnMistakes_->setCursor(Qt::PointingHandCursor);
     btnMistakes_->setStyleSheet(history->styleSheet());
     connect(btnMistakes_, &QPushButton::clicked, this, guarded([this] { btnMistakesClick(); }));
+    // Practice beyond one chapter: a set of the candidate's choosing, or 20 random questions.
+    btnPracticeSet_ = new QPushButton(QStringLiteral("组卷练习"), study);
+    btnPracticeSet_->setObjectName(QStringLiteral("btnPracticeSet"));
+    styleActionButton(btnPracticeSet_);
+    btnPracticeSet_->setGeometry(14, 124, 110, 30);
+    btnPracticeSet_->setCursor(Qt::PointingHandCursor);
+    connect(btnPracticeSet_, &QPushButton::clicked, this, guarded([this] { practiceSetClicked(); }));
+    auto *random = new QPushButton(QStringLiteral("随机练习"), study);
+    random->setObjectName(QStringLiteral("btnRandomPractice"));
+    random->setGeometry(136, 124, 110, 30);
+    random->setCursor(Qt::PointingHandCursor);
+    random->setStyleSheet(history->styleSheet());
+    connect(random, &QPushButton::clicked, this, guarded([this] { randomPracticeClicked(); }));
 
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
@@ -389,6 +404,38 @@ void MainWindow::btnMistakesClick() {
                 w->show();
             }));
     picker->open();
+}
+
+void MainWindow::openPracticeSet(const practice::SetRequest &request, std::vector<practice::SetQuestion> set,
+                                 const QString &title) {
+    auto *w = new PracticeWindow(dm_, run_, request, std::move(set), title, statusPanels[0]->text());
+    // The card and the chapters' progress show the set's answers once the window is closed.
+    connect(w, &QObject::destroyed, this, guarded([this] {
+                showStudy();
+                questionBankPanel_->refreshProgress();
+            }));
+    w->show();
+}
+
+void MainWindow::practiceSetClicked() {
+    auto *dialog = new PracticeSetDialog(dm_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::accepted, this, guarded([this, dialog] {
+                openPracticeSet(dialog->request(), dialog->drawn(), QStringLiteral("组卷练习"));
+            }));
+    dialog->open();
+}
+
+void MainWindow::randomPracticeClicked() {
+    const practice::SetRequest request = practice::randomPracticeRequest();
+    std::vector<practice::SetQuestion> set =
+        practice::drawSet(dm_, request, QRandomGenerator::global()->generate());
+    if (set.empty()) {
+        showInfo(QStringLiteral("题库中没有可以练习的试题。"));
+        return;
+    }
+    openPracticeSet(request, std::move(set), QStringLiteral("随机练习"));
 }
 
 void MainWindow::btnReviewClick() {

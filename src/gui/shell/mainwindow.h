@@ -1,4 +1,5 @@
 #pragma once
+#include "core/practice/practiceset.h"
 #include <QLabel>
 #include <QString>
 #include <QTimer>
@@ -114,6 +115,11 @@ private:
     void btnMistakesClick();
     // 今日复习: the review window on the questions due today, or a message when none is.
     void btnReviewClick();
+    // 组卷练习: the set dialog, then the set's window; 随机练习: 20 questions of the whole subject.
+    void practiceSetClicked();
+    void randomPracticeClicked();
+    void openPracticeSet(const practice::SetRequest &request, std::vector<practice::SetQuestion> set,
+                         const QString &title);
 
     db::DataModule &dm_;
     RunValues &run_;
@@ -131,7 +137,7 @@ private:
         *mockExamButton, *homePageLinkButton, *supportChatButton;
     QWidget *homePanel, *outlinePanelArea, *questionBankArea, *collectionArea;
     QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_;
-    QPushButton *btnReview_, *btnMistakes_;
+    QPushButton *btnReview_, *btnMistakes_, *btnPracticeSet_;
     QuestionBankPanel *questionBankPanel_;
     CollectionPanel *collectionPanel_;
     OutlinePanel *outlinePanel_;
