@@ -1,5 +1,6 @@
 // Notes, error reports and the search from the user's side, in the real engine, on a copy of
 // the shipped bank and a throwaway report server.
+#include "core/base/preferences.h"
 #include "core/database/datamodule.h"
 #include "gui/browser/pagebrowser.h"
 #include "gui/kit/pictures.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -204,4 +207,83 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
                wb2->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id))
                    .toBool();
     }));
+}
+
+// The search looks in every family the first time and in the last search's families after that,
+// finds B-type items by their choices, says how many it found, and marks the phrase on the pages
+// of its results.
+TEST_F(RecordsGui, TheSearchRemembersItsFamiliesSaysWhatItFoundAndMarksThePhrase) {
+    QSettings(prefs::fileName(), QSettings::IniFormat).remove(QStringLiteral("Search"));
+    // A phrase from a B-type stem's choices, without its markup.
+    const QString choices =
+        run->dm()
+            .connection
+            .read("select s.LEVEL_VALUE from ICOM_B_RADIO_LEVEL_TABLE s where s.UPPER_LEVEL_ID=-1 and exists "
+                  "(select 1 "
+                  "from ICOM_B_RADIO_LEVEL_TABLE i where i.UPPER_LEVEL_ID=s.LEVEL_ID) limit 1")
+            .front()
+            .asString("LEVEL_VALUE");
+    // Four Chinese characters in a row: as the text stores them, whatever its markup.
+    const QRegularExpressionMatch run =
+        QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]{4,}")).match(choices);
+    ASSERT_TRUE(run.hasMatch()) << choices;
+    const QString phrase = run.captured(0).left(4);
+
+    SearchWindow *search = Frm_Main->searchWindow();
+    QStringList ticked, found;
+    const auto searchWith = [&](const std::function<void()> &inside) {
+        bool done = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done || !search->isVisible())
+                return;
+            done = true;
+            ticked.clear();
+            for (const char *box :
+                 {"RadioProblem", "MultiProblem", "ReadProblem", "BProblem", "ExerciseProblem"})
+                if (search->findChild<QCheckBox *>(box)->isChecked())
+                    ticked << box;
+            inside();
+            search->findChild<QPushButton *>("Button3")->click();
+        });
+        poll.start(30);
+        testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_ProblemSearch"));
+        EXPECT_TRUE(done);
+    };
+    searchWith([&] {
+        for (const char *box : {"RadioProblem", "MultiProblem", "ReadProblem", "ExerciseProblem"})
+            search->findChild<QCheckBox *>(box)->setChecked(false);
+        search->findChild<QLineEdit *>("Edit1")->setText(phrase);
+        search->findChild<QPushButton *>("Button1")->click();
+        found << search->findChild<QLabel *>("lblFound")->text();
+    });
+    EXPECT_EQ(ticked.size(), 5); // every family, the first time
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^找到 [1-9][0-9]* 道试题，关闭查找后显示。$"))
+                    .match(found[0])
+                    .hasMatch())
+        << found[0];
+    EXPECT_GT(count("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_TYPE=8"), 0);
+    EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_TYPE<>8"), 0);
+
+    // A chapter of the results: its page, with the phrase marked.
+    QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
+    ASSERT_TRUE(tree->isEnabled());
+    QTreeWidgetItem *chapter = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !chapter; ++it)
+        if ((*it)->childCount() == 0)
+            chapter = *it;
+    ASSERT_TRUE(chapter);
+    tree->setCurrentItem(chapter);
+    Frm_Main->collectionPanel()->collectionNodeClicked();
+    pages::PageBrowser *wb2 = testsupport::find<pages::PageBrowser>(Frm_Main, "wb2");
+    ASSERT_TRUE(waitFor([&] {
+        return wb2->ReadyState() == 4 &&
+               wb2->evaluate("document.querySelectorAll('mark.quelvo-hit').length").toInt() > 0;
+    }));
+    EXPECT_EQ(wb2->evaluate("document.querySelector('mark.quelvo-hit').textContent").toString(), phrase);
+
+    // The next search starts from the families of this one.
+    searchWith([] {});
+    EXPECT_EQ(ticked, QStringList{"BProblem"});
 }

@@ -108,6 +108,26 @@ TEST(SearchCompare, TheSearchWritesTheRowsItsRowByRowFormWrote) {
         }
     EXPECT_GT(compared, 30);
     EXPECT_GT(b.count("select count(*) from tbl_collect where FUNCTION_TYPE=4"), 0);
+
+    // B-type items (by their own text or their stem's choices) and exercise items: the copy in
+    // memory finds what the tables do.
+    qint64 bType = 0, exercise = 0;
+    const records::SearchScopes more[] = {{false, false, false, true, false},
+                                          {false, false, false, false, true},
+                                          {true, true, true, true, true}};
+    for (const QString &phrase : phrases)
+        for (const records::SearchScopes &s : more) {
+            const records::SearchOutcome outcome = records::searchQuestions(b.dm, phrase, s);
+            EXPECT_EQ(records::searchQuestions(m.dm, phrase, s, text.get()), outcome);
+            if (outcome != records::SearchOutcome::Done)
+                continue;
+            ASSERT_EQ(dump(m), dump(b))
+                << "in memory: " << phrase.toStdString() << " " << s.bType << s.exercise;
+            bType += b.count("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_TYPE=8");
+            exercise += b.count("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_TYPE=4");
+        }
+    EXPECT_GT(bType, 0);
+    EXPECT_GT(exercise, 0);
 }
 
 // Many chapters' tree paths written at once are the rows one walk per chapter writes: nodes the

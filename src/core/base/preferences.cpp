@@ -55,6 +55,37 @@ PageTheme pageTheme() {
     return t == 1 ? PageTheme::EyeCare : t == 2 ? PageTheme::Night : PageTheme::Standard;
 }
 
+QList<bool> searchFamilies(int families) {
+    const QStringList kept = store()
+                                 .value(QStringLiteral("Search/Families"))
+                                 .toString()
+                                 .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QList<bool> ticked;
+    for (int f = 0; f < families; ++f)
+        ticked << (kept.isEmpty() || kept.contains(QString::number(f)));
+    return ticked;
+}
+
+void setSearchFamilies(const QList<bool> &ticked) {
+    QStringList kept;
+    for (int f = 0; f < ticked.size(); ++f)
+        if (ticked[f])
+            kept << QString::number(f);
+    QSettings s = store();
+    // "none" keeps an empty choice apart from never having searched.
+    s.setValue(QStringLiteral("Search/Families"),
+               kept.isEmpty() ? QStringLiteral("none") : kept.join(QLatin1Char(',')));
+}
+
+QString lastSearchPhrase() {
+    return store().value(QStringLiteral("Search/Phrase")).toString();
+}
+
+void setLastSearchPhrase(const QString &phrase) {
+    QSettings s = store();
+    s.setValue(QStringLiteral("Search/Phrase"), phrase);
+}
+
 void setPageTheme(PageTheme theme) {
     QSettings s = store();
     s.setValue(QStringLiteral("Pages/Theme"), int(theme));

@@ -1,6 +1,7 @@
 #pragma once
 // The user's own choices (how question pages look), kept across runs in the user's settings
 // folder, apart from the installation's configuration.
+#include <QList>
 #include <QString>
 
 namespace quelvo::prefs {
@@ -17,6 +18,14 @@ double zoomStep(double zoom, int steps);
 
 PageTheme pageTheme();
 void setPageTheme(PageTheme theme);
+
+// The question families the last search looked in (one flag per family, in the search's order);
+// every family before the first search.
+QList<bool> searchFamilies(int families);
+void setSearchFamilies(const QList<bool> &ticked);
+// The phrase of the last search: its result pages mark it.
+QString lastSearchPhrase();
+void setLastSearchPhrase(const QString &phrase);
 
 // The file the choices are kept in ($QUELVO_PREFERENCES when set: the tests' own file).
 QString fileName();

@@ -57,13 +57,20 @@ QString searchStatement(int family) {
         "where a.LEVEL_ID= b.LEVEL_ID and ",
         "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_ALL_LEVEL_TABLE "
         "a,ICOM_ALL_QUESTION_TABLE b where a.LEVEL_ID= b.LEVEL_ID and ",
+        "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_B_RADIO_LEVEL_TABLE "
+        "a,ICOM_B_RADIO_LEVEL_TABLE b where a.UPPER_LEVEL_ID= b.LEVEL_ID and ",
+        "select distinct(a.level_id),a.tree_id,a.upper_level_id from ICOM_EXERCISE_LEVEL_TABLE "
+        "a,ICOM_EXERCISE_QUESTION_TABLE b where a.LEVEL_ID= b.LEVEL_ID and ",
     };
+    if (family == 3) // a B-type item's choices are its stem's text
+        return QString::fromUtf8(heads[family]) +
+               QStringLiteral("((a.LEVEL_VALUE like ? escape '\\') or (b.LEVEL_VALUE like ? escape '\\'))");
     return QString::fromUtf8(heads[family]) + kCondition;
 }
 
 SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const SearchScopes &scopes,
-                              const SearchText *text) {
-    if (!scopes.single && !scopes.multiple && !scopes.cases)
+                              const SearchText *text, qint64 *recorded) {
+    if (!scopes.single && !scopes.multiple && !scopes.cases && !scopes.bType && !scopes.exercise)
         return SearchOutcome::NoScope;
     const QString p = searchPhrase(phrase);
     if (p.size() < 3)
@@ -74,8 +81,8 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
     try {
         db::Transaction t(dm.connection);
         removeAllOfKind(dm, kind);
-        const char *const codes[] = {"1", "2", "3"};
-        const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases};
+        const qint64 codes[] = {1, 2, 3, 8, 4};
+        const bool ticked[] = {scopes.single, scopes.multiple, scopes.cases, scopes.bType, scopes.exercise};
         SearchStore &st = dm.store<SearchStore>();
         // The hits in the order found, each question once per chapter; then written in that
         // order through one prepared statement, and the chapters' tree paths walked in the
@@ -85,7 +92,7 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
         };
         std::vector<Hit> hits;
         const bool fromCopy = text && SearchText::canMatch(p);
-        for (int s = 0; s < 3; ++s) {
+        for (int s = 0; s < kSearchFamilies; ++s) {
             if (!ticked[s])
                 continue;
             // The statement's rows, from the table or from the copy in memory.
@@ -97,10 +104,10 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
                 for (const db::Result::Row found : st.statement(searchStatement(s)).rows({pattern, pattern}))
                     rows.push_back({found.asInteger(QStringLiteral("level_id")),
                                     found.asInteger(QStringLiteral("tree_id")),
-                                    s == 2 ? found.asString(QStringLiteral("upper_level_id")) : QString()});
+                                    s >= 2 ? found.asString(QStringLiteral("upper_level_id")) : QString()});
             }
             QSet<QPair<qint64, qint64>> recorded;
-            const qint64 type = QString::fromLatin1(codes[s]).toLongLong();
+            const qint64 type = codes[s];
             for (const SearchText::Hit &row : rows) {
                 qint64 level = row.level;
                 if (s == 2 && row.upper != QStringLiteral("-1") && !row.upper.isEmpty())
@@ -120,6 +127,8 @@ SearchOutcome searchQuestions(db::DataModule &dm, const QString &phrase, const S
         }
         addTreeNodes(dm, kind, chapters);
         t.commit();
+        if (recorded)
+            *recorded = qint64(hits.size());
     } catch (const std::exception &) {
         return SearchOutcome::Failed;
     }

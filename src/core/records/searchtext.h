@@ -1,4 +1,5 @@
 #pragma once
+#include "core/records/search.h"
 // The searched text of a bank held in memory: every question's and option's text of the three
 // searched families, so that a search scans no table. Its rows are those the search statement
 // gives for a pattern every text matches, in the statement's own order, so its hits come in the
@@ -22,7 +23,7 @@ public:
         qint64 tree = 0;
         QString upper; // the case family's UPPER_LEVEL_ID, as the statement reads it
     };
-    // The distinct rows the search statement of `family` (0 single, 1 multiple, 2 case) gives for
+    // The distinct rows the search statement of `family` (0 single … 4 exercise) gives for
     // `phrase`, in its order: the question's text or one of its options' texts contains the
     // phrase, ASCII letters matched without regard to case, as SQL's like matches them.
     std::vector<Hit> hits(int family, const QString &phrase) const;
@@ -38,7 +39,7 @@ private:
         std::vector<int> texts;   // its question texts
         std::vector<int> options; // its options' texts
     };
-    std::array<std::vector<Row>, 3> rows_;
+    std::array<std::vector<Row>, kSearchFamilies> rows_;
     std::vector<QByteArray> texts_; // UTF-8, ASCII letters folded to lower case; null: no text
 };
 

@@ -1,5 +1,7 @@
 #include "gui/records/collectionpanel.h"
 
+#include "core/base/preferences.h"
+
 #include "core/database/datamodule.h"
 #include "core/records/collection_builders.h"
 #include "gui/browser/loader.h"
@@ -117,6 +119,9 @@ void CollectionPanel::buildPage() {
         return;
     onView_ = context;
     pages::loadQuestionPage(browser, *body, targets);
+    // Search results show what was found: the phrase marked on the page (its bytes unchanged).
+    if (kind_ == records::MarkKind::SearchResult)
+        browser->callWhenLoaded(QStringLiteral("highlight"), {prefs::lastSearchPhrase()});
 }
 
 void CollectionPanel::pageCommand(const pages::PageCommand &cmd) {

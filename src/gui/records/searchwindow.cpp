@@ -1,6 +1,8 @@
 #include "gui/records/searchwindow.h"
 #include "ui_searchwindow.h"
 
+#include "core/base/preferences.h"
+
 #include "core/database/datamodule.h"
 #include "core/records/search.h"
 #include "core/records/searchtext.h"
@@ -42,11 +44,21 @@ SearchWindow::SearchWindow(db::DataModule &dm, QWidget *parent)
 
 SearchWindow::~SearchWindow() = default;
 
+QList<QCheckBox *> SearchWindow::families() const {
+    return {ui_->RadioProblem, ui_->MultiProblem, ui_->ReadProblem, ui_->BProblem, ui_->ExerciseProblem};
+}
+
 void SearchWindow::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     centreOnScreen(this);
     ui_->Edit1->clear();
     ui_->Edit1->setFocus();
+    ui_->lblFound->clear();
+    // The families of the last search (all of them the first time).
+    const QList<bool> kept = prefs::searchFamilies(records::kSearchFamilies);
+    const QList<QCheckBox *> boxes = families();
+    for (int f = 0; f < boxes.size(); ++f)
+        boxes[f]->setChecked(kept.value(f, true));
     // The searched text is read while the user types; the bank's file is the one in use now.
     if (!loading_) {
         loading_ = new QFutureWatcher<std::shared_ptr<const records::SearchText>>(this);
@@ -71,11 +83,14 @@ void SearchWindow::hideEvent(QHideEvent *e) {
 }
 
 void SearchWindow::Button1Click() {
+    QList<bool> ticked;
+    for (QCheckBox *box : families())
+        ticked << box->isChecked();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    qint64 found = 0;
     const records::SearchOutcome outcome = records::searchQuestions(
-        dm_, ui_->Edit1->text(),
-        {ui_->RadioProblem->isChecked(), ui_->MultiProblem->isChecked(), ui_->ReadProblem->isChecked()},
-        text_.get());
+        dm_, ui_->Edit1->text(), {ticked[0], ticked[1], ticked[2], ticked[3], ticked[4]}, text_.get(),
+        &found);
     QApplication::restoreOverrideCursor();
     switch (outcome) {
     case records::SearchOutcome::NoScope:
@@ -92,7 +107,12 @@ void SearchWindow::Button1Click() {
         showInfo(QStringLiteral("您输入的查询条件不符合,请不要输入特殊字符！"));
         break;
     case records::SearchOutcome::Done:
-        break; // the results show once the window is closed
+        // The results show once the window is closed; their pages mark the phrase.
+        prefs::setSearchFamilies(ticked);
+        prefs::setLastSearchPhrase(records::searchPhrase(ui_->Edit1->text()));
+        ui_->lblFound->setText(found > 0 ? QStringLiteral("找到 %1 道试题，关闭查找后显示。").arg(found)
+                                         : QStringLiteral("没有找到含有这段文字的试题。"));
+        break;
     }
 }
 

@@ -11,6 +11,8 @@ namespace Ui {
 class SearchWindow;
 }
 
+class QCheckBox;
+
 namespace quelvo {
 
 namespace db {
@@ -32,6 +34,8 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
+    // The family boxes in the search's family order.
+    QList<QCheckBox *> families() const;
     void Button1Click(); // 查找试题
     void Button3Click(); // 关闭查找
     TitleBar *titleBar_;

@@ -102,3 +102,39 @@ quelvo.continueAfter = function (id) {
   if (b && b.id) { document.location.href = '#' + b.id; return; }
   t.scrollIntoView();
 };
+
+// Marks every occurrence of `phrase` in the page's text (ASCII letters without regard to case, as
+// the search matches them) with a highlight; the number marked.
+quelvo.highlight = function (phrase) {
+  if (!phrase || !document.body) return 0;
+  if (!document.getElementById('quelvo-hit-style')) {
+    var st = document.createElement('style');
+    st.id = 'quelvo-hit-style';
+    st.textContent = 'mark.quelvo-hit{background:#ffe082;color:inherit;padding:0 1px;border-radius:2px;}';
+    (document.head || document.body).appendChild(st);
+  }
+  var fold = function (s) { return s.replace(/[A-Z]/g, function (c) { return c.toLowerCase(); }); };
+  var needle = fold(phrase), nodes = [], n = 0;
+  var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, null);
+  while (walker.nextNode()) nodes.push(walker.currentNode);
+  for (var i = 0; i < nodes.length; i++) {
+    var node = nodes[i], parent = node.parentNode;
+    if (!parent || /^(SCRIPT|STYLE|TEXTAREA|OPTION|SELECT|MARK)$/.test(parent.nodeName)) continue;
+    var text = node.nodeValue, hay = fold(text), at = hay.indexOf(needle);
+    if (at < 0) continue;
+    var frag = document.createDocumentFragment(), from = 0;
+    while (at >= 0) {
+      frag.appendChild(document.createTextNode(text.substring(from, at)));
+      var m = document.createElement('mark');
+      m.className = 'quelvo-hit';
+      m.textContent = text.substring(at, at + needle.length);
+      frag.appendChild(m);
+      n++;
+      from = at + needle.length;
+      at = hay.indexOf(needle, from);
+    }
+    frag.appendChild(document.createTextNode(text.substring(from)));
+    parent.replaceChild(frag, node);
+  }
+  return n;
+};
