@@ -4,9 +4,13 @@
 #include "gui/kit/pictures.h"
 #include "gui/kit/windowkit.h"
 #include "gui/practice/outlinepanel.h"
+#include "gui/practice/practicewindow.h"
 #include "gui/shell/mainwindow.h"
 #include "support/apprun.h"
+#include "support/guihelpers.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -139,4 +143,33 @@ TEST_F(Outline, AnEmptyOutlineGivesAnEmptyTreeAndABlankPage) {
     EXPECT_EQ(Frm_Main->view(), MainView::Home);
     EXPECT_TRUE(hooks->dialogs.isEmpty());
     EXPECT_TRUE(hooks->systemBoxes.isEmpty());
+}
+
+// 练习本节: an entry tied to the bank by its path of titles offers a set of its section's chapters;
+// an entry of a subject the bank does not hold offers nothing.
+TEST_F(Outline, AnEntryTiedToTheBankOffersASetOfItsSectionsChapters) {
+    setOutline({{1, -1, "内科学", nullptr},
+                {2, 1, "心血管", nullptr},
+                {5, 2, "高血压的诊断", "<p>诊断标准。</p>"},
+                {7, -1, "外科学", nullptr},
+                {8, 7, "创伤", "<p>创伤急救。</p>"}});
+    start();
+    testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_KaoSTG"));
+    QPushButton *practise = testsupport::find<QPushButton>(Frm_Main, "btnOutlinePractice");
+    ASSERT_TRUE(practise);
+    clickNode(8);
+    EXPECT_FALSE(practise->isVisible());
+    clickNode(5);
+    ASSERT_TRUE(practise->isVisible());
+    EXPECT_EQ(practise->text(), QStringLiteral("练习本节（3 章）"));
+    PracticeWindow *w = testsupport::openedBy<PracticeWindow>([&] { testsupport::click(practise); });
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->objectName(), QStringLiteral("Frm_Set"));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("练习本节：心血管（"))) << w->windowTitle();
+    ASSERT_FALSE(w->setQuestions().empty());
+    for (const auto &q : w->setQuestions())
+        EXPECT_TRUE(q.treeId == 101 || q.treeId == 102 || q.treeId == 103) << q.treeId;
+    QPointer<PracticeWindow> gone(w);
+    w->close();
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
 }

@@ -1,5 +1,6 @@
 // 组卷练习: drawing a set by scope, kind, source, count and order; its result.
 #include "core/database/datamodule.h"
+#include "core/practice/outline.h"
 #include "core/practice/practiceset.h"
 #include "core/records/marks.h"
 #include "core/records/study.h"
@@ -168,4 +169,33 @@ TEST_F(Sets, TheResultCountsTheAnswersThatCountAndNamesTheWeakestChapters) {
                                     .arg(all.size() - 3)))
         << text;
     EXPECT_TRUE(text.contains(QStringLiteral("病例（答对 0 / 1）")));
+}
+
+TEST_F(Sets, AnOutlineEntryLeadsToTheChaptersOfTheSameTitlePath) {
+    // An entry of another subject, one below it, and one whose title differs only by blanks.
+    data->exec("insert into ICOM_OUTLINE_TABLE (OUTLINE_ID, ICO_OUTLINE_ID, OUTLINE_TITLE) values "
+               "(90, -1, '外科学'), (91, 90, '心血管'), (92, 1, ' 综合 ')");
+    const struct {
+        qint64 entry;
+        std::optional<std::vector<qint64>> chapters;
+        const char *title;
+    } cases[] = {
+        {3, std::vector<qint64>{101}, "高血压"},                     // the chapter itself
+        {2, std::vector<qint64>{101, 102, 103}, "心血管"},           // a section: its chapters
+        {1, std::vector<qint64>{101, 102, 103, 201, 203}, "内科学"}, // the subject (no 简答题)
+        {92, std::vector<qint64>{201, 203}, "综合"},                 // blanks around a title
+        {91, std::nullopt, ""},                                      // same title, other path
+        {90, std::nullopt, ""},
+        {12345, std::nullopt, ""}, // no such entry
+    };
+    for (const auto &c : cases) {
+        const std::optional<practice::OutlineTie> tie = practice::outlineTie(dm(), c.entry);
+        ASSERT_EQ(tie.has_value(), c.chapters.has_value()) << c.entry;
+        if (!tie)
+            continue;
+        std::vector<qint64> chapters = tie->chapters;
+        std::sort(chapters.begin(), chapters.end());
+        EXPECT_EQ(chapters, *c.chapters) << c.entry;
+        EXPECT_EQ(tie->title, QString::fromUtf8(c.title)) << c.entry;
+    }
 }

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace quelvo {
 
@@ -20,6 +22,24 @@ OutlinePanel::OutlinePanel(db::DataModule &dm, QWidget *parent) : QWidget(parent
     splitter = parts.splitter;
     outlineTree = parts.tree;
     browser = parts.browser;
+    // Below the tree: 练习本节, when the entry chosen has chapters of its own in the bank.
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 6);
+    columnLayout->setSpacing(6);
+    splitter->insertWidget(0, column);
+    columnLayout->addWidget(outlineTree, 1);
+    practiceButton_ = new QPushButton(column);
+    practiceButton_->setObjectName(QStringLiteral("btnOutlinePractice"));
+    styleActionButton(practiceButton_);
+    practiceButton_->setMinimumHeight(32);
+    practiceButton_->setCursor(Qt::PointingHandCursor);
+    practiceButton_->hide();
+    columnLayout->addWidget(practiceButton_, 0, Qt::AlignHCenter);
+    connect(practiceButton_, &QPushButton::clicked, this, guarded([this] {
+                if (tie_)
+                    emit practiceRequested(tie_->chapters, tie_->title);
+            }));
     connect(outlineTree, &QTreeWidget::itemClicked, this, guarded([this] { outlineEntryClicked(); }));
 }
 
@@ -59,6 +79,10 @@ void OutlinePanel::outlineEntryClicked() {
     // The tree shows its new selection before the page is loaded.
     QApplication::processEvents();
     QTreeWidgetItem *node = outlineTree->currentItem();
+    tie_ = node ? practice::outlineTie(dm_, node->data(0, kTreeKeyRole).toLongLong()) : std::nullopt;
+    practiceButton_->setText(tie_ ? QStringLiteral("练习本节（%1 章）").arg(tie_->chapters.size())
+                                  : QString());
+    practiceButton_->setVisible(tie_.has_value());
     if (!node || node->childCount() > 0)
         return;
     // A leaf without a text shows an empty page.

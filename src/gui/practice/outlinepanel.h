@@ -1,11 +1,14 @@
 #pragma once
 // The exam outline panel of the main window: the outline tree on the left, the outline text of
 // the selected leaf on the right. Read-only; its page has no commands.
+#include "core/practice/outline.h"
+
 #include <QWidget>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 class QSplitter;
+class QPushButton;
 
 namespace quelvo {
 
@@ -35,9 +38,16 @@ public:
     QSplitter *splitter;
     pages::PageBrowser *browser;
 
+signals:
+    // 练习本节: a practice set of `chapters`, those of the question-tree node `title` the entry
+    // chosen is tied to (practice::outlineTie).
+    void practiceRequested(const std::vector<qint64> &chapters, const QString &title);
+
 private:
     void showText(const QString &body);
     db::DataModule &dm_;
+    QPushButton *practiceButton_;
+    std::optional<practice::OutlineTie> tie_;
 };
 
 } // namespace quelvo

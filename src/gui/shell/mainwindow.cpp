@@ -142,6 +142,18 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     homePanel->setObjectName(QStringLiteral("rzpnlMain_Home"));
     backdrop(homePanel, "HomeBg.jpg")->setObjectName(QStringLiteral("rzpnlMain_HomeBg"));
     outlinePanel_ = new OutlinePanel(dm_, this);
+    connect(outlinePanel_, &OutlinePanel::practiceRequested, this,
+            guarded([this](const std::vector<qint64> &chapters, const QString &title) {
+                practice::SetRequest request = practice::randomPracticeRequest();
+                request.chapters = chapters;
+                std::vector<practice::SetQuestion> set =
+                    practice::drawSet(dm_, request, QRandomGenerator::global()->generate());
+                if (set.empty()) {
+                    showInfo(QStringLiteral("本节没有可以练习的试题。"));
+                    return;
+                }
+                openPracticeSet(request, std::move(set), QStringLiteral("练习本节：") + title);
+            }));
     outlinePanelArea = outlinePanel_;
     questionBankPanel_ = new QuestionBankPanel(dm_, run_, this);
     questionBankPanel_->statusText = [this] { return statusPanels[0]->text(); };
