@@ -4,20 +4,29 @@
 // beside one plain query of the same rows and options (its floor), and, in the application, the
 // click on 今日复习 and on 错题重练's 开始练习 to the page complete.
 #include "benchutil.h"
+#include "core/base/preferences.h"
 #include "core/base/settings.h"
 #include "core/database/datamodule.h"
 #include "core/database/questiontype.h"
 #include "core/practice/mistakes.h"
+#include "core/practice/practiceset.h"
 #include "core/practice/reviewpage.h"
+#include "core/records/search.h"
 #include "core/records/study.h"
 #include "enginebench.h"
+#include "gui/browser/loader.h"
+#include "gui/browser/pagebrowser.h"
 #include "gui/practice/mistakepicker.h"
 #include "gui/practice/practicewindow.h"
+#include "gui/records/collectionpanel.h"
+#include "gui/shell/mainwindow.h"
 #include "model.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTreeWidget>
 #include <cstdio>
 
 using namespace quelvo;
@@ -155,5 +164,70 @@ int main(int argc, char **argv) {
         QApplication::processEvents();
     }
     bench::print("错题重练: 开始练习 to the page complete (goal ≤ 0.2 s)", bench::summarise(started));
+
+    // 组卷练习: a set of 200 drawn from the whole subject and its page built, beside one plain
+    // query of the rows it is drawn from (every question row of the five kinds).
+    std::printf("\n");
+    practice::SetRequest whole;
+    whole.count = 200;
+    quint32 seed = 1;
+    bench::print("practice set of 200 drawn and its page built (goal ≤ 2× floor)", bench::measure(11, [&] {
+                     const auto set = practice::drawSet(dm, whole, seed++);
+                     std::vector<records::QuestionKey> keys;
+                     for (const auto &q : set)
+                         keys.push_back(q.key);
+                     practice::reviewPageBody(dm, keys);
+                 }));
+    bench::print(
+        "  floor: one plain query of the rows it is drawn from", bench::measure(11, [&] {
+            dm.connection.read(QStringLiteral(
+                "select LEVEL_ID, TREE_ID, LEVEL_CODE from ICOM_RADIO_LEVEL_TABLE union all select "
+                "LEVEL_ID, TREE_ID, LEVEL_CODE from ICOM_CHECK_LEVEL_TABLE union all select LEVEL_ID, "
+                "TREE_ID, LEVEL_CODE from ICOM_ALL_LEVEL_TABLE where UPPER_LEVEL_ID <> -1 union all "
+                "select LEVEL_ID, TREE_ID, LEVEL_CODE from ICOM_EXERCISE_LEVEL_TABLE where "
+                "UPPER_LEVEL_ID <> -1 or level_type in (1, 2) union all select LEVEL_ID, TREE_ID, "
+                "LEVEL_CODE from ICOM_B_RADIO_LEVEL_TABLE where UPPER_LEVEL_ID <> -1"));
+        }));
+
+    // The search's highlight: a result page shown, then with the phrase marked on it.
+    // A phrase of the bank's first question, found in many.
+    const QString phrase =
+        dm.connection.read(QStringLiteral("select LEVEL_VALUE from ICOM_RADIO_LEVEL_TABLE limit 1"))
+            .front()
+            .asString(QStringLiteral("LEVEL_VALUE"))
+            .left(3);
+    prefs::setLastSearchPhrase(phrase);
+    records::searchQuestions(dm, phrase, {true, true, true, true, true});
+    CollectionPanel *panel = main.collectionPanel();
+    panel->reloadTree(records::MarkKind::SearchResult, QString());
+    QTreeWidget *tree = bench::find<QTreeWidget>(panel, "dxDBTreeView3");
+    QTreeWidgetItem *leaf = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !leaf; ++it)
+        if ((*it)->childCount() == 0)
+            leaf = *it;
+    pages::PageBrowser *results = bench::find<pages::PageBrowser>(panel, "wb2");
+    std::vector<double> shown, marked;
+    for (int i = 0; i < 9 && leaf; ++i) {
+        pages::loadQuestionPage(results, QString());
+        bench::waitUntil([&] { return results->ReadyState() == 4; });
+        QElapsedTimer t;
+        t.start();
+        tree->setCurrentItem(leaf);
+        panel->collectionNodeClicked();
+        bench::waitUntil([&] {
+            return results->ReadyState() == 4 &&
+                   results->evaluate("document.querySelector('.wk') != null").toBool();
+        });
+        shown.push_back(double(t.nsecsElapsed()) / 1e6);
+        bench::waitUntil(
+            [&] { return results->evaluate("document.querySelector('mark.quelvo-hit') != null").toBool(); });
+        marked.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    if (shown.empty()) {
+        std::printf("no search result for %s\n", qPrintable(phrase));
+        return 1;
+    }
+    bench::print("a search result page shown (page complete)", bench::summarise(shown));
+    bench::print("  the same with the phrase marked (goal ≤ +10%)", bench::summarise(marked));
     return 0;
 }
