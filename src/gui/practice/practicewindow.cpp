@@ -538,7 +538,7 @@ void PracticeWindow::endSet(bool timeUp) {
         lblSetResult_->setStyleSheet(
             QStringLiteral("color:#1565c0; font-size:13px; background:transparent;"));
     }
-    lblSetResult_->setText(text);
+    lblSetResult_->setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     // Below the card's last row.
     const practice::CardPlace last = practice::cardButtonPlace(card_.count(), card_.count());
     lblSetResult_->setGeometry(10, last.top + 27 + 12, kCardWidth - 40, 140);
