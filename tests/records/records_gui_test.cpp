@@ -60,6 +60,20 @@ protected:
         if (Frm_Main)
             Frm_Problem_Search = Frm_Main->searchWindow();
     }
+    // Opens a chapter of the search results (the first or the last) in the collection panel and
+    // gives its page; null when the results are empty.
+    pages::PageBrowser *openResultChapter(bool last) {
+        QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
+        QTreeWidgetItem *chapter = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && (last || !chapter); ++it)
+            if ((*it)->childCount() == 0)
+                chapter = *it;
+        if (!tree->isEnabled() || !chapter)
+            return nullptr;
+        tree->setCurrentItem(chapter);
+        Frm_Main->collectionPanel()->collectionNodeClicked();
+        return testsupport::find<pages::PageBrowser>(Frm_Main, "wb2");
+    }
     // The window's question view is loaded and shows question `id`.
     static bool viewShows(pages::PageBrowser *b, const QString &id) {
         return b->ReadyState() == 4 &&
@@ -192,16 +206,8 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
     testsupport::click(testsupport::find<PictureButton>(Frm_Main, "Img_ProblemSearch"));
     ASSERT_TRUE(searched);
     EXPECT_EQ(Frm_Main->view(), MainView::SearchResults);
-    QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
-    ASSERT_TRUE(tree->isEnabled()) << phrase.toStdString();
-    QTreeWidgetItem *chapter = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->childCount() == 0)
-            chapter = *it;
-    ASSERT_TRUE(chapter);
-    tree->setCurrentItem(chapter);
-    Frm_Main->collectionPanel()->collectionNodeClicked();
-    pages::PageBrowser *wb2 = testsupport::find<pages::PageBrowser>(Frm_Main, "wb2");
+    pages::PageBrowser *wb2 = openResultChapter(true);
+    ASSERT_TRUE(wb2) << phrase.toStdString();
     ASSERT_TRUE(waitFor([&] {
         return wb2->ReadyState() == 4 &&
                wb2->evaluate(QStringLiteral("document.getElementById('problem_%1') != null").arg(id))
@@ -267,16 +273,8 @@ TEST_F(RecordsGui, TheSearchRemembersItsFamiliesSaysWhatItFoundAndMarksThePhrase
     EXPECT_EQ(count("select count(*) from tbl_collect where FUNCTION_TYPE=4 and LEVEL_TYPE<>8"), 0);
 
     // A chapter of the results: its page, with the phrase marked.
-    QTreeWidget *tree = Frm_Main->findChild<QTreeWidget *>("dxDBTreeView3");
-    ASSERT_TRUE(tree->isEnabled());
-    QTreeWidgetItem *chapter = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it && !chapter; ++it)
-        if ((*it)->childCount() == 0)
-            chapter = *it;
-    ASSERT_TRUE(chapter);
-    tree->setCurrentItem(chapter);
-    Frm_Main->collectionPanel()->collectionNodeClicked();
-    pages::PageBrowser *wb2 = testsupport::find<pages::PageBrowser>(Frm_Main, "wb2");
+    pages::PageBrowser *wb2 = openResultChapter(false);
+    ASSERT_TRUE(wb2);
     ASSERT_TRUE(waitFor([&] {
         return wb2->ReadyState() == 4 &&
                wb2->evaluate("document.querySelectorAll('mark.quelvo-hit').length").toInt() > 0;
