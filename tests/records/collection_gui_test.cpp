@@ -1,5 +1,6 @@
 // The collection panel in the real engine, on a copy of the shipped bank.
 #include "core/database/datamodule.h"
+#include "core/records/marks.h"
 #include "gui/browser/pagebrowser.h"
 #include "gui/kit/pictures.h"
 #include "gui/kit/windowkit.h"
@@ -12,7 +13,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -172,4 +175,34 @@ TEST_F(Collections, CollectInPracticeThenUncollectInThePanel) {
     press("Img_MySC");
     EXPECT_FALSE(node(1010));
     EXPECT_TRUE(tree()->isEnabled());
+}
+
+// 导出PDF in the favourites view: the book of the chapter chosen (or of the subject), printed by
+// the engine into the file named, and a message saying how many questions it holds.
+TEST_F(Collections, TheFavouritesGoToAPdfFile) {
+    const qint64 id =
+        run->dm().connection.scalar("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE where TREE_ID=1010 limit 1");
+    mark(1, id, 1, 1010);
+    records::addTreeNodes(run->dm(), records::MarkKind::Favourite, 1010);
+    press("Img_MySC");
+    QPushButton *exportPdf = find<QPushButton>(Frm_Main, "btnExportPdf");
+    ASSERT_TRUE(exportPdf && exportPdf->isVisible());
+    QTemporaryDir out;
+    const QString path = out.filePath("收藏.pdf");
+    hooks->fileAnswers << path;
+    hooks->dialogs.clear();
+    click(exportPdf);
+    ASSERT_TRUE(waitFor([&] { return hooks->dialogs.size() >= 2; }));
+    EXPECT_TRUE(hooks->dialogs[0].startsWith("file:save:导出PDF:")) << hooks->dialogs[0];
+    EXPECT_EQ(hooks->dialogs[1], QString("0:已导出 1 道试题：%1").arg(path));
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_GT(pdf.size(), 2000);
+    // A chosen file that cannot be written says so.
+    hooks->fileAnswers << out.filePath("no such folder/收藏.pdf");
+    hooks->dialogs.clear();
+    click(exportPdf);
+    ASSERT_TRUE(waitFor([&] { return hooks->dialogs.size() >= 2; }));
+    EXPECT_TRUE(hooks->dialogs[1].startsWith("0:导出失败：无法写入 ")) << hooks->dialogs[1];
 }

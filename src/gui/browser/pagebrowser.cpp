@@ -16,6 +16,8 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -678,6 +680,26 @@ QString PageBrowser::getValue(const QString &id) {
 
 void PageBrowser::setValue(const QString &id, const QString &value) {
     call(QStringLiteral("setValue"), {id, value});
+}
+
+void PageBrowser::printToPdf(const QString &path, std::function<void(bool)> done) {
+    auto *once = new QObject(this);
+    connect(page_, &QWebEnginePage::pdfPrintingFinished, once,
+            [once, done = std::move(done)](const QString &, bool ok) {
+                once->deleteLater();
+                done(ok);
+            });
+    page_->printToPdf(path, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                        QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+}
+
+void PageBrowser::print(QPrinter *printer, std::function<void(bool)> done) {
+    auto *once = new QObject(this);
+    connect(view_, &QWebEngineView::printFinished, once, [once, done = std::move(done)](bool ok) {
+        once->deleteLater();
+        done(ok);
+    });
+    view_->print(printer);
 }
 
 void PageBrowser::execScript(const QString &code) {

@@ -18,6 +18,8 @@
 class QWebEngineView;
 class QWebEngineLoadingInfo;
 
+class QPrinter;
+
 namespace quelvo::pages {
 
 class BrowserPage;
@@ -77,6 +79,12 @@ public:
     // The same once the page being loaded is complete (at once when it is); a later load drops
     // it, so it never runs on another page.
     void callWhenLoaded(const QString &function, const QVariantList &args);
+
+    // Prints the document on view to a PDF file at `path` (A4, portrait) through the engine;
+    // `done(ok)` follows once the file is written or the printing failed.
+    void printToPdf(const QString &path, std::function<void(bool)> done);
+    // Prints the document on view on `printer`; `done(ok)` follows.
+    void print(QPrinter *printer, std::function<void(bool)> done);
 
     // Inspection for tests and tools, never for a command handler: these wait for the page's
     // answer in a nested event loop. The element's value ("" when there is none), and the value

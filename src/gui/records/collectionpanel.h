@@ -4,6 +4,7 @@
 // place.
 #include "core/base/runvalues.h"
 #include "core/records/markcommands.h"
+#include "core/records/paperbook.h"
 #include "gui/kit/windowkit.h"
 
 #include <QWidget>
@@ -55,13 +56,22 @@ protected:
 
 private:
     void buildPage();
+    // 导出PDF and 打印: the view's book (open mistakes, favourites or notes) of the chapter chosen or
+    // of the subject, loaded into a page of its own; `ready` once it is there.
+    records::BookKind bookKind() const;
+    void loadBook(const std::function<void(int questions)> &ready);
+    void exportPdf();
+    void printBook();
 
     db::DataModule &dm_;
+    const RunValues &run_;
     records::MarkKind kind_ = records::MarkKind::Favourite;
     std::optional<records::MarkContext> onView_;
     std::unique_ptr<records::MarkCommands> commands_;
     KeepAlive keepAlive_{this};
     QPushButton *btnMistakes_; // 错题重练, under the tree of the 错题题库 view
+    QPushButton *btnExportPdf_, *btnPrint_;
+    pages::PageBrowser *paper_; // never shown: the page the books are printed from
 };
 
 } // namespace quelvo
