@@ -96,6 +96,7 @@ PracticeWindow::PracticeWindow(db::DataModule &dm, const RunValues &run, const p
     ctx_.treeTitle = QStringLiteral("%1（%2题）").arg(title).arg(review_->numbered.size());
     build(run, statusText, true);
     setClock_.setSingleShot(true);
+    setClock_.setObjectName(QStringLiteral("tmrSet"));
     connect(&setClock_, &QTimer::timeout, this,
             guarded([this] { keepAlive_.run([this] { endSet(true); }); }));
 }

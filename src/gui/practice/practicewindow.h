@@ -58,6 +58,8 @@ public:
     const practice::PracticeContext &context() const { return ctx_; }
     // A practice set's questions in the page's order; empty for other windows.
     const std::vector<practice::SetQuestion> &setQuestions() const { return set_; }
+    // A practice set's time limit ("tmrSet", single shot; tests let it run out early).
+    QTimer &setClock() { return setClock_; }
     // The answer card: each question open, right or wrong as last answered.
     const practice::AnswerCard &card() const { return card_; }
 
