@@ -27,7 +27,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 using namespace quelvo;
 
@@ -121,18 +123,24 @@ int main(int argc, char **argv) {
     std::printf("  open mistakes: %zu\n", mistakes);
     const std::vector<records::QuestionKey> batch(due.begin(),
                                                   due.begin() + std::min<size_t>(100, due.size()));
+    std::printf(
+        "  batch: %lld single-choice, %lld multiple-choice questions\n",
+        qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 1; })),
+        qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 2; })));
     bench::print("review batch of 100 built",
                  bench::measure(21, [&] { practice::reviewPageBody(dm, batch); }));
+    // The floor reads the same rows: the batch's questions of each table and their options (the
+    // batch holds single- and multiple-choice questions).
     bench::print("  floor: one plain query of its rows and options", bench::measure(21, [&] {
-                     QStringList ids;
+                     std::map<qint64, QStringList> ids;
                      for (const auto &k : batch)
-                         ids << QString::number(k.levelId);
-                     dm.connection.read(
-                         QStringLiteral("select * from ICOM_RADIO_LEVEL_TABLE where LEVEL_ID in (%1)")
-                             .arg(ids.join(',')));
-                     dm.connection.read(
-                         QStringLiteral("select * from ICOM_RADIO_QUESTION_TABLE where LEVEL_ID in (%1)")
-                             .arg(ids.join(',')));
+                         ids[k.levelType] << QString::number(k.levelId);
+                     for (const auto &[type, list] : ids) {
+                         dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
+                                                .arg(db::levelTable(type), list.join(',')));
+                         dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
+                                                .arg(db::optionTable(type), list.join(',')));
+                     }
                  }));
 
     // In the application: a click to the page complete.
