@@ -287,6 +287,7 @@ Statement::~Statement() {
 void Statement::finalize() {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
+    fields_.reset(); // a statement prepared again may read another table's columns
 }
 
 sqlite3_stmt *Statement::prepared() {
@@ -346,20 +347,19 @@ bool Statement::next() {
 }
 
 Result Statement::rows(const std::vector<QVariant> &params) {
-    std::vector<std::vector<QVariant>> rows;
+    std::vector<QVariant> values;
     bool row = query(params);
     const int columns = sqlite3_column_count(stmt_);
-    QStringList fields;
-    for (int i = 0; i < columns; ++i)
-        fields << QString::fromUtf8(sqlite3_column_name(stmt_, i));
-    for (; row; row = next()) {
-        std::vector<QVariant> values;
-        values.reserve(size_t(columns));
+    if (!fields_) {
+        QStringList names;
+        for (int i = 0; i < columns; ++i)
+            names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+        fields_ = std::make_shared<const ResultFields>(std::move(names));
+    }
+    for (; row; row = next())
         for (int i = 0; i < columns; ++i)
             values.push_back(Connection::column(stmt_, i));
-        rows.push_back(std::move(values));
-    }
-    return Result(std::move(fields), std::move(rows));
+    return Result(fields_, columns, std::move(values));
 }
 
 qint64 Statement::scalar(const std::vector<QVariant> &params) {

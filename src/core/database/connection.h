@@ -121,6 +121,7 @@ private:
     Connection *c_;
     QString sql_;
     sqlite3_stmt *stmt_ = nullptr;
+    std::shared_ptr<const ResultFields> fields_; // of the prepared statement, made on its first read
 };
 
 // Values for "… in (<placeholders>)": as many "?" as the values rounded up to a power of two (at

@@ -81,11 +81,22 @@ QDateTime toDateTime(const QVariant &v, const QString &what) {
     throw DbError(QStringLiteral("'%1' is not a valid date and time for field '%2'").arg(t, what));
 }
 
-Result::Result(QStringList fields, std::vector<std::vector<QVariant>> rows)
-    : fields_(std::move(fields)), rows_(std::move(rows)) {
-    for (int i = 0; i < fields_.size(); ++i)
-        if (!index_.contains(fields_[i].toLower()))
-            index_.insert(fields_[i].toLower(), i);
+ResultFields::ResultFields(QStringList fieldNames) : names(std::move(fieldNames)) {
+    for (int i = 0; i < names.size(); ++i)
+        if (!index.contains(names[i].toLower()))
+            index.insert(names[i].toLower(), i);
+}
+
+Result::Result(std::shared_ptr<const ResultFields> fields, int columns, std::vector<QVariant> values)
+    : fields_(std::move(fields)), columns_(columns), values_(std::move(values)) {}
+
+const QStringList &Result::fields() const {
+    static const QStringList none;
+    return fields_ ? fields_->names : none;
+}
+
+int Result::columnIndex(const QString &name) const {
+    return fields_ ? fields_->index.value(name.toLower(), -1) : -1;
 }
 
 QVariant Result::Row::value(const QString &name) const {
@@ -96,7 +107,7 @@ QVariant Result::Row::value(const QString &name) const {
 }
 
 QVariant Result::Row::value(int column) const {
-    return column >= 0 && column < int(values_->size()) ? (*values_)[size_t(column)] : QVariant();
+    return column >= 0 && column < result_->columns_ ? values_[column] : QVariant();
 }
 
 bool Result::Row::isNull(const QString &name) const {

@@ -19,6 +19,14 @@ qint64 toInteger(const QVariant &v, const QString &what);
 double toFloat(const QVariant &v, const QString &what);
 QDateTime toDateTime(const QVariant &v, const QString &what);
 
+// The fields of a result: their names, and each name's column (without regard to case). A
+// statement keeps its own, made once.
+struct ResultFields {
+    explicit ResultFields(QStringList names);
+    QStringList names;
+    QHash<QString, int> index;
+};
+
 class Result {
 public:
     class Row {
@@ -33,9 +41,9 @@ public:
 
     private:
         friend class Result;
-        Row(const Result *result, const std::vector<QVariant> *values) : result_(result), values_(values) {}
+        Row(const Result *result, const QVariant *values) : result_(result), values_(values) {}
         const Result *result_;
-        const std::vector<QVariant> *values_;
+        const QVariant *values_; // the row's `result_->columns_` values
     };
 
     class Iterator {
@@ -55,23 +63,24 @@ public:
     };
 
     Result() = default;
-    Result(QStringList fields, std::vector<std::vector<QVariant>> rows);
+    // `values`: the rows one after the other, `columns` values each.
+    Result(std::shared_ptr<const ResultFields> fields, int columns, std::vector<QVariant> values);
 
-    int size() const { return int(rows_.size()); }
-    bool empty() const { return rows_.empty(); }
-    Row at(int row) const { return Row(this, &rows_.at(size_t(row))); }
+    int size() const { return columns_ > 0 ? int(values_.size()) / columns_ : 0; }
+    bool empty() const { return size() == 0; }
+    Row at(int row) const { return Row(this, values_.data() + size_t(row) * size_t(columns_)); }
     Row front() const { return at(0); }
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
-    const QStringList &fields() const { return fields_; }
+    const QStringList &fields() const;
     // The column of field `name` (the first of equal names), or -1 when the result lacks it.
-    int columnIndex(const QString &name) const { return index_.value(name.toLower(), -1); }
+    int columnIndex(const QString &name) const;
     bool hasField(const QString &name) const { return columnIndex(name) >= 0; }
 
 private:
-    QStringList fields_;
-    QHash<QString, int> index_;
-    std::vector<std::vector<QVariant>> rows_;
+    std::shared_ptr<const ResultFields> fields_;
+    int columns_ = 0;
+    std::vector<QVariant> values_;
 };
 
 } // namespace quelvo::db
