@@ -1,6 +1,5 @@
 // Notes, error reports and the search from the user's side, in the real engine, on a copy of
 // the shipped bank and a throwaway report server.
-#include "core/base/preferences.h"
 #include "core/database/datamodule.h"
 #include "gui/browser/pagebrowser.h"
 #include "gui/kit/pictures.h"
@@ -23,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -219,7 +217,6 @@ TEST_F(RecordsGui, NoteReportAndSearchFromThePages) {
 // finds B-type items by their choices, says how many it found, and marks the phrase on the pages
 // of its results.
 TEST_F(RecordsGui, TheSearchRemembersItsFamiliesSaysWhatItFoundAndMarksThePhrase) {
-    QSettings(prefs::fileName(), QSettings::IniFormat).remove(QStringLiteral("Search"));
     // A phrase from a B-type stem's choices, without its markup.
     const QString choices =
         run->dm()

@@ -1,13 +1,19 @@
 #include "support/apprun.h"
 
+#include "core/base/preferences.h"
+
 #include "core/database/datamodule.h"
 #include "gui/shell/mainwindow.h"
 
 #include <QFile>
+#include <QSettings>
 
 namespace testsupport {
 
 AppRun::AppRun(RunOptions options) {
+    // Every run starts as a first run for what the preferences remember of searches: a test's
+    // results never depend on the families an earlier test searched.
+    QSettings(quelvo::prefs::fileName(), QSettings::IniFormat).remove(QStringLiteral("Search"));
     if (options.shippedBank) {
         QFile::remove(install.bankFile());
         QFile::copy(QStringLiteral(QUELVO_APP_DIR "/data/Vx_Data.db3"), install.bankFile());
