@@ -146,13 +146,8 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
             guarded([this](const std::vector<qint64> &chapters, const QString &title) {
                 practice::SetRequest request = practice::randomPracticeRequest();
                 request.chapters = chapters;
-                std::vector<practice::SetQuestion> set =
-                    practice::drawSet(dm_, request, QRandomGenerator::global()->generate());
-                if (set.empty()) {
-                    showInfo(QStringLiteral("本节没有可以练习的试题。"));
-                    return;
-                }
-                openPracticeSet(request, std::move(set), QStringLiteral("练习本节：") + title);
+                drawAndOpenSet(request, QStringLiteral("练习本节：") + title,
+                               QStringLiteral("本节没有可以练习的试题。"));
             }));
     outlinePanelArea = outlinePanel_;
     questionBankPanel_ = new QuestionBankPanel(dm_, run_, this);
@@ -440,14 +435,19 @@ void MainWindow::practiceSetClicked() {
 }
 
 void MainWindow::randomPracticeClicked() {
-    const practice::SetRequest request = practice::randomPracticeRequest();
+    drawAndOpenSet(practice::randomPracticeRequest(), QStringLiteral("随机练习"),
+                   QStringLiteral("题库中没有可以练习的试题。"));
+}
+
+void MainWindow::drawAndOpenSet(const practice::SetRequest &request, const QString &title,
+                                const QString &whenEmpty) {
     std::vector<practice::SetQuestion> set =
         practice::drawSet(dm_, request, QRandomGenerator::global()->generate());
     if (set.empty()) {
-        showInfo(QStringLiteral("题库中没有可以练习的试题。"));
+        showInfo(whenEmpty);
         return;
     }
-    openPracticeSet(request, std::move(set), QStringLiteral("随机练习"));
+    openPracticeSet(request, std::move(set), title);
 }
 
 void MainWindow::btnReviewClick() {

@@ -118,6 +118,8 @@ private:
     // 组卷练习: the set dialog, then the set's window; 随机练习: 20 questions of the whole subject.
     void practiceSetClicked();
     void randomPracticeClicked();
+    // Draws the request's set and opens it, or shows whenEmpty when nothing could be drawn.
+    void drawAndOpenSet(const practice::SetRequest &request, const QString &title, const QString &whenEmpty);
     void openPracticeSet(const practice::SetRequest &request, std::vector<practice::SetQuestion> set,
                          const QString &title);
 
