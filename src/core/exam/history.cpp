@@ -57,10 +57,6 @@ Attempt attemptOf(db::Statement &a) {
 }
 } // namespace
 
-QString durationText(qint64 seconds) {
-    return QStringLiteral("%1 分 %2 秒").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 double passLine(double nominalPoints) {
     return hundredths(nominalPoints * 0.6);
 }

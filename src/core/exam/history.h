@@ -2,6 +2,7 @@
 // The exam history: every hand-in kept with its parts (user tables made by the user-table
 // migration when the bank opens), and the pass line of a paper. TBL_KNOWLEDGE_SCORE keeps only
 // the latest exam; the history keeps them all.
+#include "core/base/durationtext.h"
 #include "core/exam/paper.h"
 #include "core/exam/scoring.h"
 
@@ -19,8 +20,7 @@ namespace quelvo::exam {
 double passLine(double nominalPoints);
 // Points are kept to the hundredth; the comparison allows for their binary rounding.
 bool passes(double points, double nominalPoints);
-// A time used as "87 分 05 秒".
-QString durationText(qint64 seconds);
+using ::quelvo::durationText;
 // Points as shown: at most two decimals, without trailing zeros ("11.99", "4.5", "20").
 QString pointsText(double points);
 

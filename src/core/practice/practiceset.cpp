@@ -1,5 +1,6 @@
 #include "core/practice/practiceset.h"
 
+#include "core/base/durationtext.h"
 #include "core/database/datamodule.h"
 #include "core/database/questiontype.h"
 
@@ -188,7 +189,7 @@ QString SetResult::text(qint64 seconds) const {
         s += QStringLiteral("（正确率 %1%）").arg(qint64(std::llround(100.0 * right / answered)));
     if (answered < total)
         s += QStringLiteral("，%1 题未答").arg(total - answered);
-    s += QStringLiteral("，用时 %1 分 %2 秒").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    s += QStringLiteral("，用时 ") + durationText(seconds);
     if (!weakest.empty()) {
         s += QStringLiteral("\r最需要加强的章节：");
         for (const Chapter &c : weakest)
