@@ -3,6 +3,7 @@
 #include "core/database/datamodule.h"
 #include "core/database/questiontype.h"
 #include "core/pages/markup.h"
+#include "core/pages/pagedata.h"
 #include "core/records/study.h"
 
 #include <QDate>
@@ -78,18 +79,41 @@ PaperBook paperBook(db::DataModule &dm, BookKind kind, qint64 treeId, const QStr
             add(r.asInteger(QStringLiteral("LEVEL_TYPE")), r.asInteger(QStringLiteral("LEVEL_ID")),
                 r.asInteger(QStringLiteral("TREE_ID")), r.asString(QStringLiteral("notes")));
     }
-    // Each question's row (and its stem's), read once; chapter by chapter in the tree's order.
+    // The questions' rows, their stems' and their options, table by table in a few statements;
+    // then chapter by chapter in the tree's order.
+    std::map<qint64, pages::PageData> data; // by question type
+    {
+        std::map<qint64, std::vector<qint64>> ids;
+        for (const Entry &e : entries)
+            if (!db::levelTable(e.type).isEmpty())
+                ids[e.type].push_back(e.id);
+        const auto selection = [](const std::vector<qint64> &values) {
+            db::ValueList list = db::valueList(values);
+            return pages::Selection{std::move(list.placeholders), std::move(list.values)};
+        };
+        for (const auto &[type, list] : ids) {
+            pages::PageData &d = data.try_emplace(type, dm, QString::number(type)).first->second;
+            const QString table = db::levelTable(type);
+            d.loadById(table, selection(list));
+            std::vector<qint64> stems;
+            for (const qint64 id : list)
+                if (const pages::QuestionRow *row = d.byId(QString::number(id));
+                    row && row->upper.toLongLong() > 0)
+                    stems.push_back(row->upper.toLongLong());
+            if (!stems.empty())
+                d.loadById(table, selection(stems));
+            if (!db::optionTable(type).isEmpty())
+                d.loadOptions(db::optionTable(type), selection(list));
+        }
+    }
     std::map<qint64, std::pair<QString, qint64>> chapters; // title and place in the tree
-    std::vector<std::pair<Entry, db::Result>> rows;
+    std::vector<std::pair<Entry, const pages::QuestionRow *>> rows;
     for (Entry &e : entries) {
-        const QString table = db::levelTable(e.type);
-        if (table.isEmpty())
-            continue;
-        db::Result row =
-            st.statement(QStringLiteral("select * from %1 where LEVEL_ID=? limit 1").arg(table)).rows({e.id});
-        if (row.empty())
+        const auto d = data.find(e.type);
+        const pages::QuestionRow *row = d == data.end() ? nullptr : d->second.byId(QString::number(e.id));
+        if (!row)
             continue; // the bank no longer holds it
-        e.code = row.front().asInteger(QStringLiteral("LEVEL_CODE"));
+        e.code = row->code.toLongLong();
         if (!chapters.count(e.treeId)) {
             const db::Result c = st.chapter.rows({e.treeId});
             chapters[e.treeId] = c.empty() ? std::pair{QString(), qint64(0)}
@@ -97,7 +121,7 @@ PaperBook paperBook(db::DataModule &dm, BookKind kind, qint64 treeId, const QStr
                                                        c.front().asInteger(QStringLiteral("ORDERNUMBER"))};
         }
         e.chapterOrder = chapters[e.treeId].second;
-        rows.emplace_back(e, std::move(row));
+        rows.emplace_back(e, row);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
         return std::tie(a.first.chapterOrder, a.first.treeId, a.first.code) <
@@ -113,48 +137,31 @@ PaperBook paperBook(db::DataModule &dm, BookKind kind, qint64 treeId, const QStr
              .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     qint64 lastChapter = -1;
     int n = 0;
-    for (const auto &[e, result] : rows) {
-        const db::Result::Row row = result.front();
+    for (const auto &[e, row] : rows) {
+        const pages::PageData &d = data.at(e.type);
         if (e.treeId != lastChapter) {
             s += QStringLiteral("<h2>") + chapters[e.treeId].first + QStringLiteral("</h2>");
             lastChapter = e.treeId;
         }
         s += QStringLiteral("<div class=\"q\">");
         // A sub-question stands under its stem's text.
-        const qint64 upper = result.hasField(QStringLiteral("UPPER_LEVEL_ID"))
-                                 ? row.asInteger(QStringLiteral("UPPER_LEVEL_ID"))
-                                 : 0;
-        if (upper > 0) {
-            const db::Result stem =
-                st.statement(QStringLiteral("select LEVEL_VALUE from %1 where LEVEL_ID=? limit 1")
-                                 .arg(db::levelTable(e.type)))
-                    .rows({upper});
-            if (!stem.empty())
-                s += QStringLiteral("<div class=\"stem\">") +
-                     stem.front().asString(QStringLiteral("LEVEL_VALUE")) + QStringLiteral("</div>");
-        }
-        s += QStringLiteral("<p class=\"head\"><b>%1.</b> ").arg(++n) +
-             row.asString(QStringLiteral("LEVEL_VALUE")) + QStringLiteral("</p>");
+        if (row->upper.toLongLong() > 0)
+            if (const pages::QuestionRow *stem = d.byId(row->upper))
+                s += QStringLiteral("<div class=\"stem\">") + stem->value + QStringLiteral("</div>");
+        s += QStringLiteral("<p class=\"head\"><b>%1.</b> ").arg(++n) + row->value + QStringLiteral("</p>");
         QString right;
-        const QString options = db::optionTable(e.type);
-        if (!options.isEmpty()) {
+        if (!db::optionTable(e.type).isEmpty()) {
             s += QStringLiteral("<div class=\"opts\">");
-            for (const db::Result::Row o :
-                 st.statement(QStringLiteral(
-                                  "select QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from %1 where LEVEL_ID=? "
-                                  "order by QUESTION_CODE")
-                                  .arg(options))
-                     .rows({e.id})) {
-                const QString letter = o.asString(QStringLiteral("QUESTION_CODE"));
-                s += QStringLiteral("<div>") + letter + QStringLiteral("、") +
-                     o.asString(QStringLiteral("QUESTION_VALUE")) + QStringLiteral("</div>");
-                if (o.asInteger(QStringLiteral("IF_RIGHT")) == 1)
-                    right += letter;
+            for (const pages::OptionData &o : d.options(QString::number(e.id))) {
+                s += QStringLiteral("<div>") + o.letter + QStringLiteral("、") + o.text +
+                     QStringLiteral("</div>");
+                if (o.right)
+                    right += o.letter;
             }
             s += QStringLiteral("</div>");
         }
-        if (right.isEmpty() && result.hasField(QStringLiteral("ANSWER")))
-            right = row.asString(QStringLiteral("ANSWER"));
+        if (right.isEmpty())
+            right = row->answer;
         const db::Result last = st.lastAnswer.rows({e.type, e.id});
         const QString given = last.empty() ? QString() : last.front().asString(QStringLiteral("USER_ANSWER"));
         s += QStringLiteral("<p class=\"ans\">你的答案：") +
@@ -164,7 +171,7 @@ PaperBook paperBook(db::DataModule &dm, BookKind kind, qint64 treeId, const QStr
                                          given.toHtmlEscaped())) +
              QStringLiteral("　　正确答案：<b class=\"right\">") + right.toHtmlEscaped() +
              QStringLiteral("</b></p>");
-        const QString explain = row.asString(QStringLiteral("EXPLAIN_VALUE"));
+        const QString &explain = row->explain;
         if (!explain.trimmed().isEmpty() && !pages::explanationHidden(explain))
             s += QStringLiteral("<p class=\"exp\">解析：") + explain + QStringLiteral("</p>");
         if (!e.note.isEmpty())
