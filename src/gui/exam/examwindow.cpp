@@ -52,15 +52,6 @@ QLabel *textLabel(QWidget *parent, const char *name, const QString &text, const 
     return l;
 }
 
-QWidget *legendBox(QWidget *parent, const char *name, const char *colour, int x, int y) {
-    auto *w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(x, y, 14, 14);
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("background:%1; border:1px solid #8a9bb0;").arg(QLatin1String(colour)));
-    return w;
-}
-
 } // namespace
 
 ExamWindow::ExamWindow(db::DataModule &dm, exam::TitleLevel level, ScoreDialog &score)
@@ -199,16 +190,16 @@ ExamWindow::ExamWindow(db::DataModule &dm, exam::TitleLevel level, ScoreDialog &
     cardArea_->setAttribute(Qt::WA_StyledBackground);
     cardArea_->setStyleSheet(QStringLiteral("#pnlCard{background:#e3eef8;}"));
     const QString legend = QStringLiteral("font-size:13px; color:#37474f; background:transparent;");
-    legendBox(cardArea_, "pnlRight", "#43a047", 12, 14);
+    cardLegendSquare(cardArea_, "pnlRight", "#43a047", 12, 14);
     answeredLegend = textLabel(cardArea_, "Lbl_right", QStringLiteral("已答"), legend);
     answeredLegend->setGeometry(28, 11, 34, 20);
-    legendBox(cardArea_, "pnlError", "#e53935", 66, 14);
+    cardLegendSquare(cardArea_, "pnlError", "#e53935", 66, 14);
     onScreenLegend = textLabel(cardArea_, "Lbl_Error", QStringLiteral("在答"), legend);
     onScreenLegend->setGeometry(82, 11, 34, 20);
-    legendBox(cardArea_, "pnlNone", "#f0f0f0", 120, 14);
+    cardLegendSquare(cardArea_, "pnlNone", "#f0f0f0", 120, 14);
     openLegend = textLabel(cardArea_, "label3", QStringLiteral("未答"), legend);
     openLegend->setGeometry(136, 11, 34, 20);
-    legendBox(cardArea_, "pnlMarked", "#8e24aa", 174, 14);
+    cardLegendSquare(cardArea_, "pnlMarked", "#8e24aa", 174, 14);
     textLabel(cardArea_, "lblMarked", QStringLiteral("标记"), legend)->setGeometry(190, 11, 34, 20);
     // After the hand-in: the card may show only the wrong and unanswered questions.
     onlyWrong_ = new QCheckBox(QStringLiteral("只看错题"), cardArea_);

@@ -69,6 +69,15 @@ private:
 
 } // namespace
 
+QWidget *cardLegendSquare(QWidget *parent, const char *name, const char *colour, int x, int y) {
+    auto *w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(x, y, 14, 14);
+    w->setAttribute(Qt::WA_StyledBackground);
+    w->setStyleSheet(QStringLiteral("background:%1; border:1px solid #8a9bb0;").arg(QLatin1String(colour)));
+    return w;
+}
+
 AnswerCardView::AnswerCardView(QWidget *area) : QObject(area), area_(area), group_(new QButtonGroup(this)) {
     group_->setExclusive(false);
     connect(group_, &QButtonGroup::idClicked, this, &AnswerCardView::buttonClicked);

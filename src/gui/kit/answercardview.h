@@ -10,6 +10,9 @@ class QButtonGroup;
 
 namespace quelvo {
 
+// A 14 x 14 square of the card's legend in `colour` (a CSS colour), named `name`, at (x, y) of `parent`.
+QWidget *cardLegendSquare(QWidget *parent, const char *name, const char *colour, int x, int y);
+
 // A column of numbered answer-card buttons "Dy_panel" + n. Each button knows its number (numberOf),
 // whatever its caption says, and its fill colour. The buttons draw themselves (a chapter's card may hold
 // thousands): no style sheet is worked out per button, and an area without style sheets above it makes them

@@ -33,15 +33,6 @@ namespace {
 
 constexpr int kCardWidth = 220;
 
-QWidget *square(QWidget *parent, const char *name, const char *colour, int x, int y) {
-    auto *w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(x, y, 14, 14);
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("background:%1; border:1px solid #8a9bb0;").arg(QLatin1String(colour)));
-    return w;
-}
-
 void fillBackground(QWidget *w, const char *colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor(colour));
@@ -223,11 +214,11 @@ void PracticeWindow::build(const RunValues &run, const QString &statusText, bool
         label(cardArea_, "Lbl_Not_Result", QString(), counter.arg("#c62828"), QRect(12, 32, 131, 22));
     LblTotal = label(cardArea_, "LblTotal", QString(), counter.arg("black"), QRect(12, 56, 131, 22));
     const QString legend = QStringLiteral("font-size:13px; color:#37474f; background:transparent;");
-    square(cardArea_, "pnl3", "#43a047", 12, 86);
+    cardLegendSquare(cardArea_, "pnl3", "#43a047", 12, 86);
     label(cardArea_, "label1", QStringLiteral("正确"), legend, QRect(30, 83, 34, 20));
-    square(cardArea_, "pnl4", "#e53935", 72, 86);
+    cardLegendSquare(cardArea_, "pnl4", "#e53935", 72, 86);
     label(cardArea_, "label2", QStringLiteral("错误"), legend, QRect(90, 83, 34, 20));
-    square(cardArea_, "pnl5", "#f0f0f0", 132, 86);
+    cardLegendSquare(cardArea_, "pnl5", "#f0f0f0", 132, 86);
     label(cardArea_, "label3", QStringLiteral("未答"), legend, QRect(150, 83, 34, 20));
     cardArea_->resize(kCardWidth - 20, 120);
     cardScroll->setWidget(cardArea_);
