@@ -1,6 +1,7 @@
 // Collect and uncollect are crash-safe: a process killed at any statement of them leaves marks
 // and collection-tree nodes that agree.
 #include "core/database/datamodule.h"
+#include "core/database/userschema.h"
 #include "core/pages/pagecommand.h"
 #include "core/records/markcommands.h"
 #include "support/memorypage.h"
@@ -30,6 +31,7 @@ int countStatement(unsigned, void *, void *, void *) {
 void runCommands(const QString &bank, int k) {
     db::DataModule dm;
     db::openBank(dm.connection, bank, testsupport::kKey);
+    db::migrateUserSchema(dm.connection);
     killAt = k;
     statements = 0;
     sqlite3_trace_v2(dm.connection.handle(), SQLITE_TRACE_STMT, countStatement, nullptr);
@@ -73,6 +75,15 @@ QStringList inconsistencies(const QString &bank) {
                 "(select 1 "
                 "from COLLECT_TREE where FUNCTION_TYPE=1 and TREE_ID=n.ICO_TREE_ID)"))
         out << "node without parent node " + id;
+    // The change log that travels to other computers says what the marks are.
+    for (const QString &id : testsupport::rowsAsText(
+             c, "select LEVEL_ID from tbl_collect where FUNCTION_TYPE=1 and LEVEL_ID not in (select LEVEL_ID "
+                "from mark_change where FUNCTION_TYPE=1 and DELETED=0)"))
+        out << "favourite not in the change log " + id;
+    for (const QString &id : testsupport::rowsAsText(
+             c, "select LEVEL_ID from mark_change where FUNCTION_TYPE=1 and DELETED=0 and LEVEL_ID not in "
+                "(select LEVEL_ID from tbl_collect where FUNCTION_TYPE=1)"))
+        out << "removed favourite kept as present in the change log " + id;
     return out;
 }
 

@@ -53,7 +53,7 @@ QString ThrowawayPostgres::run(const QStringList &command, int *rc) const {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-bool ThrowawayPostgres::start() {
+bool ThrowawayPostgres::start(bool passwords) {
     if (bin_.isEmpty()) {
         error_ = QStringLiteral("PostgreSQL is not installed");
         return false;
@@ -65,16 +65,27 @@ bool ThrowawayPostgres::start() {
                           {QStringLiteral("-R"), QStringLiteral("postgres:postgres"), dir_.path()});
     }
     int rc = 0;
-    const QString out =
-        run({bin_ + QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-A"),
-             QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
-             QStringLiteral("UTF8"), QStringLiteral("--no-locale")},
-            &rc);
+    const QString out = run({bin_ + QStringLiteral("initdb"), QStringLiteral("-D"), data,
+                             QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("--auth-host"),
+                             passwords ? QStringLiteral("scram-sha-256") : QStringLiteral("trust"),
+                             QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+                             QStringLiteral("UTF8"), QStringLiteral("--no-locale")},
+                            &rc);
     if (rc != 0) {
         error_ = QStringLiteral("initdb failed: ") + out;
         return false;
     }
     port_ = freeLoopbackPort();
+    return launch();
+}
+
+bool ThrowawayPostgres::restart() {
+    return !running_ && !bin_.isEmpty() && port_ != 0 && launch();
+}
+
+bool ThrowawayPostgres::launch() {
+    const QString data = dir_.path() + QStringLiteral("/data");
+    int rc = 0;
     const QString options =
         QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(dir_.path());
     run({bin_ + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-o"), options,
@@ -104,11 +115,12 @@ QString ThrowawayPostgres::connection() const {
 }
 
 QString ThrowawayPostgres::psql(const QString &sql) const {
-    return run({bin_ + QStringLiteral("psql"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
-                QStringLiteral("-p"), QString::number(port_), QStringLiteral("-U"),
-                QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres"),
-                QStringLiteral("-At"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("-c"), sql});
+    int rc = 0; // a failing statement's output ends with the server's error
+    return run({bin_ + QStringLiteral("psql"), QStringLiteral("-h"), dir_.path(), QStringLiteral("-p"),
+                QString::number(port_), QStringLiteral("-U"), QStringLiteral("postgres"),
+                QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-At"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql},
+               &rc);
 }
 
 } // namespace testsupport

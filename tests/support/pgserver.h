@@ -11,18 +11,23 @@ class ThrowawayPostgres {
 public:
     ThrowawayPostgres();
     ~ThrowawayPostgres();
-    // False (with `error()` set) when no server could be started on this machine.
-    bool start();
+    // False (with `error()` set) when no server could be started on this machine. With
+    // `passwords`, connections over TCP must log in with a password (SCRAM); psql, over the
+    // server's own socket, needs none.
+    bool start(bool passwords = false);
     void stop();
+    // Starts the stopped server again on the same port and data.
+    bool restart();
     int port() const { return port_; }
     QString error() const { return error_; }
     // An ODBC connection text for the PostgreSQL Unicode driver.
     QString connection() const;
-    // Runs SQL through psql; returns its output.
+    // Runs SQL through psql; returns its output, and the error after it when a statement failed.
     QString psql(const QString &sql) const;
 
 private:
     QString run(const QStringList &command, int *rc = nullptr) const;
+    bool launch();
     QTemporaryDir dir_;
     QString bin_;
     int port_ = 0;

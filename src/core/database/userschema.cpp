@@ -61,6 +61,40 @@ const std::vector<std::vector<const char *>> &migrations() {
             "ADD COLUMN exam_attempt NOMINAL REAL",
             "ADD COLUMN exam_attempt SECONDS_USED INTEGER",
         },
+        // Version 5: records that travel between computers. Answers and attempts get a global id
+        // (random, 128 bits) and a flag for rows not yet sent; 加入复习 is logged, so that the queue
+        // can be worked out again from the log; every change of a favourite, note or error-book
+        // mark is kept with its time (a removal as a tombstone). Marks made before have the
+        // earliest time: any later change on another computer wins over them.
+        {
+            "ADD COLUMN study_answer GLOBAL_ID TEXT",
+            "ADD COLUMN study_answer SYNCED INTEGER",
+            "UPDATE study_answer SET GLOBAL_ID=lower(hex(randomblob(16))) WHERE GLOBAL_ID IS NULL",
+            "CREATE UNIQUE INDEX IF NOT EXISTS UX_STUDY_ANSWER_GLOBAL ON study_answer (GLOBAL_ID)",
+            "CREATE INDEX IF NOT EXISTS IX_STUDY_ANSWER_UNSENT ON study_answer (SYNCED) WHERE SYNCED IS NULL",
+            "ADD COLUMN exam_attempt GLOBAL_ID TEXT",
+            "ADD COLUMN exam_attempt SYNCED INTEGER",
+            "UPDATE exam_attempt SET GLOBAL_ID=lower(hex(randomblob(16))) WHERE GLOBAL_ID IS NULL",
+            "CREATE UNIQUE INDEX IF NOT EXISTS UX_EXAM_ATTEMPT_GLOBAL ON exam_attempt (GLOBAL_ID)",
+            "CREATE TABLE IF NOT EXISTS review_request (GLOBAL_ID TEXT UNIQUE, LEVEL_TYPE INTEGER, "
+            "LEVEL_ID INTEGER, TREE_ID INTEGER, REQUESTED_AT TEXT, SYNCED INTEGER)",
+            "CREATE INDEX IF NOT EXISTS IX_REVIEW_REQUEST_QUESTION ON review_request (LEVEL_TYPE, LEVEL_ID)",
+            // Queued questions never answered wrong came in through 加入复习.
+            "INSERT INTO review_request (GLOBAL_ID, LEVEL_TYPE, LEVEL_ID, TREE_ID, REQUESTED_AT) "
+            "SELECT lower(hex(randomblob(16))), r.LEVEL_TYPE, r.LEVEL_ID, r.TREE_ID, "
+            "coalesce((select min(a.ANSWERED_AT) from study_answer a where a.LEVEL_TYPE=r.LEVEL_TYPE and "
+            "a.LEVEL_ID=r.LEVEL_ID), r.LAST_REVIEW || ' 00:00:00') FROM study_review r WHERE NOT EXISTS "
+            "(select 1 from study_answer a where a.LEVEL_TYPE=r.LEVEL_TYPE and a.LEVEL_ID=r.LEVEL_ID and "
+            "a.IS_RIGHT=0) AND NOT EXISTS (select 1 from review_request q where q.LEVEL_TYPE=r.LEVEL_TYPE "
+            "and q.LEVEL_ID=r.LEVEL_ID)",
+            "CREATE TABLE IF NOT EXISTS mark_change (FUNCTION_TYPE INTEGER, LEVEL_ID INTEGER, LEVEL_TYPE "
+            "INTEGER, TREE_ID INTEGER, NOTES TEXT, DELETED INTEGER, CHANGED_AT TEXT, SYNCED INTEGER, "
+            "PRIMARY KEY (FUNCTION_TYPE, LEVEL_ID))",
+            "INSERT OR IGNORE INTO mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, NOTES, "
+            "DELETED, "
+            "CHANGED_AT) SELECT FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, NOTES, 0, '' FROM tbl_collect "
+            "WHERE FUNCTION_TYPE IN (1,2,3)",
+        },
     };
     return steps;
 }
@@ -78,8 +112,9 @@ const std::vector<UserTable> &userTables() {
         {kMetaTable, {"NAME", "VALUE"}, {"NAME"}},
         {"study_answer",
          {"SESSION_ID", "SOURCE", "LEVEL_TYPE", "LEVEL_ID", "TREE_ID", "PROBLEM_NO", "USER_ANSWER",
-          "IS_RIGHT", "ANSWERED_AT"},
-         {}},
+          "IS_RIGHT", "ANSWERED_AT", "GLOBAL_ID", "SYNCED"},
+         {},
+         {"GLOBAL_ID", "SYNCED"}},
         {"study_latest",
          {"TREE_ID", "LEVEL_TYPE", "LEVEL_ID", "PROBLEM_NO", "USER_ANSWER", "IS_RIGHT", "ANSWERED_AT"},
          {"TREE_ID", "LEVEL_TYPE", "LEVEL_ID"}},
@@ -89,13 +124,18 @@ const std::vector<UserTable> &userTables() {
          {"LEVEL_TYPE", "LEVEL_ID"},
          {"LAST_RIGHT"}},
         {"exam_attempt",
-         {"ATTEMPT_ID", "HANDED_IN", "TITLE_LEVEL", "POINTS", "POSSIBLE", "NOMINAL", "SECONDS_USED"},
+         {"ATTEMPT_ID", "HANDED_IN", "TITLE_LEVEL", "POINTS", "POSSIBLE", "NOMINAL", "SECONDS_USED",
+          "GLOBAL_ID", "SYNCED"},
          {"ATTEMPT_ID"},
-         {"NOMINAL", "SECONDS_USED"}},
+         {"NOMINAL", "SECONDS_USED", "GLOBAL_ID", "SYNCED"}},
         {"exam_attempt_part",
          {"ATTEMPT_ID", "PART_NO", "SUBJECT_TYPE_ID", "SUBJECT_TYPE_TITLE", "PROBLEM_TOTAL", "RIGHT_TOTAL",
           "SCORE_TOTAL", "SCORE", "ACCURACY"},
          {}},
+        {"review_request", {"GLOBAL_ID", "LEVEL_TYPE", "LEVEL_ID", "TREE_ID", "REQUESTED_AT", "SYNCED"}, {}},
+        {"mark_change",
+         {"FUNCTION_TYPE", "LEVEL_ID", "LEVEL_TYPE", "TREE_ID", "NOTES", "DELETED", "CHANGED_AT", "SYNCED"},
+         {"FUNCTION_TYPE", "LEVEL_ID"}},
     };
     return tables;
 }
@@ -259,6 +299,7 @@ const std::vector<QuestionRecords> &questionRecordTables() {
         {QStringLiteral("study_answer"), true, QStringLiteral("答题记录")},
         {QStringLiteral("study_latest"), true, QStringLiteral("章节练习进度"), true},
         {QStringLiteral("study_review"), true, QStringLiteral("复习队列")},
+        {QStringLiteral("review_request"), true, QStringLiteral("加入复习记录")},
     };
     return tables;
 }

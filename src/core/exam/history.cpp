@@ -17,7 +17,7 @@ public:
         : addAttempt(
               dm.connection,
               QStringLiteral("insert into exam_attempt (HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
-                             "SECONDS_USED) values (?,?,?,?,?,?)")),
+                             "SECONDS_USED, GLOBAL_ID) values (?,?,?,?,?,?,lower(hex(randomblob(16))))")),
           addPart(
               dm.connection,
               QStringLiteral("insert into exam_attempt_part (ATTEMPT_ID, PART_NO, SUBJECT_TYPE_ID, "

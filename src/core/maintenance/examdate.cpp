@@ -1,5 +1,6 @@
 #include "core/maintenance/examdate.h"
 
+#include "core/base/changestamp.h"
 #include "core/database/datamodule.h"
 
 namespace quelvo {
@@ -16,7 +17,14 @@ public:
                  QStringLiteral("update TBL_SETDATE set KAOSDATE=?, id=? where rowid=(select rowid "
                                 "from TBL_SETDATE limit 1)")),
           insert(dm.connection, QStringLiteral("insert into TBL_SETDATE (KAOSDATE, id) values (?,?)")),
-          clear(dm.connection, QStringLiteral("delete from TBL_SETDATE")) {}
+          clear(dm.connection, QStringLiteral("delete from TBL_SETDATE")),
+          changed(dm.connection,
+                  QStringLiteral(
+                      "insert or replace into user_meta (NAME, VALUE) values ('exam_date_changed', ?), "
+                      "('exam_date_sent', ?)")),
+          change(dm.connection,
+                 QStringLiteral("select NAME, VALUE from user_meta where NAME in ('exam_date_changed', "
+                                "'exam_date_sent')")) {}
     std::optional<QDate> day() {
         if (generation_ != dm_.connection.generation() || !dm_.connection.connected()) {
             const std::optional<QDateTime> d = stored();
@@ -44,7 +52,7 @@ private:
     db::Statement read_;
 
 public:
-    db::Statement count, update, insert, clear;
+    db::Statement count, update, insert, clear, changed, change;
 
 private:
     quint64 generation_ = 0;
@@ -69,21 +77,56 @@ QDate examDateToShow(db::DataModule &dm) {
     return d ? d->date() : QDate();
 }
 
-QDateTime saveExamDate(db::DataModule &dm, const QDate &date) {
+namespace {
+// Writes the day (none: cleared) with the time of its change; `sent` when it came from another
+// computer, which has it already.
+void writeExamDay(db::DataModule &dm, const std::optional<QDate> &day, const QString &changedAt, bool sent) {
     ExamDayStore &st = dm.store<ExamDayStore>();
-    const QDateTime exam(date, QTime(0, 0));
-    if (st.count.scalar() >= 1)
+    db::Transaction t(dm.connection);
+    if (!day)
+        st.clear.run({});
+    else if (const QDateTime exam(*day, QTime(0, 0)); st.count.scalar() >= 1)
         st.update.run({exam, 1});
     else
         st.insert.run({exam, 1});
+    st.changed.run({changedAt, sent ? QStringLiteral("1") : QStringLiteral("0")});
+    t.commit();
     st.forget();
-    return exam;
+}
+} // namespace
+
+QDateTime saveExamDate(db::DataModule &dm, const QDate &date) {
+    writeExamDay(dm, date, changeStamp(), false);
+    return QDateTime(date, QTime(0, 0));
 }
 
 void clearExamDate(db::DataModule &dm) {
+    writeExamDay(dm, std::nullopt, changeStamp(), false);
+}
+
+ExamDateChange examDateChange(db::DataModule &dm) {
     ExamDayStore &st = dm.store<ExamDayStore>();
-    st.clear.run({});
-    st.forget();
+    ExamDateChange c;
+    c.day = examDay(dm);
+    for (const db::Result::Row r : st.change.rows()) {
+        if (r.asString(QStringLiteral("NAME")) == QLatin1String("exam_date_changed"))
+            c.changedAt = r.asString(QStringLiteral("VALUE"));
+        else
+            c.sent = r.asString(QStringLiteral("VALUE")) == QLatin1String("1");
+    }
+    if (c.changedAt.isEmpty())
+        c.sent = true; // never changed on this computer: nothing to send
+    return c;
+}
+
+void setExamDateFromPeer(db::DataModule &dm, const std::optional<QDate> &day, const QString &changedAt) {
+    writeExamDay(dm, day, changedAt, true);
+}
+
+void markExamDateSent(db::DataModule &dm, const QString &changedAt) {
+    ExamDayStore &st = dm.store<ExamDayStore>();
+    if (examDateChange(dm).changedAt == changedAt)
+        st.changed.run({changedAt, QStringLiteral("1")});
 }
 
 } // namespace quelvo

@@ -3,6 +3,7 @@
 // window, written by the date window.
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <optional>
 
 namespace quelvo::db {
@@ -25,5 +26,17 @@ QDateTime saveExamDate(db::DataModule &dm, const QDate &date);
 // Removes the stored exam date: readers then take the current date and time, and no exam day bounds
 // the review plan.
 void clearExamDate(db::DataModule &dm);
+
+// The exam date as it travels between computers: the latest change wins, a clearing included.
+struct ExamDateChange {
+    std::optional<QDate> day; // none: no date (cleared, or never set)
+    QString changedAt;        // the change's time (see changeStamp); empty when never changed here
+    bool sent = true;         // false when changed here since it was last sent
+};
+ExamDateChange examDateChange(db::DataModule &dm);
+// Takes another computer's change (already sent: the other side has it).
+void setExamDateFromPeer(db::DataModule &dm, const std::optional<QDate> &day, const QString &changedAt);
+// The change of `changedAt` reached the other side; a later change made meanwhile still waits.
+void markExamDateSent(db::DataModule &dm, const QString &changedAt);
 
 } // namespace quelvo

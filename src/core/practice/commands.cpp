@@ -114,7 +114,7 @@ QString PracticeCommands::addToReview(int number) {
                            : QStringLiteral("请先作答第 %1 题，再把它加入复习。").arg(number);
     commit();
     const records::GradedAnswer &a = found->second;
-    if (!records::addToReview(dm_, a.question, a.treeId, QDate::currentDate()))
+    if (!records::addToReview(dm_, a.question, a.treeId))
         return QStringLiteral("第 %1 题已在复习队列中。").arg(number);
     return QStringLiteral("第 %1 题已加入复习。").arg(number);
 }

@@ -1,5 +1,6 @@
 #include "core/records/marks.h"
 
+#include "core/base/changestamp.h"
 #include "core/database/datamodule.h"
 
 #include <QHash>
@@ -52,10 +53,39 @@ public:
           tree(dm.connection, QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE from "
                                              "COLLECT_TREE where FUNCTION_TYPE=?")),
           searchTree(dm.connection, QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE from "
-                                                   "COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id")) {}
+                                                   "COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id")),
+          changed(dm.connection,
+                  QStringLiteral(
+                      "insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
+                      "NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,?,?,?,0,?,NULL)")),
+          // A removal keeps the type and chapter the mark had.
+          removed(dm.connection,
+                  QStringLiteral(
+                      "insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
+                      "NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,(select LEVEL_TYPE from "
+                      "mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),(select TREE_ID from "
+                      "mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),NULL,1,?,NULL)")),
+          applied(dm.connection,
+                  QStringLiteral("insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, "
+                                 "TREE_ID, NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,?,?,?,?,?,1)")),
+          chaptersOf(dm.connection, QStringLiteral("select distinct TREE_ID from tbl_collect where "
+                                                   "FUNCTION_TYPE=? and LEVEL_ID=?")),
+          allRemoved(
+              dm.connection,
+              QStringLiteral("insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, "
+                             "TREE_ID, NOTES, DELETED, CHANGED_AT, SYNCED) select FUNCTION_TYPE, LEVEL_ID, "
+                             "max(LEVEL_TYPE), max(TREE_ID), NULL, 1, ?, NULL from tbl_collect where "
+                             "FUNCTION_TYPE=? group by LEVEL_ID")) {}
     db::Statement add, remove, count, removeNodesOfKind, removeMarksOfKind, noteCount, noteText, noteUpdate,
         nodeCount, chapter, addNode, nodesOfKind, wholeTree, tree, searchTree;
+    // Every change of a mark that travels between computers (favourites, notes, the error book),
+    // with its time: the latest change of a mark wins when records are merged.
+    db::Statement changed, removed, applied, chaptersOf, allRemoved;
 };
+
+bool travels(MarkKind kind) {
+    return kind == MarkKind::Favourite || kind == MarkKind::Note || kind == MarkKind::WrongInExam;
+}
 
 MarkStore &store(db::DataModule &dm) {
     return dm.store<MarkStore>();
@@ -93,12 +123,22 @@ std::vector<db::TreeRow> collectionTree(db::DataModule &dm, MarkKind kind) {
 
 void addMark(db::DataModule &dm, MarkKind kind, qint64 levelId, qint64 levelType, qint64 treeId,
              const QString &noteText) {
-    store(dm).add.run(
-        {levelId, levelType, treeId, int(kind), noteText.isNull() ? QVariant() : QVariant(noteText)});
+    MarkStore &st = store(dm);
+    db::Transaction t(dm.connection);
+    const QVariant note = noteText.isNull() ? QVariant() : QVariant(noteText);
+    st.add.run({levelId, levelType, treeId, int(kind), note});
+    if (travels(kind))
+        st.changed.run({int(kind), levelId, levelType, treeId, note, changeStamp()});
+    t.commit();
 }
 
 void removeMarks(db::DataModule &dm, MarkKind kind, qint64 levelId) {
-    store(dm).remove.run({int(kind), levelId});
+    MarkStore &st = store(dm);
+    db::Transaction t(dm.connection);
+    st.remove.run({int(kind), levelId});
+    if (travels(kind))
+        st.removed.run({int(kind), levelId, int(kind), levelId, int(kind), levelId, changeStamp()});
+    t.commit();
 }
 
 qint64 markCount(db::DataModule &dm, MarkKind kind, qint64 levelId) {
@@ -107,8 +147,12 @@ qint64 markCount(db::DataModule &dm, MarkKind kind, qint64 levelId) {
 
 void removeAllOfKind(db::DataModule &dm, MarkKind kind) {
     MarkStore &st = store(dm);
+    db::Transaction t(dm.connection);
+    if (travels(kind))
+        st.allRemoved.run({changeStamp(), int(kind)});
     st.removeNodesOfKind.run({int(kind)});
     st.removeMarksOfKind.run({int(kind)});
+    t.commit();
 }
 
 QString noteMarkText(db::DataModule &dm, qint64 levelId) {
@@ -119,10 +163,46 @@ QString noteMarkText(db::DataModule &dm, qint64 levelId) {
 void writeNoteMark(db::DataModule &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text) {
     MarkStore &st = store(dm);
     const QString note = text.isNull() ? QStringLiteral("") : text;
+    db::Transaction t(dm.connection);
     if (st.noteCount.scalar({levelId}) == 1)
         st.noteUpdate.run({levelId, levelType, treeId, note, int(MarkKind::Note), levelId});
     else
         st.add.run({levelId, levelType, treeId, int(MarkKind::Note), note});
+    st.changed.run({int(MarkKind::Note), levelId, levelType, treeId, note, changeStamp()});
+    t.commit();
+}
+
+void applyMarkChange(db::DataModule &dm, const MarkChange &change) {
+    MarkStore &st = store(dm);
+    const int kind = int(change.kind);
+    db::Transaction t(dm.connection);
+    std::vector<qint64> chapters;
+    for (const db::Result::Row r : st.chaptersOf.rows({kind, change.levelId}))
+        chapters.push_back(r.asInteger(QStringLiteral("TREE_ID")));
+    if (change.deleted) {
+        st.remove.run({kind, change.levelId});
+        for (const qint64 chapter : chapters)
+            removeEmptyTreeNodes(dm, change.kind, chapter);
+    } else {
+        const qint64 treeId = change.treeId.toLongLong();
+        if (change.kind == MarkKind::Note) {
+            const QVariant text = change.note.isNull() ? QVariant(QStringLiteral("")) : change.note;
+            if (st.noteCount.scalar({change.levelId}) == 1) {
+                st.noteUpdate.run(
+                    {change.levelId, change.levelType, change.treeId, text, kind, change.levelId});
+            } else { // none, or several: one note with the text
+                st.remove.run({kind, change.levelId});
+                st.add.run({change.levelId, change.levelType, change.treeId, kind, text});
+            }
+        } else if (chapters.empty()) {
+            st.add.run({change.levelId, change.levelType, change.treeId, kind, change.note});
+        }
+        if (treeId != 0)
+            addTreeNodes(dm, change.kind, treeId);
+    }
+    st.applied.run({kind, change.levelId, change.levelType, change.treeId,
+                    change.deleted ? QVariant() : change.note, change.deleted ? 1 : 0, change.changedAt});
+    t.commit();
 }
 
 void addTreeNodes(db::DataModule &dm, MarkKind kind, qint64 chapterId) {

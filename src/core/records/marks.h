@@ -3,6 +3,7 @@
 // The user's marks on questions (tbl_collect) and the collection tree of each mark kind
 // (COLLECT_TREE): a marked question's chapter and its ancestors, at most three levels.
 #include <QString>
+#include <QVariant>
 #include <vector>
 
 namespace quelvo::db {
@@ -53,6 +54,20 @@ void removeAllOfKind(db::DataModule &dm, MarkKind kind);
 // The text of the question's note mark; empty when it has none.
 QString noteMarkText(db::DataModule &dm, qint64 levelId);
 void writeNoteMark(db::DataModule &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text);
+
+// Takes a change of a mark made on another computer (it won over this computer's last change of
+// the mark): the marks of the kind for the question are made to match — removed, or present with
+// the note's text — the collection tree follows, and the change is kept with its own time as
+// one the other side already has.
+struct MarkChange {
+    MarkKind kind = MarkKind::Favourite;
+    qint64 levelId = 0;
+    QVariant levelType, treeId;
+    QVariant note;
+    bool deleted = false;
+    QString changedAt;
+};
+void applyMarkChange(db::DataModule &dm, const MarkChange &change);
 
 // Makes sure the chapter and its ancestors (up to three levels) are nodes of the kind's
 // collection tree; a level already present ends the walk.

@@ -28,13 +28,14 @@ class StudyStore : public db::Store {
 public:
     explicit StudyStore(db::DataModule &dm)
         : db::Store(dm.connection), c(dm.connection),
-          insertAnswer(c,
-                       QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, "
-                                      "TREE_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values "
-                                      "(?,?,?,?,?,?,?,?,?)")),
+          insertAnswer(
+              c, QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, "
+                                "TREE_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT, GLOBAL_ID) values "
+                                "(?,?,?,?,?,?,?,?,?,lower(hex(randomblob(16))))")),
           updateAnswer(
-              c, QStringLiteral("update study_answer set USER_ANSWER=?, IS_RIGHT=?, ANSWERED_AT=? where "
-                                "SESSION_ID=? and LEVEL_TYPE=? and LEVEL_ID=?")),
+              c, QStringLiteral(
+                     "update study_answer set USER_ANSWER=?, IS_RIGHT=?, ANSWERED_AT=?, SYNCED=NULL where "
+                     "SESSION_ID=? and LEVEL_TYPE=? and LEVEL_ID=?")),
           writeLatest(
               c, QStringLiteral("insert or replace into study_latest (TREE_ID, LEVEL_TYPE, LEVEL_ID, "
                                 "PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT) values (?,?,?,?,?,?,?)")),
@@ -65,7 +66,10 @@ public:
           upcoming(c, QStringLiteral("select coalesce(sum(DUE=?),0), coalesce(sum(DUE>? and DUE<=?),0) from "
                                      "study_review where MASTERED=0 and DUE>?")),
           dueCount(c, QStringLiteral("select count(*) from study_review where MASTERED=0 and DUE<=?")),
-          masteredCount(c, QStringLiteral("select count(*) from study_review where MASTERED=1")) {}
+          masteredCount(c, QStringLiteral("select count(*) from study_review where MASTERED=1")),
+          addRequest(c,
+                     QStringLiteral("insert into review_request (GLOBAL_ID, LEVEL_TYPE, LEVEL_ID, TREE_ID, "
+                                    "REQUESTED_AT) values (lower(hex(randomblob(16))),?,?,?,?)")) {}
 
     // The state on the row `s` is at (its columns as kReviewColumns lists them).
     static ReviewState stateOf(const db::Statement &s) {
@@ -95,7 +99,7 @@ public:
     db::Connection &c;
     db::Statement insertAnswer, updateAnswer, writeLatest, writeReview, replan, allReviews, dropReview,
         review, chapterReviews, latest, clearLatest, lastAnswered, total, due, answers, upcoming, dueCount,
-        masteredCount;
+        masteredCount, addRequest;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
     // Each question's answer history as the open mistakes need it, read once per opening of the
@@ -196,19 +200,103 @@ std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q)
     return r;
 }
 
-bool addToReview(db::DataModule &dm, const QuestionKey &q, qint64 treeId, const QDate &today) {
-    if (reviewState(dm, q))
-        return false;
-    const fsrs::Parameters p;
+namespace {
+// The state a question enters the queue with through 加入复习 on `today`.
+ReviewState requestedState(const fsrs::Parameters &p, qint64 treeId, const QDate &today) {
     ReviewState s;
     s.memory = fsrs::first(p, fsrs::Rating::Hard);
     s.lastReview = today;
     s.reps = 1;
     s.lastRight = true;
     s.treeId = treeId;
-    s = planReview(p, s, today, examDay(dm));
-    store(dm).putReview(q, s);
+    return s;
+}
+} // namespace
+
+bool addToReview(db::DataModule &dm, const QuestionKey &q, qint64 treeId, const QDateTime &at) {
+    if (reviewState(dm, q))
+        return false;
+    const QDate today = at.date();
+    const fsrs::Parameters p;
+    StudyStore &st = store(dm);
+    db::Transaction t(dm.connection);
+    // Logged, so that the queue worked out again from the log (after a merge) keeps it.
+    st.addRequest.run({q.levelType, q.levelId, treeId, at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    st.putReview(q, planReview(p, requestedState(p, treeId, today), today, examDay(dm)));
+    t.commit();
     return true;
+}
+
+std::optional<ReviewState> replayQuestion(const std::vector<QueueEvent> &events, const QDate &today,
+                                          const std::optional<QDate> &examDay) {
+    const fsrs::Parameters p;
+    std::optional<ReviewState> s;
+    for (const QueueEvent &e : events) {
+        const QDate day = e.at.date();
+        if (e.requested) {
+            if (!s)
+                s = requestedState(p, e.treeId, day);
+            continue;
+        }
+        s = scheduleAnswer(p, s, e.right, day, std::nullopt);
+        if (s && e.treeId != 0)
+            s->treeId = e.treeId;
+    }
+    if (s)
+        s = planReview(p, *s, today, examDay);
+    return s;
+}
+
+qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &questions, const QDate &today) {
+    if (questions.empty())
+        return 0;
+    StudyStore &st = store(dm);
+    const std::optional<QDate> exam = examDay(dm);
+    // The questions' events in one pass over a scratch table of their keys.
+    db::Transaction t(dm.connection);
+    st.statement(QStringLiteral("create temp table if not exists rebuild_key (LEVEL_TYPE INTEGER, LEVEL_ID "
+                                "INTEGER, PRIMARY KEY (LEVEL_TYPE, LEVEL_ID))"))
+        .run({});
+    st.statement(QStringLiteral("delete from temp.rebuild_key")).run({});
+    db::Statement &key = st.statement(QStringLiteral("insert or ignore into temp.rebuild_key values (?,?)"));
+    for (const QuestionKey &q : questions)
+        key.run({q.levelType, q.levelId});
+    std::map<QuestionKey, std::vector<QueueEvent>> events;
+    for (const QuestionKey &q : questions)
+        events[q];
+    // Time order; answers before a request of the same second (a request follows the answer it is
+    // about); the global id settles the rest the same way on every computer.
+    db::Statement &read = st.statement(QStringLiteral(
+        "select a.LEVEL_TYPE, a.LEVEL_ID, a.TREE_ID, a.IS_RIGHT, a.ANSWERED_AT, 0 as REQUESTED, a.GLOBAL_ID "
+        "from "
+        "study_answer a join temp.rebuild_key k on k.LEVEL_TYPE=a.LEVEL_TYPE and k.LEVEL_ID=a.LEVEL_ID where "
+        "a.LEVEL_TYPE<>? union all select r.LEVEL_TYPE, r.LEVEL_ID, r.TREE_ID, 1, r.REQUESTED_AT, 1, "
+        "r.GLOBAL_ID from review_request r join temp.rebuild_key k on k.LEVEL_TYPE=r.LEVEL_TYPE and "
+        "k.LEVEL_ID=r.LEVEL_ID order by 5, 6, 7"));
+    for (bool row = read.query({db::code(db::QuestionType::Subjective)}); row; row = read.next()) {
+        QueueEvent e;
+        e.treeId = read.integer(2);
+        e.right = read.integer(3) != 0;
+        e.at = QDateTime::fromString(read.text(4), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        e.requested = read.integer(5) != 0;
+        events[QuestionKey{read.integer(0), read.integer(1)}].push_back(e);
+    }
+    qint64 changed = 0;
+    for (const auto &[q, list] : events) {
+        const std::optional<ReviewState> after = replayQuestion(list, today, exam);
+        const std::optional<ReviewState> before = reviewState(dm, q);
+        const bool same = before.has_value() == after.has_value() &&
+                          (!after || (before->memory.stability == after->memory.stability &&
+                                      before->memory.difficulty == after->memory.difficulty &&
+                                      before->due == after->due && before->mastered == after->mastered &&
+                                      before->reps == after->reps && before->treeId == after->treeId));
+        if (same)
+            continue;
+        st.putReview(q, after);
+        ++changed;
+    }
+    t.commit();
+    return changed;
 }
 
 StudySession::StudySession(AnswerSource source)

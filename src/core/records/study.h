@@ -83,9 +83,26 @@ ReviewState planReview(const fsrs::Parameters &p, ReviewState s, const QDate &to
 qint64 replanQueue(db::DataModule &dm, const QDate &today);
 
 // 加入复习: a question the candidate answered right but was unsure of enters the queue as if rated
-// Hard on `today` (a first rating). A question already queued, mastered or not, keeps its plan.
-// False when it was in the queue already.
-bool addToReview(db::DataModule &dm, const QuestionKey &q, qint64 treeId, const QDate &today);
+// Hard at `at` (a first rating); the request is logged with its time. A question already queued, mastered or
+// not, keeps its plan. False when it was in the queue already.
+bool addToReview(db::DataModule &dm, const QuestionKey &q, qint64 treeId,
+                 const QDateTime &at = QDateTime::currentDateTime());
+
+// One event of a question's history as the queue sees it: a graded answer, or 加入复习.
+struct QueueEvent {
+    QDateTime at;
+    bool right = false;
+    bool requested = false; // 加入复习 (not an answer)
+    qint64 treeId = 0;
+};
+// The queue state a question's events (in time order) lead to, planned on `today`: each answer is
+// scheduled as it was given, a request enters the queue as 加入复习 does. The same events give the
+// same state on every computer.
+std::optional<ReviewState> replayQuestion(const std::vector<QueueEvent> &events, const QDate &today,
+                                          const std::optional<QDate> &examDay);
+// Works the queue state of each of `questions` out again from the answer log and the requests
+// (after answers from another computer were merged in); returns how many states changed.
+qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &questions, const QDate &today);
 
 // The review state of a question, if it is in the queue (mastered or not).
 std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q);
