@@ -99,7 +99,7 @@ TEST_F(RecordStatements, AHandInOfFortyAnsweredQuestions) {
     std::printf("a hand-in of 40 answered questions: %lld statements\n", n);
     EXPECT_EQ(data->count("select count(*) from study_answer"), 40);
     EXPECT_EQ(data->count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 13);
-    EXPECT_EQ(n, 188); // 40 answers and 13 error-book marks; no table or index made
+    EXPECT_EQ(n, 201); // 40 answers, 13 error-book marks and their change-log rows; no table or index made
 }
 
 TEST(UserTables, MadeOnceWhenTheBankOpensAndKeptFromEarlierVersions) {

@@ -91,4 +91,36 @@ void setPageTheme(PageTheme theme) {
     s.setValue(QStringLiteral("Pages/Theme"), int(theme));
 }
 
+SyncServer syncServer() {
+    const QSettings s = store();
+    SyncServer v;
+    v.host = s.value(QStringLiteral("Sync/Host")).toString();
+    v.port = s.value(QStringLiteral("Sync/Port"), 5432).toInt();
+    v.database = s.value(QStringLiteral("Sync/Database"), v.database).toString();
+    v.user = s.value(QStringLiteral("Sync/User")).toString();
+    v.automatic = s.value(QStringLiteral("Sync/Automatic"), false).toBool();
+    return v;
+}
+
+void setSyncServer(const SyncServer &v) {
+    QSettings s = store();
+    s.setValue(QStringLiteral("Sync/Host"), v.host);
+    s.setValue(QStringLiteral("Sync/Port"), v.port);
+    s.setValue(QStringLiteral("Sync/Database"), v.database);
+    s.setValue(QStringLiteral("Sync/User"), v.user);
+    s.setValue(QStringLiteral("Sync/Automatic"), v.automatic);
+}
+
+QString sealedSyncPassword() {
+    return store().value(QStringLiteral("Sync/SealedPassword")).toString();
+}
+
+void setSealedSyncPassword(const QString &sealed) {
+    QSettings s = store();
+    if (sealed.isEmpty())
+        s.remove(QStringLiteral("Sync/SealedPassword"));
+    else
+        s.setValue(QStringLiteral("Sync/SealedPassword"), sealed);
+}
+
 } // namespace quelvo::prefs

@@ -27,6 +27,23 @@ void setSearchFamilies(const QList<bool> &ticked);
 QString lastSearchPhrase();
 void setLastSearchPhrase(const QString &phrase);
 
+// Where records are synced: the PostgreSQL server, its database and the candidate's account (the
+// password is kept apart, see secretbox.h); whether to sync at start and after study windows
+// close. Nothing is configured until a host and user are set.
+struct SyncServer {
+    QString host;
+    int port = 5432;
+    QString database = QStringLiteral("quelvo");
+    QString user;
+    bool automatic = false;
+    bool configured() const { return !host.isEmpty() && !user.isEmpty(); }
+};
+SyncServer syncServer();
+void setSyncServer(const SyncServer &server);
+// The sync password sealed for the user's private settings, when no keyring keeps it ("" when none).
+QString sealedSyncPassword();
+void setSealedSyncPassword(const QString &sealed);
+
 // The file the choices are kept in ($QUELVO_PREFERENCES when set: the tests' own file).
 QString fileName();
 

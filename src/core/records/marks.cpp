@@ -83,6 +83,23 @@ public:
     db::Statement changed, removed, applied, chaptersOf, allRemoved;
 };
 
+// A mark and its change-log row are written together: in a transaction of their own, unless the
+// caller's (a hand-in writing many marks) already holds them together.
+class Together {
+public:
+    explicit Together(db::Connection &c) {
+        if (!c.inTransaction())
+            t_.emplace(c);
+    }
+    void commit() {
+        if (t_)
+            t_->commit();
+    }
+
+private:
+    std::optional<db::Transaction> t_;
+};
+
 bool travels(MarkKind kind) {
     return kind == MarkKind::Favourite || kind == MarkKind::Note || kind == MarkKind::WrongInExam;
 }
@@ -124,7 +141,7 @@ std::vector<db::TreeRow> collectionTree(db::DataModule &dm, MarkKind kind) {
 void addMark(db::DataModule &dm, MarkKind kind, qint64 levelId, qint64 levelType, qint64 treeId,
              const QString &noteText) {
     MarkStore &st = store(dm);
-    db::Transaction t(dm.connection);
+    Together t(dm.connection);
     const QVariant note = noteText.isNull() ? QVariant() : QVariant(noteText);
     st.add.run({levelId, levelType, treeId, int(kind), note});
     if (travels(kind))
@@ -134,7 +151,7 @@ void addMark(db::DataModule &dm, MarkKind kind, qint64 levelId, qint64 levelType
 
 void removeMarks(db::DataModule &dm, MarkKind kind, qint64 levelId) {
     MarkStore &st = store(dm);
-    db::Transaction t(dm.connection);
+    Together t(dm.connection);
     st.remove.run({int(kind), levelId});
     if (travels(kind))
         st.removed.run({int(kind), levelId, int(kind), levelId, int(kind), levelId, changeStamp()});
@@ -147,7 +164,7 @@ qint64 markCount(db::DataModule &dm, MarkKind kind, qint64 levelId) {
 
 void removeAllOfKind(db::DataModule &dm, MarkKind kind) {
     MarkStore &st = store(dm);
-    db::Transaction t(dm.connection);
+    Together t(dm.connection);
     if (travels(kind))
         st.allRemoved.run({changeStamp(), int(kind)});
     st.removeNodesOfKind.run({int(kind)});
@@ -163,7 +180,7 @@ QString noteMarkText(db::DataModule &dm, qint64 levelId) {
 void writeNoteMark(db::DataModule &dm, qint64 levelId, qint64 levelType, qint64 treeId, const QString &text) {
     MarkStore &st = store(dm);
     const QString note = text.isNull() ? QStringLiteral("") : text;
-    db::Transaction t(dm.connection);
+    Together t(dm.connection);
     if (st.noteCount.scalar({levelId}) == 1)
         st.noteUpdate.run({levelId, levelType, treeId, note, int(MarkKind::Note), levelId});
     else

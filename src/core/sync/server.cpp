@@ -256,6 +256,7 @@ SyncPlan prepareSync(db::DataModule &dm, const ServerAccount &account) {
     }
     plan.since = db::metaValue(c, QStringLiteral("sync_reached")).value_or(QStringLiteral("0")).toLongLong();
     plan.out = localRecords(dm);
+    plan.generation = c.generation();
     return plan;
 }
 
@@ -444,6 +445,10 @@ ServerExchange exchange(const ServerAccount &account, const SyncPlan &plan,
 SyncOutcome finishSync(db::DataModule &dm, const ServerAccount &account, const SyncPlan &plan,
                        const ServerExchange &ex, const QDate &today) {
     db::Connection &c = dm.connection;
+    // A bank replaced meanwhile (a restore) is not the one the rows were read from.
+    if (c.generation() != plan.generation)
+        throw SyncError(SyncError::Broken,
+                        QStringLiteral("同步期间题库文件被换过，本次收到的记录没有写入：请再同步一次。"));
     SyncOutcome outcome;
     db::Transaction t(c);
     // A bank that synced elsewhere meanwhile is not this exchange's: its rows are sent again next time.

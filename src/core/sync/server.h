@@ -54,7 +54,8 @@ private:
 struct SyncPlan {
     QString bank;
     Records out;
-    qint64 since = 0; // the server's change number up to which this computer has every row
+    qint64 since = 0;       // the server's change number up to which this computer has every row
+    quint64 generation = 0; // the bank's opening the rows were read from
 };
 // What the server gave back.
 struct ServerExchange {

@@ -9,6 +9,7 @@
 #include "core/maintenance/examdate.h"
 #include "core/practice/chapterlist.h"
 #include "core/records/study.h"
+#include "core/sync/recordsfile.h"
 #include "gui/browser/loader.h"
 #include "gui/browser/pagebrowser.h"
 #include "gui/exam/examentry.h"
@@ -28,8 +29,11 @@
 #include "gui/practice/questionbankpanel.h"
 #include "gui/records/collectionpanel.h"
 #include "gui/records/searchwindow.h"
+#include "gui/sync/syncrunner.h"
+#include "gui/sync/syncwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -272,6 +276,41 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     random->setStyleSheet(history->styleSheet());
     connect(random, &QPushButton::clicked, this, guarded([this] { randomPracticeClicked(); }));
 
+    // The records between computers: sync through a server, or a records file.
+    auto *recordsCaption = new QLabel(QStringLiteral("学习记录："), homePanel);
+    recordsCaption->setObjectName(QStringLiteral("lblRecordsCaption"));
+    recordsCaption->setGeometry(60, 468, 80, 30);
+    recordsCaption->setStyleSheet(QStringLiteral("color:#37474f; font-size:15px; background:transparent;"));
+    const auto recordsButton = [&](const char *name, const QString &text, int x, int w) {
+        auto *b = new QPushButton(text, homePanel);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, 468, w, 30);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(history->styleSheet());
+        return b;
+    };
+    auto *syncButton = recordsButton("btnSync", QStringLiteral("同步"), 140, 70);
+    auto *exportButton = recordsButton("btnExportRecords", QStringLiteral("导出学习记录"), 220, 120);
+    auto *importButton = recordsButton("btnImportRecords", QStringLiteral("导入学习记录"), 350, 120);
+    lblSyncStatus_ = new QLabel(homePanel);
+    lblSyncStatus_->setObjectName(QStringLiteral("lblSyncStatus"));
+    lblSyncStatus_->setGeometry(60, 500, 540, 24);
+    lblSyncStatus_->setStyleSheet(QStringLiteral("color:#546e7a; font-size:13px; background:transparent;"));
+    syncRunner_ = new SyncRunner(dm_, this);
+    syncWindow_ = new SyncWindow(*syncRunner_, this);
+    connect(syncButton, &QPushButton::clicked, this, guarded([this] { syncWindow_->open(); }));
+    connect(exportButton, &QPushButton::clicked, this, guarded([this] { exportRecordsClicked(); }));
+    connect(importButton, &QPushButton::clicked, this, guarded([this] { importRecordsClicked(); }));
+    connect(syncRunner_, &SyncRunner::started, this,
+            [this] { lblSyncStatus_->setText(QStringLiteral("正在同步……")); });
+    connect(syncRunner_, &SyncRunner::finished, this,
+            guarded([this](bool ok, const QString &message, bool changed) {
+                lblSyncStatus_->setText(
+                    (ok ? QTime::currentTime().toString(QStringLiteral("HH:mm ")) : QString()) + message);
+                if (changed)
+                    showRecordsChanged();
+            }));
+
     // Status bar; the title and bottom bars move the window.
     const StatusBar bar = buildStatusBar(this);
     bottomBar = bar.bottomBar;
@@ -362,6 +401,63 @@ void MainWindow::firstShown() {
     showBankData();
     view_ = MainView::Home;
     updateDelay_.start();
+    syncRunner_->watchStudyWindows();
+    syncRunner_->startAutomatic();
+}
+
+void MainWindow::showRecordsChanged() {
+    showBankData();
+    // A collection on view shows its marks as they now are.
+    switch (view_) {
+    case MainView::Favourites:
+        favouritesClicked();
+        break;
+    case MainView::Notes:
+        notesClicked();
+        break;
+    case MainView::ExamMistakes:
+        examMistakesClicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::exportRecordsClicked() {
+    const QString path = chooseFile(
+        FileDialogKind::Save, QStringLiteral("导出学习记录"),
+        QDir::homePath() + QStringLiteral("/学习记录-%1-%2.qrec")
+                               .arg(run_.kemu, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))),
+        QStringLiteral("学习记录 (*.qrec)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const qint64 rows = sync::exportRecords(dm_, path);
+        showInfo(QStringLiteral("已导出 %1 条学习记录：%2\n在另一台电脑上用“导入学习记录”合并。")
+                     .arg(rows)
+                     .arg(QDir::toNativeSeparators(path)));
+    } catch (const db::DbError &e) {
+        showInfo(QStringLiteral("导出失败：%1").arg(e.message()));
+    }
+}
+
+void MainWindow::importRecordsClicked() {
+    const QString path = chooseFile(FileDialogKind::Open, QStringLiteral("导入学习记录"), QDir::homePath(),
+                                    QStringLiteral("学习记录 (*.qrec);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    sync::MergeReport r;
+    try {
+        r = sync::importRecords(dm_, path);
+    } catch (const db::DbError &e) {
+        showInfo(QStringLiteral("导入失败：%1").arg(e.message()));
+        return;
+    }
+    showRecordsChanged();
+    showInfo(QStringLiteral("已导入学习记录：文件中 %1 条，新增 %2 条，更新 %3 条，其余本机已有。")
+                 .arg(r.received)
+                 .arg(r.added)
+                 .arg(r.updated));
 }
 
 void MainWindow::showBankData() {

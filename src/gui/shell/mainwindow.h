@@ -20,6 +20,8 @@ class SearchWindow;
 class BackupDialog;
 class RestoreDialog;
 class ExamDateDialog;
+class SyncRunner;
+class SyncWindow;
 class PictureButton;
 class QuestionBankPanel;
 class CollectionPanel;
@@ -59,6 +61,8 @@ public:
     BackupDialog *backupWindow() const { return backupDialog_; }
     RestoreDialog *restoreWindow() const { return restoreDialog_; }
     ExamDateDialog *dateWindow() const { return examDateDialog_; }
+    SyncWindow *syncWindow() const { return syncWindow_; }
+    SyncRunner *syncRunner() const { return syncRunner_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -110,6 +114,11 @@ private:
     void updateClicked();
     // The home panel's study card: answered questions, accuracy, reviews due today, mastered.
     void showStudy();
+    // Records came in (a sync or a records file): the home card and a collection on view follow.
+    void showRecordsChanged();
+    // 导出学习记录 / 导入学习记录: a records file for another computer, or one from it merged in.
+    void exportRecordsClicked();
+    void importRecordsClicked();
     // 错题重练: the chapters of the open mistakes to choose from, then their window; a message when
     // there are none.
     void btnMistakesClick();
@@ -138,7 +147,9 @@ private:
     PictureButton *notesButton, *phoneButton, *onlineQuestionsButton, *backupButton, *restoreButton,
         *mockExamButton, *homePageLinkButton, *supportChatButton;
     QWidget *homePanel, *outlinePanelArea, *questionBankArea, *collectionArea;
-    QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_;
+    QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_, *lblSyncStatus_;
+    SyncRunner *syncRunner_;
+    SyncWindow *syncWindow_;
     QPushButton *btnReview_, *btnMistakes_, *btnPracticeSet_;
     QuestionBankPanel *questionBankPanel_;
     CollectionPanel *collectionPanel_;
