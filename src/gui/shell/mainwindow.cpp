@@ -294,7 +294,7 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     auto *importButton = recordsButton("btnImportRecords", QStringLiteral("导入学习记录"), 350, 120);
     lblSyncStatus_ = new QLabel(homePanel);
     lblSyncStatus_->setObjectName(QStringLiteral("lblSyncStatus"));
-    lblSyncStatus_->setGeometry(60, 500, 540, 24);
+    lblSyncStatus_->setGeometry(480, 468, 130, 30);
     lblSyncStatus_->setStyleSheet(QStringLiteral("color:#546e7a; font-size:13px; background:transparent;"));
     syncRunner_ = new SyncRunner(dm_, this);
     syncWindow_ = new SyncWindow(*syncRunner_, this);
@@ -305,8 +305,13 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
             [this] { lblSyncStatus_->setText(QStringLiteral("正在同步……")); });
     connect(syncRunner_, &SyncRunner::finished, this,
             guarded([this](bool ok, const QString &message, bool changed) {
-                lblSyncStatus_->setText(
-                    (ok ? QTime::currentTime().toString(QStringLiteral("HH:mm ")) : QString()) + message);
+                // A short word on the card; what happened in full on hovering it and in the window.
+                lblSyncStatus_->setText(ok ? QTime::currentTime().toString(QStringLiteral("HH:mm 已同步"))
+                                           : QStringLiteral("同步失败"));
+                lblSyncStatus_->setStyleSheet(
+                    QStringLiteral("font-size:13px; background:transparent; color:%1;")
+                        .arg(ok ? QStringLiteral("#2e7d32") : QStringLiteral("#c62828")));
+                lblSyncStatus_->setToolTip(message);
                 if (changed)
                     showRecordsChanged();
             }));

@@ -103,8 +103,8 @@ void SyncRunner::watchStudyWindows() {
 
 bool SyncRunner::eventFilter(QObject *o, QEvent *e) {
     if (e->type() == QEvent::Close && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) {
-        static const QStringList study{"Frm_Problem", "Frm_Review", "Frm_Mistakes", "Frm_PeopleMachineMain",
-                                       "Frm_Notes"};
+        static const QStringList study{"Frm_Problem",           "Frm_Review", "Frm_Mistakes", "Frm_Set",
+                                       "Frm_PeopleMachineMain", "Frm_Notes"};
         if (study.contains(o->objectName()))
             afterClose_.start();
     }

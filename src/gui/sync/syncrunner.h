@@ -30,7 +30,7 @@ public:
     // A sync of the configured account when automatic sync is on: the password is read from
     // where it is kept first.
     void startAutomatic();
-    // Watches the study windows (practice, review, 错题重练, the exam, notes): each one closed
+    // Watches the study windows (practice, review, 错题重练, sets, the exam, notes): each one closed
     // brings an automatic sync a moment later.
     void watchStudyWindows();
 
