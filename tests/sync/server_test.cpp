@@ -13,7 +13,12 @@
 #include "support/tcpproxy.h"
 #include "support/testbank.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quelvo;
 using namespace quelvo::records;
@@ -272,6 +277,64 @@ TEST_F(Sync, AFailedSyncSaysWhyLosesNothingAndTheNextOneCompletesIt) {
     // Tables of another version are not touched.
     pg.psql("update quelvo.sync_version set version=2");
     EXPECT_TRUE(c.failedSync(account()).contains("另一版本（第 2 版）"));
+}
+
+TEST_F(Sync, AKillAtAnyMomentOfASyncLosesNothingAndDuplicatesNothing) {
+    // A hundred syncs in a process of their own, each killed (SIGKILL, as kill -9) at a random
+    // moment of its run, with new work on the bank before each.
+    Computer c, other;
+    int answered = 0;
+    const auto work = [&] {
+        c.work([&](db::DataModule &dm) {
+            for (int i = 0; i < 3; ++i, ++answered)
+                StudySession(AnswerSource::Practice)
+                    .record(dm, answer(11 + answered % 3, 101, "A", answered % 2 == 0),
+                            QDateTime(QDate(2027, 3, 1), QTime(8, 0)).addSecs(60 * answered));
+            writeNoteMark(dm, 21, 2, 102, QString("第 %1 次").arg(answered));
+            addTreeNodes(dm, MarkKind::Note, 102);
+        });
+    };
+    const auto syncInChild = [&](int killAfterUs) {
+        const pid_t child = fork();
+        if (child == 0) {
+            {
+                testsupport::DataModule data(c.install);
+                sync::syncNow(data.dm, account(), kToday);
+            }
+            _exit(0);
+        }
+        if (killAfterUs >= 0) {
+            ::usleep(useconds_t(killAfterUs));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    work();
+    QElapsedTimer whole;
+    whole.start();
+    ASSERT_TRUE(syncInChild(-1));
+    const int span = int(whole.nsecsElapsed() / 1000);
+    int killed = 0;
+    for (int run = 0; run < 100; ++run) {
+        work();
+        killed += syncInChild(int(QRandomGenerator::global()->bounded(span + span / 5))) ? 0 : 1;
+    }
+    std::printf("100 syncs killed at random moments within %d us: %d killed before they ended\n", span, killed);
+    EXPECT_GT(killed, 20);
+    c.sync(account());
+    const auto server = [&](const QString &sql) { return pg.psql(sql).trimmed().toInt(); };
+    EXPECT_EQ(server("select count(*) from quelvo.answer"), answered);
+    EXPECT_EQ(server("select count(distinct global_id) from quelvo.answer"), answered);
+    c.work([&](db::DataModule &dm) {
+        EXPECT_EQ(testsupport::rowsAsText(dm.connection, "select count(*), count(distinct GLOBAL_ID), "
+                                                         "sum(SYNCED is null) from study_answer"),
+                  QStringList{QString("%1|%1|0").arg(answered)});
+        EXPECT_EQ(noteMarkText(dm, 21), QString("第 %1 次").arg(answered));
+    });
+    other.sync(account());
+    EXPECT_EQ(other.state(), c.state());
 }
 
 } // namespace
