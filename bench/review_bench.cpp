@@ -50,7 +50,11 @@ void fill(const QString &bank) {
     QRandomGenerator rng(11);
     const QDate today = QDate::currentDate();
     db::Transaction t(c);
-    db::Statement answer(c, QStringLiteral("insert into study_answer values (?,1,?,?,?,1,'A',?,?)"));
+    db::Statement answer(
+        c, QStringLiteral(
+               "insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, TREE_ID, PROBLEM_NO, "
+               "USER_ANSWER, IS_RIGHT, ANSWERED_AT, GLOBAL_ID) values (?,1,?,?,?,1,"
+               "'A',?,?,lower(hex(randomblob(16))))"));
     for (int i = 0; i < 200000; ++i) {
         const auto &[type, q] = questions[rng.bounded(int(questions.size()))];
         answer.run({i / 20, type, q.first, q.second, rng.bounded(3) ? 1 : 0,

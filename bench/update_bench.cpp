@@ -35,7 +35,11 @@ void fill(const QString &bank) {
     QRandomGenerator rng(7);
     db::Transaction t(c);
     db::Statement answer(
-        c, QStringLiteral("insert into study_answer values (?,1,?,?,?,?,'A',?,'2026-01-01 10:00:00')"));
+        c,
+        QStringLiteral(
+            "insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, TREE_ID, PROBLEM_NO, "
+            "USER_ANSWER, IS_RIGHT, ANSWERED_AT, GLOBAL_ID) values (?,1,?,?,?,?,'A',?,'2026-01-01 10:00:00',"
+            "lower(hex(randomblob(16))))"));
     db::Statement latest(
         c, QStringLiteral("insert or replace into study_latest values (?,?,?,?,'A',?,'2026-01-01')"));
     db::Statement review(

@@ -26,6 +26,9 @@ echo
 # Review and 错题重练 on a year of records (on a display: the page figures are a display's).
 echo
 xvfb-run -a -s "-screen 0 1366x768x24" env -u QT_QPA_PLATFORM ./build/bench/review_bench 2>build/bench-data/review_bench.log
+# Sync through a local PostgreSQL server: a year of records, a day's work, 200 candidates at once.
+echo
+./build/bench/sync_bench 2>build/bench-data/sync_bench.log
 # Opening a chapter on a display (Xvfb, no GPU), drawn as the application chooses (the software
 # scene graph where there is no GPU render node), then with Qt's own default for comparison.
 for backend in "" rhi; do

@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth imagemagick x11-apps xdotool qt6-websockets-dev qt6-charts-dev qt6-translations-l10n
   desktop-file-utils appstream lintian
   postgresql odbc-postgresql unixodbc libqt6sql6-odbc tdsodbc
+  libqt6sql6-psql qtkeychain-qt6-dev
 )
 
 missing=()

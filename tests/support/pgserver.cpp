@@ -86,8 +86,9 @@ bool ThrowawayPostgres::restart() {
 bool ThrowawayPostgres::launch() {
     const QString data = dir_.path() + QStringLiteral("/data");
     int rc = 0;
-    const QString options =
-        QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(dir_.path());
+    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off %3")
+                                .arg(port_)
+                                .arg(dir_.path(), options_);
     run({bin_ + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-o"), options,
          QStringLiteral("-l"), dir_.path() + QStringLiteral("/log.txt"), QStringLiteral("-w"),
          QStringLiteral("start")},
@@ -121,6 +122,34 @@ QString ThrowawayPostgres::psql(const QString &sql) const {
                 QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-At"), QStringLiteral("-v"),
                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql},
                &rc);
+}
+
+double ThrowawayPostgres::cpuSeconds() const {
+    // The server's processes are the postmaster (its pid is the first line of postmaster.pid)
+    // and its children.
+    QFile pidFile(dir_.path() + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray master = pidFile.readLine().trimmed();
+    double seconds = 0;
+    const long tick = sysconf(_SC_CLK_TCK);
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        // Fields after the name: state(0) ppid(1) … utime(11) stime(12) cutime(13) cstime(14).
+        // The postmaster's children that ended (each connection's backend) are counted in its
+        // cutime and cstime.
+        if (f.size() > 14 && pid.toUtf8() == master)
+            seconds +=
+                double(f[11].toLongLong() + f[12].toLongLong() + f[13].toLongLong() + f[14].toLongLong()) /
+                double(tick);
+        else if (f.size() > 14 && f[1] == master)
+            seconds += double(f[11].toLongLong() + f[12].toLongLong()) / double(tick);
+    }
+    return seconds;
 }
 
 } // namespace testsupport

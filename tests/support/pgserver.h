@@ -18,6 +18,10 @@ public:
     void stop();
     // Starts the stopped server again on the same port and data.
     bool restart();
+    // Server settings ("-c name=value …") for the next start.
+    void setServerOptions(const QString &options) { options_ = options; }
+    // The server's processes' CPU time so far, in seconds (user and system).
+    double cpuSeconds() const;
     int port() const { return port_; }
     QString error() const { return error_; }
     // An ODBC connection text for the PostgreSQL Unicode driver.
@@ -33,6 +37,7 @@ private:
     int port_ = 0;
     bool running_ = false;
     QString error_;
+    QString options_;
 };
 
 // A free loopback port (nothing listens on it when this returns).

@@ -321,7 +321,8 @@ TEST_F(Sync, AKillAtAnyMomentOfASyncLosesNothingAndDuplicatesNothing) {
         work();
         killed += syncInChild(int(QRandomGenerator::global()->bounded(span + span / 5))) ? 0 : 1;
     }
-    std::printf("100 syncs killed at random moments within %d us: %d killed before they ended\n", span, killed);
+    std::printf("100 syncs killed at random moments within %d us: %d killed before they ended\n", span,
+                killed);
     EXPECT_GT(killed, 20);
     c.sync(account());
     const auto server = [&](const QString &sql) { return pg.psql(sql).trimmed().toInt(); };

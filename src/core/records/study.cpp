@@ -191,6 +191,12 @@ ReviewState planReview(const fsrs::Parameters &p, ReviewState s, const QDate &to
     return s;
 }
 
+void forgetAnswerHistory(db::DataModule &dm) {
+    StudyStore &st = store(dm);
+    st.history.reset();
+    ++st.queueWrites;
+}
+
 std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q) {
     db::Statement &s = store(dm).review;
     if (!s.query({q.levelType, q.levelId}))
@@ -201,6 +207,17 @@ std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q)
 }
 
 namespace {
+// The day of a time kept as "yyyy-MM-dd hh:mm:ss" (read many thousand times in a row: no parser).
+QDate dayOf(QByteArrayView text) {
+    const auto number = [&](qsizetype from, qsizetype digits) {
+        int n = 0;
+        for (qsizetype i = from; i < from + digits && i < text.size(); ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    return text.size() >= 10 ? QDate(number(0, 4), number(5, 2), number(8, 2)) : QDate();
+}
+
 // The state a question enters the queue with through 加入复习 on `today`.
 ReviewState requestedState(const fsrs::Parameters &p, qint64 treeId, const QDate &today) {
     ReviewState s;
@@ -232,7 +249,7 @@ std::optional<ReviewState> replayQuestion(const std::vector<QueueEvent> &events,
     const fsrs::Parameters p;
     std::optional<ReviewState> s;
     for (const QueueEvent &e : events) {
-        const QDate day = e.at.date();
+        const QDate &day = e.day;
         if (e.requested) {
             if (!s)
                 s = requestedState(p, e.treeId, day);
@@ -261,9 +278,22 @@ qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &question
     db::Statement &key = st.statement(QStringLiteral("insert or ignore into temp.rebuild_key values (?,?)"));
     for (const QuestionKey &q : questions)
         key.run({q.levelType, q.levelId});
-    std::map<QuestionKey, std::vector<QueueEvent>> events;
+    struct Question {
+        std::vector<QueueEvent> events;
+        std::optional<ReviewState> before;
+    };
+    std::map<QuestionKey, Question> found;
     for (const QuestionKey &q : questions)
-        events[q];
+        found[q];
+    db::Statement &states = st.statement(
+        QStringLiteral(
+            "select %1 from study_review r join temp.rebuild_key k on k.LEVEL_TYPE=r.LEVEL_TYPE and "
+            "k.LEVEL_ID=r.LEVEL_ID")
+            .arg(QStringLiteral(
+                "r.STABILITY, r.DIFFICULTY, r.LAST_REVIEW, r.DUE, r.REPS, r.LAPSES, r.MASTERED, "
+                "r.TREE_ID, r.LEVEL_TYPE, r.LEVEL_ID, r.LAST_RIGHT")));
+    for (bool row = states.query(); row; row = states.next())
+        found[QuestionKey{states.integer(8), states.integer(9)}].before = StudyStore::stateOf(states);
     // Time order; answers before a request of the same second (a request follows the answer it is
     // about); the global id settles the rest the same way on every computer.
     db::Statement &read = st.statement(QStringLiteral(
@@ -277,14 +307,14 @@ qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &question
         QueueEvent e;
         e.treeId = read.integer(2);
         e.right = read.integer(3) != 0;
-        e.at = QDateTime::fromString(read.text(4), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        e.day = dayOf(read.bytes(4));
         e.requested = read.integer(5) != 0;
-        events[QuestionKey{read.integer(0), read.integer(1)}].push_back(e);
+        found[QuestionKey{read.integer(0), read.integer(1)}].events.push_back(e);
     }
     qint64 changed = 0;
-    for (const auto &[q, list] : events) {
-        const std::optional<ReviewState> after = replayQuestion(list, today, exam);
-        const std::optional<ReviewState> before = reviewState(dm, q);
+    for (const auto &[q, question] : found) {
+        const std::optional<ReviewState> after = replayQuestion(question.events, today, exam);
+        const std::optional<ReviewState> &before = question.before;
         const bool same = before.has_value() == after.has_value() &&
                           (!after || (before->memory.stability == after->memory.stability &&
                                       before->memory.difficulty == after->memory.difficulty &&

@@ -90,7 +90,7 @@ bool addToReview(db::DataModule &dm, const QuestionKey &q, qint64 treeId,
 
 // One event of a question's history as the queue sees it: a graded answer, or 加入复习.
 struct QueueEvent {
-    QDateTime at;
+    QDate day;
     bool right = false;
     bool requested = false; // 加入复习 (not an answer)
     qint64 treeId = 0;
@@ -103,6 +103,10 @@ std::optional<ReviewState> replayQuestion(const std::vector<QueueEvent> &events,
 // Works the queue state of each of `questions` out again from the answer log and the requests
 // (after answers from another computer were merged in); returns how many states changed.
 qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &questions, const QDate &today);
+
+// Answers were written by other means than a StudySession (a merge): what was read of the log
+// ahead of need is read again when next asked for.
+void forgetAnswerHistory(db::DataModule &dm);
 
 // The review state of a question, if it is in the queue (mastered or not).
 std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q);

@@ -83,6 +83,32 @@ SyncStore &store(db::DataModule &dm) {
     return dm.store<SyncStore>();
 }
 
+// Many rows written at random places of the answers' indexes: for the length of the scope a
+// larger page cache saves reading and decrypting the same pages again and again.
+class LargeCache {
+public:
+    LargeCache(db::Connection &c, qint64 rows) : c_(c) {
+        if (rows < 1000)
+            return;
+        before_ = c_.scalar(QStringLiteral("pragma cache_size"));
+        c_.execute(QStringLiteral("pragma cache_size=-65536"));
+    }
+    ~LargeCache() {
+        if (!before_)
+            return;
+        try {
+            c_.execute(QStringLiteral("pragma cache_size=%1").arg(*before_));
+        } catch (const db::DbError &) {
+        }
+    }
+    LargeCache(const LargeCache &) = delete;
+    LargeCache &operator=(const LargeCache &) = delete;
+
+private:
+    db::Connection &c_;
+    std::optional<qint64> before_;
+};
+
 MarkRow markOf(const db::Statement &s) {
     MarkRow m;
     m.kind = int(s.integer(0));
@@ -158,6 +184,7 @@ Records localRecords(db::DataModule &dm, bool all) {
 
 void markSent(db::DataModule &dm, const Records &sent) {
     SyncStore &st = store(dm);
+    const LargeCache cache(dm.connection, sent.rows());
     db::Transaction t(dm.connection);
     for (const AnswerRow &a : sent.answers)
         st.answerSent.run({a.id, a.answeredAt, a.answer, a.right ? 1 : 0});
@@ -177,6 +204,7 @@ MergeReport merge(db::DataModule &dm, const Records &in, const QDate &today) {
     MergeReport report;
     report.received = in.rows();
     std::set<records::QuestionKey> touched;
+    const LargeCache cache(dm.connection, in.rows());
     db::Transaction t(dm.connection);
 
     bool dateChanged = false;
@@ -278,6 +306,8 @@ MergeReport merge(db::DataModule &dm, const Records &in, const QDate &today) {
         ++report.added;
     }
 
+    if (report.added + report.updated > 0)
+        records::forgetAnswerHistory(dm);
     report.rescheduled =
         records::rebuildQueue(dm, std::vector<records::QuestionKey>(touched.begin(), touched.end()), today);
     if (dateChanged)
