@@ -9,6 +9,7 @@
 #include "core/records/study.h"
 #include "core/sync/recordsfile.h"
 #include "support/testbank.h"
+#include "sync/computers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,76 +18,13 @@
 
 using namespace quelvo;
 using namespace quelvo::records;
+using namespace synctest;
 
 namespace {
-
-const QString kSource = QStringLiteral(R"(
-kemu nkx 测试
-typetitle 1 A1型题
-config 1 1
-node 1 -1 0 内科学
-node 10 1 0 心血管
-node 101 10 1 单选
-node 102 10 2 多选
-chapter 101
-heading 1
-q id=11 单选一
-+ A 甲
-- B 乙
-q id=12 单选二
-- A 甲
-+ B 丙
-q id=13 单选三
-- A 甲
-+ B 丙
-chapter 102
-heading 1
-q id=21 多选一
-+ A 甲
-+ B 乙
-)");
 
 GradedAnswer answer(qint64 type, qint64 id, qint64 tree, qint64 number, const QString &letters, bool right) {
     return GradedAnswer{QuestionKey{type, id}, tree, number, letters, right};
 }
-
-// One computer: an installation whose bank is opened for one step of work at a time.
-struct Computer {
-    testsupport::Install install;
-    Computer() { install.buildBank(kSource); }
-    void work(const std::function<void(db::DataModule &)> &step) {
-        testsupport::DataModule data(install);
-        step(data.dm);
-    }
-    // The tables that must agree, row by row, in a stable order.
-    std::string state() { return rows().join('\n').toStdString(); }
-    QStringList rows() {
-        QStringList out;
-        work([&](db::DataModule &dm) {
-            const auto rows = [&](const QString &title, const QString &sql) {
-                out << title;
-                out << testsupport::rowsAsText(dm.connection, sql);
-            };
-            rows("answers", "select GLOBAL_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, TREE_ID, USER_ANSWER, IS_RIGHT, "
-                            "ANSWERED_AT from study_answer order by GLOBAL_ID");
-            rows("queue", "select * from study_review order by LEVEL_TYPE, LEVEL_ID");
-            rows("latest", "select TREE_ID, LEVEL_TYPE, LEVEL_ID, USER_ANSWER, IS_RIGHT, ANSWERED_AT from "
-                           "study_latest order by TREE_ID, LEVEL_TYPE, LEVEL_ID");
-            rows("marks",
-                 "select FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, NOTES from tbl_collect order by "
-                 "FUNCTION_TYPE, LEVEL_ID");
-            rows("changes",
-                 "select FUNCTION_TYPE, LEVEL_ID, DELETED, NOTES, CHANGED_AT from mark_change order "
-                 "by FUNCTION_TYPE, LEVEL_ID");
-            rows("trees", "select FUNCTION_TYPE, TREE_ID from COLLECT_TREE order by FUNCTION_TYPE, TREE_ID");
-            rows("date", "select KAOSDATE from TBL_SETDATE");
-            rows("attempts", "select GLOBAL_ID, HANDED_IN, POINTS from exam_attempt order by GLOBAL_ID");
-        });
-        return out;
-    }
-};
-
-const QDate kToday(2027, 3, 10);
 
 sync::MergeReport carry(Computer &from, Computer &to, const QString &file) {
     from.work([&](db::DataModule &dm) { sync::exportRecords(dm, file); });
@@ -140,7 +78,7 @@ TEST(RecordsFile, TwoComputersThatWorkedApartEndWithTheSameRecordsAndQueue) {
     // What was kept: four answers to question 11 from both sides, the note as edited, no
     // favourite (its removal travelled as a tombstone), the later exam date, and question 12
     // queued through 加入复习 on the one side.
-    EXPECT_EQ(a.mid(a.indexOf("answers") + 1, a.indexOf("queue") - a.indexOf("answers") - 1).size(), 5);
+    EXPECT_EQ(home.answerRows().size(), 5);
     home.work([&](db::DataModule &dm) {
         EXPECT_EQ(markCount(dm, MarkKind::Favourite, 12), 0);
         EXPECT_EQ(noteMarkText(dm, 21), "改过的笔记");

@@ -12,6 +12,7 @@
 #include "support/pgserver.h"
 #include "support/tcpproxy.h"
 #include "support/testbank.h"
+#include "sync/computers.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -22,84 +23,9 @@
 
 using namespace quelvo;
 using namespace quelvo::records;
+using namespace synctest;
 
 namespace {
-
-const QString kSource = QStringLiteral(R"(
-kemu nkx 测试
-typetitle 1 A1型题
-config 1 1
-node 1 -1 0 内科学
-node 10 1 0 心血管
-node 101 10 1 单选
-node 102 10 2 多选
-chapter 101
-heading 1
-q id=11 单选一
-+ A 甲
-- B 乙
-q id=12 单选二
-- A 甲
-+ B 丙
-q id=13 单选三
-- A 甲
-+ B 丙
-chapter 102
-heading 1
-q id=21 多选一
-+ A 甲
-+ B 乙
-)");
-
-const QDate kToday(2027, 3, 10);
-
-GradedAnswer answer(qint64 id, qint64 tree, const QString &letters, bool right) {
-    return GradedAnswer{QuestionKey{1, id}, tree, 1, letters, right};
-}
-
-struct Computer {
-    testsupport::Install install;
-    Computer() { install.buildBank(kSource); }
-    void work(const std::function<void(db::DataModule &)> &step) {
-        testsupport::DataModule data(install);
-        step(data.dm);
-    }
-    sync::SyncOutcome sync(const sync::ServerAccount &a) {
-        sync::SyncOutcome o;
-        work([&](db::DataModule &dm) { o = sync::syncNow(dm, a, kToday); });
-        return o;
-    }
-    // The message of a sync that fails ("" when it did not).
-    QString failedSync(const sync::ServerAccount &a, const std::function<void(int)> &step = {}) {
-        QString why;
-        work([&](db::DataModule &dm) {
-            const sync::SyncPlan plan = sync::prepareSync(dm, a);
-            try {
-                const sync::ServerExchange ex = sync::exchange(a, plan, step);
-                sync::finishSync(dm, a, plan, ex, kToday);
-            } catch (const sync::SyncError &e) {
-                why = e.message();
-            }
-        });
-        return why;
-    }
-    std::string state() {
-        QStringList out;
-        work([&](db::DataModule &dm) {
-            for (const char *sql :
-                 {"select GLOBAL_ID, SOURCE, LEVEL_ID, USER_ANSWER, IS_RIGHT, ANSWERED_AT from study_answer "
-                  "order by 1",
-                  "select * from study_review order by LEVEL_TYPE, LEVEL_ID",
-                  "select FUNCTION_TYPE, LEVEL_ID, NOTES from tbl_collect order by 1, 2",
-                  "select FUNCTION_TYPE, TREE_ID from COLLECT_TREE order by 1, 2",
-                  "select KAOSDATE from TBL_SETDATE", "select GLOBAL_ID from review_request order by 1"}) {
-                out << sql;
-                out << testsupport::rowsAsText(dm.connection, sql);
-            }
-        });
-        return out.join('\n').toStdString();
-    }
-};
 
 class Sync : public ::testing::Test {
 protected:
