@@ -108,6 +108,9 @@ public:
     struct History {
         qint64 lastWrong = 0;       // when last answered wrong, as yyyyMMddhhmmss
         std::vector<qint64> rights; // when answered right, likewise
+        qint64 answered = 0;        // counted answers
+        qint64 first = 0;           // when first answered
+        bool firstRight = false;    // whether that first answer was right
     };
     struct KeyHash {
         size_t operator()(const QuestionKey &q) const noexcept {
@@ -140,6 +143,11 @@ public:
     }
     void note(const QuestionKey &q, bool right, qint64 at) {
         History &h = (*history)[q];
+        ++h.answered;
+        if (h.first == 0 || at < h.first) {
+            h.first = at;
+            h.firstRight = right;
+        }
         if (!right)
             h.lastWrong = std::max(h.lastWrong, at);
         else
@@ -189,6 +197,32 @@ ReviewState planReview(const fsrs::Parameters &p, ReviewState s, const QDate &to
         s.due = std::min(s.due, *examDay);
     }
     return s;
+}
+
+std::vector<std::pair<QuestionKey, AnswerTally>> answerTallies(db::DataModule &dm) {
+    std::vector<std::pair<QuestionKey, AnswerTally>> out;
+    const auto &all = store(dm).answerHistory();
+    out.reserve(all.size());
+    const auto dayOfMoment = [](qint64 moment) {
+        const qint64 day = moment / 1000000;
+        return QDate(int(day / 10000), int(day / 100 % 100), int(day % 100));
+    };
+    for (const auto &[key, h] : all) {
+        qint64 last = h.lastWrong;
+        for (const qint64 at : h.rights)
+            last = std::max(last, at);
+        out.push_back({key, AnswerTally{h.answered, qint64(h.rights.size()), dayOfMoment(h.first),
+                                        dayOfMoment(last), h.firstRight}});
+    }
+    return out;
+}
+
+std::vector<std::pair<QuestionKey, ReviewState>> queueStates(db::DataModule &dm) {
+    std::vector<std::pair<QuestionKey, ReviewState>> out;
+    db::Statement &s = store(dm).allReviews;
+    for (bool row = s.query(); row; row = s.next())
+        out.push_back({QuestionKey{s.integer(8), s.integer(9)}, StudyStore::stateOf(s)});
+    return out;
 }
 
 void forgetAnswerHistory(db::DataModule &dm) {

@@ -104,6 +104,19 @@ std::optional<ReviewState> replayQuestion(const std::vector<QueueEvent> &events,
 // (after answers from another computer were merged in); returns how many states changed.
 qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &questions, const QDate &today);
 
+// What the answer log says of one question: counted answers, right ones, and the first.
+struct AnswerTally {
+    qint64 answered = 0;
+    qint64 right = 0;
+    QDate firstDay, lastDay;
+    bool firstRight = false;
+};
+// Every question answered at least once, with its tally (read from the log once per opening of
+// the bank, then kept up to date by every answer).
+std::vector<std::pair<QuestionKey, AnswerTally>> answerTallies(db::DataModule &dm);
+// Every queued question's state (mastered or not).
+std::vector<std::pair<QuestionKey, ReviewState>> queueStates(db::DataModule &dm);
+
 // Answers were written by other means than a StudySession (a merge): what was read of the log
 // ahead of need is read again when next asked for.
 void forgetAnswerHistory(db::DataModule &dm);
