@@ -99,7 +99,9 @@ TEST_F(RecordStatements, AHandInOfFortyAnsweredQuestions) {
     std::printf("a hand-in of 40 answered questions: %lld statements\n", n);
     EXPECT_EQ(data->count("select count(*) from study_answer"), 40);
     EXPECT_EQ(data->count("select count(*) from tbl_collect where FUNCTION_TYPE=3"), 13);
-    EXPECT_EQ(n, 201); // 40 answers, 13 error-book marks and their change-log rows; no table or index made
+    // 40 answers, 13 error-book marks and their change-log rows, and the two reads of the records
+    // the paper's forecast rests on (the answer log and the queue); no table or index made.
+    EXPECT_EQ(n, 203);
 }
 
 TEST(UserTables, MadeOnceWhenTheBankOpensAndKeptFromEarlierVersions) {

@@ -95,6 +95,13 @@ const std::vector<std::vector<const char *>> &migrations() {
             "CHANGED_AT) SELECT FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, NOTES, 0, '' FROM tbl_collect "
             "WHERE FUNCTION_TYPE IN (1,2,3)",
         },
+        // Version 6: the score forecast for each mock paper at its hand-in, beside the score; attempts
+        // kept before have none (NULL).
+        {
+            "ADD COLUMN exam_attempt PREDICTED REAL",
+            "ADD COLUMN exam_attempt PREDICTED_LOW REAL",
+            "ADD COLUMN exam_attempt PREDICTED_HIGH REAL",
+        },
     };
     return steps;
 }
@@ -125,9 +132,9 @@ const std::vector<UserTable> &userTables() {
          {"LAST_RIGHT"}},
         {"exam_attempt",
          {"ATTEMPT_ID", "HANDED_IN", "TITLE_LEVEL", "POINTS", "POSSIBLE", "NOMINAL", "SECONDS_USED",
-          "GLOBAL_ID", "SYNCED"},
+          "GLOBAL_ID", "SYNCED", "PREDICTED", "PREDICTED_LOW", "PREDICTED_HIGH"},
          {"ATTEMPT_ID"},
-         {"NOMINAL", "SECONDS_USED", "GLOBAL_ID", "SYNCED"}},
+         {"NOMINAL", "SECONDS_USED", "GLOBAL_ID", "SYNCED", "PREDICTED", "PREDICTED_LOW", "PREDICTED_HIGH"}},
         {"exam_attempt_part",
          {"ATTEMPT_ID", "PART_NO", "SUBJECT_TYPE_ID", "SUBJECT_TYPE_TITLE", "PROBLEM_TOTAL", "RIGHT_TOTAL",
           "SCORE_TOTAL", "SCORE", "ACCURACY"},

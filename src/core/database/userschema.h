@@ -13,7 +13,7 @@ namespace quelvo::db {
 class Connection;
 
 // The version of the user tables this build makes.
-inline constexpr int kUserSchemaVersion = 5;
+inline constexpr int kUserSchemaVersion = 6;
 // The metadata table: NAME, VALUE.
 inline constexpr const char *kMetaTable = "user_meta";
 

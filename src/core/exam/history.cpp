@@ -17,7 +17,8 @@ public:
         : addAttempt(
               dm.connection,
               QStringLiteral("insert into exam_attempt (HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
-                             "SECONDS_USED, GLOBAL_ID) values (?,?,?,?,?,?,lower(hex(randomblob(16))))")),
+                             "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH, GLOBAL_ID) values "
+                             "(?,?,?,?,?,?,?,?,?,lower(hex(randomblob(16))))")),
           addPart(
               dm.connection,
               QStringLiteral("insert into exam_attempt_part (ATTEMPT_ID, PART_NO, SUBJECT_TYPE_ID, "
@@ -25,10 +26,12 @@ public:
                              "values (?,?,?,?,?,?,?,?,?)")),
           allAttempts(dm.connection,
                       QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
-                                     "SECONDS_USED from exam_attempt order by ATTEMPT_ID")),
+                                     "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt "
+                                     "order by HANDED_IN, ATTEMPT_ID")),
           latest(dm.connection,
                  QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
-                                "SECONDS_USED from exam_attempt order by ATTEMPT_ID desc limit 1")),
+                                "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt order by "
+                                "ATTEMPT_ID desc limit 1")),
           allParts(dm.connection,
                    QStringLiteral("select ATTEMPT_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
                                   "RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY from exam_attempt_part order by "
@@ -53,6 +56,11 @@ Attempt attemptOf(db::Statement &a) {
     x.nominal = nominal.isNull() ? std::round(x.possible) : nominal.toDouble();
     const QVariant seconds = a.value(6);
     x.secondsUsed = seconds.isNull() ? -1 : seconds.toLongLong();
+    if (!a.isNull(7)) {
+        x.predicted = a.real(7);
+        x.predictedLow = a.real(8);
+        x.predictedHigh = a.real(9);
+    }
     return x;
 }
 } // namespace
@@ -88,14 +96,18 @@ Totals totals(const std::vector<ScoreRow> &rows) {
 }
 
 qint64 recordAttempt(db::DataModule &dm, TitleLevel level, const std::vector<ScoreRow> &rows,
-                     const QDateTime &when, qint64 secondsUsed) {
+                     const QDateTime &when, qint64 secondsUsed,
+                     const std::optional<records::ScoreForecast> &forecast) {
     HistoryStore &st = dm.store<HistoryStore>();
     db::Connection &c = dm.connection;
     db::Transaction t(c);
     const Totals sum = totals(rows);
     st.addAttempt.run({when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), int(level), sum.points,
                        sum.possible, sum.nominal > 0 ? QVariant(sum.nominal) : QVariant(),
-                       secondsUsed >= 0 ? QVariant(secondsUsed) : QVariant()});
+                       secondsUsed >= 0 ? QVariant(secondsUsed) : QVariant(),
+                       forecast ? QVariant(hundredths(forecast->expected)) : QVariant(),
+                       forecast ? QVariant(hundredths(forecast->low)) : QVariant(),
+                       forecast ? QVariant(hundredths(forecast->high)) : QVariant()});
     const qint64 id = c.lastInsertRowid(); // ATTEMPT_ID is the rowid
     int no = 0;
     for (const ScoreRow &r : rows)
@@ -151,6 +163,8 @@ HistoryChart historyChart(const std::vector<Attempt> &attempts, size_t recent) {
         const double x = double(i + 1);
         c.total.push_back({x, a.points});
         c.pass.push_back({x, a.passLine()});
+        if (a.predicted)
+            c.predicted.push_back({x, *a.predicted});
         c.top = std::max({c.top, a.nominal, a.points});
         for (const ScoreRow &r : a.parts) {
             auto [at, added] = lineOf.try_emplace(r.subjectTypeId, c.parts.size());

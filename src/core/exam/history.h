@@ -5,8 +5,10 @@
 #include "core/base/durationtext.h"
 #include "core/exam/paper.h"
 #include "core/exam/scoring.h"
+#include "core/records/prediction.h"
 
 #include <QDateTime>
+#include <optional>
 #include <vector>
 
 namespace quelvo::db {
@@ -34,6 +36,10 @@ struct Attempt {
     // the whole point.
     double nominal = 0;
     qint64 secondsUsed = -1; // -1: not known (kept before the time was)
+    // The score the records forecast for this paper at its hand-in, with its range; none for an
+    // attempt kept before forecasts were (or taken from another computer).
+    std::optional<double> predicted;
+    double predictedLow = 0, predictedHigh = 0;
     std::vector<ScoreRow> parts;
     double passLine() const { return exam::passLine(nominal); }
     bool passed() const { return passes(points, nominal); }
@@ -41,7 +47,8 @@ struct Attempt {
 
 // Keeps a hand-in of `level` at `when` with the score rows it wrote; returns its id.
 qint64 recordAttempt(db::DataModule &dm, TitleLevel level, const std::vector<ScoreRow> &rows,
-                     const QDateTime &when, qint64 secondsUsed = -1);
+                     const QDateTime &when, qint64 secondsUsed = -1,
+                     const std::optional<records::ScoreForecast> &forecast = std::nullopt);
 
 // The latest attempt kept, without its parts (an empty one when there is none).
 Attempt latestAttempt(db::DataModule &dm);
@@ -64,6 +71,7 @@ struct HistoryChart {
         std::vector<std::vector<Point>> runs;
     };
     std::vector<Point> total, pass;
+    std::vector<Point> predicted; // the forecast of each attempt that has one
     std::vector<PartLine> parts; // in the order the kinds first appear
     double first = 1, last = 1;  // the numbers of the first and last attempt drawn
     double top = 0;              // the highest nominal total or points of the attempts drawn

@@ -1,5 +1,7 @@
 #include "core/exam/scoring.h"
 
+#include "core/records/prediction.h"
+
 #include "core/database/datamodule.h"
 #include "core/database/questiontype.h"
 #include "core/exam/history.h"
@@ -90,10 +92,16 @@ std::vector<ScoreRow> scorePaper(db::DataModule &dm, const std::vector<PartListR
     std::vector<ScoreRow> written;
     qint64 points = 0;
     std::vector<records::GradedAnswer> answered;
+    // The forecast for this very paper, from the records as they were before its answers.
+    const records::RecordsSnapshot before = records::recordsSnapshot(dm);
+    const QDate today = QDate::currentDate();
+    std::vector<records::PartChance> chances;
     for (const PartListRow &p : parts) {
+        std::vector<records::QuestionKey> questions;
         qint64 total = 0, right = 0;
         for (const db::Result::Row rows : st.rows.rows({p.realTypeId})) {
             ++total;
+            questions.push_back({studyType(p.subjectTypeId), rows.asInteger(QStringLiteral("LEVEL_ID"))});
             const QString result = rows.asString(QStringLiteral("if_true"));
             if (result == QStringLiteral("1"))
                 ++right;
@@ -112,6 +120,9 @@ std::vector<ScoreRow> scorePaper(db::DataModule &dm, const std::vector<PartListR
         if (total == 0)
             break;
         points = pointsHundredths(p.subjectTypeId, total, level, points);
+        for (const records::QuestionKey &q : questions)
+            chances.push_back({1, double(points) / 100.0, records::chanceOnDay(before, q, today),
+                               before.find(q) ? 0.0 : 1.0});
         ScoreRow s;
         s.subjectTypeId = p.subjectTypeId;
         s.title = p.title;
@@ -126,7 +137,8 @@ std::vector<ScoreRow> scorePaper(db::DataModule &dm, const std::vector<PartListR
         written.push_back(s);
     }
     records::StudySession(records::AnswerSource::Exam).recordAll(dm, answered);
-    recordAttempt(dm, level, written, QDateTime::currentDateTime(), secondsUsed);
+    recordAttempt(dm, level, written, QDateTime::currentDateTime(), secondsUsed,
+                  records::forecastScore(chances, before.prior));
     t.commit();
     return written;
 }
