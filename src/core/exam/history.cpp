@@ -24,14 +24,16 @@ public:
               QStringLiteral("insert into exam_attempt_part (ATTEMPT_ID, PART_NO, SUBJECT_TYPE_ID, "
                              "SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY) "
                              "values (?,?,?,?,?,?,?,?,?)")),
-          allAttempts(dm.connection,
-                      QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
-                                     "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt "
-                                     "order by HANDED_IN, ATTEMPT_ID")),
+          allAttempts(
+              dm.connection,
+              QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
+                             "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt "
+                             "order by HANDED_IN, ATTEMPT_ID")),
           latest(dm.connection,
-                 QStringLiteral("select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
-                                "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt order by "
-                                "ATTEMPT_ID desc limit 1")),
+                 QStringLiteral(
+                     "select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
+                     "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt order by "
+                     "ATTEMPT_ID desc limit 1")),
           allParts(dm.connection,
                    QStringLiteral("select ATTEMPT_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
                                   "RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY from exam_attempt_part order by "

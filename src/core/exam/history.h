@@ -72,12 +72,12 @@ struct HistoryChart {
     };
     std::vector<Point> total, pass;
     std::vector<Point> predicted; // the forecast of each attempt that has one
-    std::vector<PartLine> parts; // in the order the kinds first appear
-    double first = 1, last = 1;  // the numbers of the first and last attempt drawn
-    double top = 0;              // the highest nominal total or points of the attempts drawn
-    qint64 older = 0;            // attempts before the ones drawn
-    double olderMean = 0;        // their mean total
-    qint64 olderPassed = 0;      // how many of them passed
+    std::vector<PartLine> parts;  // in the order the kinds first appear
+    double first = 1, last = 1;   // the numbers of the first and last attempt drawn
+    double top = 0;               // the highest nominal total or points of the attempts drawn
+    qint64 older = 0;             // attempts before the ones drawn
+    double olderMean = 0;         // their mean total
+    qint64 olderPassed = 0;       // how many of them passed
 };
 HistoryChart historyChart(const std::vector<Attempt> &attempts, size_t recent);
 
