@@ -141,11 +141,27 @@ TEST_F(PlanOnABank, TodaysTargetIsSetByTheMorningsCountAndFollowsWhatWasDone) {
 
 TEST_F(PlanOnABank, TheForecastWeighsEachPartOfThePaperByItsPoints) {
     const QDate day(2027, 4, 1);
-    // The tiny bank's paper: 20 single choice (1 point) and 10 multiple choice (2 points).
+    // The associate-senior paper: 20 single choice (1 point), 10 multiple choice (2 points), 8
+    // shared-stem groups (24 points over their sub-questions) and 8 cases (36 points), each group
+    // with as many sub-questions as the bank's groups have on average.
+    const auto questionsOf = [&](int groupType) {
+        const QString groups =
+            QString("select count(*) from ICOM_ALL_LEVEL_TABLE g where UPPER_LEVEL_ID=-1 and "
+                    "LEVEL_TYPE=%1 and exists (select 1 from ICOM_ALL_LEVEL_TABLE s where "
+                    "s.UPPER_LEVEL_ID=g.LEVEL_ID)")
+                .arg(groupType);
+        const QString subs =
+            QString("select count(*) from ICOM_ALL_LEVEL_TABLE s join ICOM_ALL_LEVEL_TABLE g on "
+                    "g.LEVEL_ID=s.UPPER_LEVEL_ID where g.UPPER_LEVEL_ID=-1 and g.LEVEL_TYPE=%1")
+                .arg(groupType);
+        return 8.0 * double(data->count(subs)) / double(data->count(groups));
+    };
+    const double shared = questionsOf(0), cases = questionsOf(1);
     records::ScoreForecast f = plan::predictedScore(dm(), exam::TitleLevel::AssociateSenior, day);
-    EXPECT_DOUBLE_EQ(f.possible, 40);
-    EXPECT_DOUBLE_EQ(f.expected, 0.6 * 40); // nothing known: the neutral first-time accuracy
-    const double variance = 20 * 0.24 + 10 * 4 * 0.24 + 40 * 40 * (0.24 / 10);
+    EXPECT_DOUBLE_EQ(f.possible, 100);
+    EXPECT_NEAR(f.expected, 0.6 * 100, 1e-9); // nothing known: the neutral first-time accuracy
+    const double variance =
+        (20 * 1 + 10 * 4 + 24 * 24 / shared + 36 * 36 / cases) * 0.24 + 100 * 100 * (0.24 / 10);
     EXPECT_NEAR(f.high - f.low, 2 * 1.645 * std::sqrt(variance), 1e-9);
     // Every multiple-choice question answered right the day before: that part's chance is
     // nearly sure, the single-choice part's follows the first-time accuracy (now 1 of 1).
@@ -158,7 +174,7 @@ TEST_F(PlanOnABank, TheForecastWeighsEachPartOfThePaperByItsPoints) {
     EXPECT_GT(prior, 0.6);
     f = plan::predictedScore(dm(), s, exam::TitleLevel::AssociateSenior, day);
     const double multiple = 1 - (1 - (1 + 4 * prior) / 5) * (1 - curve(1, 2.3065));
-    EXPECT_NEAR(f.expected, 20 * prior + 20 * multiple, 1e-9);
+    EXPECT_NEAR(f.expected, 20 * prior + 20 * multiple + 60 * prior, 1e-9);
 }
 
 TEST_F(PlanOnABank, AHandInKeepsTheForecastForItsPaperFromTheRecordsBeforeIt) {

@@ -220,13 +220,12 @@ QString paperShortfall(db::DataModule &dm, TitleLevel level) {
         const char *what;
         const char *unit;
     };
-    const std::vector<Need> needs =
-        level == TitleLevel::AssociateSenior
-            ? std::vector<Need>{{1, 20, "单选题", "道"},
-                                {2, 10, "多选题", "道"},
-                                {3, 8, "有小题的共用题干题", "组"},
-                                {7, 8, "有小题的案例分析题", "组"}}
-            : std::vector<Need>{{2, 21, "多选题", "道"}, {7, 10, "有小题的案例分析题", "组"}};
+    std::vector<Need> needs;
+    for (const PaperDraw &d : paperDraws(level))
+        needs.push_back(d.kind == 1   ? Need{1, d.items, "单选题", "道"}
+                        : d.kind == 2 ? Need{2, d.items, "多选题", "道"}
+                        : d.kind == 3 ? Need{3, d.items, "有小题的共用题干题", "组"}
+                                      : Need{7, d.items, "有小题的案例分析题", "组"});
     QStringList missing;
     for (const Need &n : needs) {
         const qint64 have = poolSize(store(dm), n.kind, n.count);
@@ -287,6 +286,11 @@ void copySubQuestions(db::DataModule &dm, int groupKind, int kind, int start) {
     }
 }
 
+const std::vector<PaperDraw> &paperDraws(TitleLevel level) {
+    static const std::vector<PaperDraw> associate{{1, 20}, {2, 10}, {3, 8}, {7, 8}}, full{{2, 21}, {7, 10}};
+    return level == TitleLevel::AssociateSenior ? associate : full;
+}
+
 Paper buildPaper(db::DataModule &dm, TitleLevel level) {
     // Checked before anything is deleted: a bank too small leaves the previous paper intact.
     const QString shortfall = paperShortfall(dm, level);
@@ -300,14 +304,10 @@ Paper buildPaper(db::DataModule &dm, TitleLevel level) {
     inTransaction(c, [&] {
         st.clearRows.run({});
         st.clearOptions.run({});
-        if (associate) {
-            drawItems(dm, 1, 20, 0);
-            drawItems(dm, 2, 10, 20);
-            drawItems(dm, 3, 8, 30);
-            drawItems(dm, 7, 8, 38);
-        } else {
-            drawItems(dm, 2, 21, 0);
-            drawItems(dm, 7, 10, 21);
+        int start = 0;
+        for (const PaperDraw &d : paperDraws(level)) {
+            drawItems(dm, d.kind, d.items, start);
+            start += d.items;
         }
     });
 

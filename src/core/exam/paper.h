@@ -49,6 +49,14 @@ struct Paper {
     std::vector<PartListRow> parts;
 };
 
+// What a paper of `level` draws, in its order: so many items of each kind (for kinds 3 and 7,
+// groups with their sub-questions).
+struct PaperDraw {
+    int kind = 0;
+    int items = 0;
+};
+const std::vector<PaperDraw> &paperDraws(TitleLevel level);
+
 // Builds a fresh paper of `level`, with its part list.
 // Refuses a bank that cannot fill the paper before anything is deleted: throws db::DbError with
 // the message of paperShortfall(), and the previous paper stays as it was. A failing statement

@@ -74,9 +74,9 @@ records::ScoreForecast predictedScore(db::DataModule &dm, const records::Records
                                       exam::TitleLevel level, const QDate &day) {
     PoolStore &st = dm.store<PoolStore>();
     std::vector<records::PartChance> parts;
-    for (const exam::PartListRow &row : exam::partList(dm, level)) {
-        const PoolStore::Pool &pool = st.pool(row.subjectTypeId);
-        if (pool.questions.empty() || row.problemNo <= 0)
+    for (const exam::PaperDraw &draw : exam::paperDraws(level)) {
+        const PoolStore::Pool &pool = st.pool(draw.kind);
+        if (pool.questions.empty())
             continue;
         double sum = 0, unseen = 0;
         for (const records::QuestionKey &q : pool.questions) {
@@ -87,11 +87,11 @@ records::ScoreForecast predictedScore(db::DataModule &dm, const records::Records
         const double n = double(pool.questions.size());
         // A group part draws groups: its questions are the groups' sub-questions, as many as the
         // groups hold on average.
-        const double questions = row.subjectTypeId == 1 || row.subjectTypeId == 2
-                                     ? double(row.problemNo)
-                                     : double(row.problemNo) * n / double(std::max<qint64>(1, pool.groups));
-        parts.push_back({questions, partPoints(row.subjectTypeId, row.problemNo, level) / questions, sum / n,
-                         unseen / n});
+        const double questions = draw.kind == 1 || draw.kind == 2
+                                     ? double(draw.items)
+                                     : double(draw.items) * n / double(std::max<qint64>(1, pool.groups));
+        parts.push_back(
+            {questions, partPoints(draw.kind, draw.items, level) / questions, sum / n, unseen / n});
     }
     return records::forecastScore(parts, records.prior);
 }

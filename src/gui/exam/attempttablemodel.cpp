@@ -5,7 +5,7 @@
 namespace quelvo {
 
 namespace {
-const char *const kTitles[] = {"交卷时间", "级别", "总分", "及格线", "结果", "用时"};
+const char *const kTitles[] = {"交卷时间", "级别", "总分", "及格线", "结果", "用时", "交卷前预计"};
 }
 
 void AttemptTableModel::setAttempts(std::vector<exam::Attempt> attempts) {
@@ -49,6 +49,12 @@ QVariant AttemptTableModel::data(const QModelIndex &index, int role) const {
         return a.passed() ? QStringLiteral("及格") : QStringLiteral("未及格");
     case 5:
         return a.secondsUsed >= 0 ? exam::durationText(a.secondsUsed) : QStringLiteral("—");
+    case 6:
+        return a.predicted ? QStringLiteral("%1（%2–%3）")
+                                 .arg(qRound(*a.predicted))
+                                 .arg(qRound(a.predictedLow))
+                                 .arg(qRound(a.predictedHigh))
+                           : QStringLiteral("—");
     default:
         return {};
     }

@@ -161,7 +161,16 @@ void ExamHistoryWindow::showLevel(int levelChoice) {
     points->setTickCount(6);
     percent->setTickCount(6);
     points->setLabelFormat(QStringLiteral("%d"));
-    for (QLineSeries *s : {total, pass}) {
+    // The score each paper's records forecast at its hand-in, beside the score it got.
+    QLineSeries *predicted = line(data.predicted);
+    predicted->setName(QStringLiteral("预计得分"));
+    predicted->setPen(QPen(QColor("#8e24aa"), 2, Qt::DotLine));
+    predicted->setPointsVisible(true);
+    for (QLineSeries *s : {total, pass, predicted}) {
+        if (s == predicted && data.predicted.empty()) {
+            delete s;
+            continue;
+        }
         chart->addSeries(s);
         s->attachAxis(attempt);
         s->attachAxis(points);

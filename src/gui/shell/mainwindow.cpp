@@ -5,8 +5,12 @@
 #include "core/base/apppath.h"
 #include "core/base/settings.h"
 #include "core/database/datamodule.h"
+#include "core/exam/history.h"
 #include "core/maintenance/countdown.h"
 #include "core/maintenance/examdate.h"
+#include "core/plan/scoreforecast.h"
+#include "core/plan/statistics.h"
+#include "core/plan/studyplan.h"
 #include "core/practice/chapterlist.h"
 #include "core/records/study.h"
 #include "core/sync/recordsfile.h"
@@ -23,6 +27,7 @@
 #include "gui/maintenance/examdatedialog.h"
 #include "gui/maintenance/restoredialog.h"
 #include "gui/maintenance/softwareupdate.h"
+#include "gui/plan/statswindow.h"
 #include "gui/practice/mistakepicker.h"
 #include "gui/practice/outlinepanel.h"
 #include "gui/practice/practicewindow.h"
@@ -276,6 +281,35 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     random->setStyleSheet(history->styleSheet());
     connect(random, &QPushButton::clicked, this, guarded([this] { randomPracticeClicked(); }));
 
+    // The plan to the exam day and the score forecast, over the banner.
+    auto *planCard = new QWidget(homePanel);
+    planCard->setObjectName(QStringLiteral("pnlPlan"));
+    planCard->setAttribute(Qt::WA_StyledBackground);
+    planCard->setGeometry(385, 28, 365, 122);
+    planCard->setStyleSheet(
+        QStringLiteral("#pnlPlan{background:rgba(255,255,255,235); border-radius:8px;}"
+                       " QLabel{background:transparent; color:#263238; font-size:14px;}"));
+    auto *planTitle = new QLabel(QStringLiteral("备考计划"), planCard);
+    planTitle->setObjectName(QStringLiteral("lblPlanTitle"));
+    planTitle->setGeometry(14, 8, 120, 24);
+    planTitle->setStyleSheet(QStringLiteral("color:#1565c0; font-size:15px; font-weight:bold;"));
+    lblPlan_ = new QLabel(planCard);
+    lblPlan_->setObjectName(QStringLiteral("lblPlan"));
+    lblPlan_->setGeometry(14, 36, 340, 24);
+    lblPrediction_ = new QLabel(planCard);
+    lblPrediction_->setObjectName(QStringLiteral("lblPrediction"));
+    lblPrediction_->setGeometry(14, 62, 340, 24);
+    lblPredictionNote_ = new QLabel(planCard);
+    lblPredictionNote_->setObjectName(QStringLiteral("lblPredictionNote"));
+    lblPredictionNote_->setGeometry(14, 88, 250, 24);
+    lblPredictionNote_->setStyleSheet(QStringLiteral("color:#607d8b; font-size:12px;"));
+    auto *statisticsButton = new QPushButton(QStringLiteral("学习统计"), planCard);
+    statisticsButton->setObjectName(QStringLiteral("btnStatistics"));
+    statisticsButton->setGeometry(265, 84, 90, 30);
+    statisticsButton->setCursor(Qt::PointingHandCursor);
+    styleActionButton(statisticsButton);
+    connect(statisticsButton, &QPushButton::clicked, this, guarded([this] { statisticsClicked(); }));
+
     // The records between computers: sync through a server, or a records file.
     auto *recordsCaption = new QLabel(QStringLiteral("学习记录："), homePanel);
     recordsCaption->setObjectName(QStringLiteral("lblRecordsCaption"));
@@ -493,6 +527,51 @@ void MainWindow::showStudy() {
     lblMistakes_->setText(QStringLiteral("待重练错题：%1题").arg(mistakes));
     btnMistakes_->setText(mistakes > 0 ? QStringLiteral("错题重练 %1").arg(mistakes)
                                        : QStringLiteral("错题重练"));
+    showPlan();
+}
+
+void MainWindow::showPlan() {
+    const QDate today = QDate::currentDate();
+    const plan::DayPlan p = plan::dayPlan(dm_, today);
+    lblPlan_->setText(p.text());
+    // The forecast of the paper the candidate sat last (the associate-senior one before any), on
+    // the exam day, or today without one.
+    const exam::Attempt last = exam::latestAttempt(dm_);
+    const exam::TitleLevel level = last.id > 0 ? last.level : exam::TitleLevel::AssociateSenior;
+    const std::optional<QDate> exam = examDay(dm_);
+    const QDate day = exam && *exam > today ? *exam : today;
+    const records::ScoreForecast f = plan::predictedScore(dm_, level, day);
+    if (!f.valid()) {
+        lblPrediction_->clear();
+        lblPredictionNote_->clear();
+        return;
+    }
+    const double pass = exam::passLine(f.possible);
+    lblPrediction_->setText(QStringLiteral("%1预计得分 %2 分（%3–%4），及格线 %5")
+                                .arg(day == today ? QStringLiteral("今天") : QStringLiteral("考试日"))
+                                .arg(qRound(f.expected))
+                                .arg(qRound(f.low))
+                                .arg(qRound(f.high))
+                                .arg(exam::pointsText(pass)));
+    lblPrediction_->setStyleSheet(QStringLiteral("color:%1;")
+                                      .arg(f.low >= pass        ? QStringLiteral("#2e7d32")
+                                           : f.expected >= pass ? QStringLiteral("#ef6c00")
+                                                                : QStringLiteral("#c62828")));
+    lblPredictionNote_->setText(
+        QStringLiteral("%1，十次约有九次落在括号内").arg(exam::titleLevelName(level)));
+}
+
+void MainWindow::statisticsClicked() {
+    auto *window = new StatsWindow(plan::statistics(dm_, QDate::currentDate()), this);
+    connect(window, &StatsWindow::practiceRequested, this,
+            guarded([this, window](qint64 treeId, const QString &title) {
+                practice::SetRequest request = practice::randomPracticeRequest();
+                request.chapters = {treeId};
+                window->close();
+                drawAndOpenSet(request, QStringLiteral("练习本章：") + title,
+                               QStringLiteral("本章没有可以练习的试题。"));
+            }));
+    window->open();
 }
 
 void MainWindow::btnMistakesClick() {

@@ -114,6 +114,11 @@ private:
     void updateClicked();
     // The home panel's study card: answered questions, accuracy, reviews due today, mastered.
     void showStudy();
+    // The plan's card over the banner: today's new questions against the target, the reviews, and
+    // the score forecast of a mock paper.
+    void showPlan();
+    // 学习统计, whose weak chapters each open a practice of their own.
+    void statisticsClicked();
     // Records came in (a sync or a records file): the home card and a collection on view follow.
     void showRecordsChanged();
     // 导出学习记录 / 导入学习记录: a records file for another computer, or one from it merged in.
@@ -148,6 +153,7 @@ private:
         *mockExamButton, *homePageLinkButton, *supportChatButton;
     QWidget *homePanel, *outlinePanelArea, *questionBankArea, *collectionArea;
     QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_, *lblSyncStatus_;
+    QLabel *lblPlan_, *lblPrediction_, *lblPredictionNote_;
     SyncRunner *syncRunner_;
     SyncWindow *syncWindow_;
     QPushButton *btnReview_, *btnMistakes_, *btnPracticeSet_;
