@@ -14,7 +14,7 @@ TEST(ForecastSimulation, TheRangeHoldsTheActualScoreAboutAsOftenAsItClaims) {
         setup.candidates, r.meanAbsoluteError(), r.meanError(), r.meanWidth(), 100 * r.coverage());
     EXPECT_LT(r.meanAbsoluteError(), 4.0);
     EXPECT_LT(std::abs(r.meanError()), 2.0);
-    // It claims nine in ten: with 120 candidates, 83–97% is within two standard errors.
-    EXPECT_GE(r.coverage(), 0.83);
-    EXPECT_LE(r.coverage(), 0.97);
+    // It claims nine in ten: with 120 candidates, 84–96% is within two standard errors of it.
+    EXPECT_GE(r.coverage(), 0.84);
+    EXPECT_LE(r.coverage(), 0.96);
 }

@@ -81,12 +81,14 @@ TEST(Forecast, TheRangeComesFromEachAnswerAndFromTheUnseenQuestionsTogether) {
     const ScoreForecast f = forecastScore(parts, prior);
     EXPECT_DOUBLE_EQ(f.possible, 40);
     EXPECT_DOUBLE_EQ(f.expected, 16 + 10);
-    const double variance = 20 * 0.8 * 0.2 + 10 * 4 * 0.25 + 10 * 10 * (0.66 * 0.34 / 100);
+    // Each answer; the unseen half of the multiple-choice points, moved together by the prior's
+    // uncertainty; and the model's own, 2% of the paper.
+    const double variance = 20 * 0.8 * 0.2 + 10 * 4 * 0.25 + 10 * 10 * (0.66 * 0.34 / 100) + 0.8 * 0.8;
     EXPECT_NEAR(f.high - f.expected, 1.645 * std::sqrt(variance), 1e-9);
     EXPECT_NEAR(f.expected - f.low, 1.645 * std::sqrt(variance), 1e-9);
     // Never outside the paper.
     const ScoreForecast sure = forecastScore({{10, 1, 1.0, 0}}, prior);
-    EXPECT_DOUBLE_EQ(sure.low, 10);
+    EXPECT_NEAR(sure.low, 10 - 1.645 * 0.2, 1e-9);
     EXPECT_DOUBLE_EQ(sure.high, 10);
 }
 
@@ -161,7 +163,7 @@ TEST_F(PlanOnABank, TheForecastWeighsEachPartOfThePaperByItsPoints) {
     EXPECT_DOUBLE_EQ(f.possible, 100);
     EXPECT_NEAR(f.expected, 0.6 * 100, 1e-9); // nothing known: the neutral first-time accuracy
     const double variance =
-        (20 * 1 + 10 * 4 + 24 * 24 / shared + 36 * 36 / cases) * 0.24 + 100 * 100 * (0.24 / 10);
+        (20 * 1 + 10 * 4 + 24 * 24 / shared + 36 * 36 / cases) * 0.24 + 100 * 100 * (0.24 / 10) + 2 * 2;
     EXPECT_NEAR(f.high - f.low, 2 * 1.645 * std::sqrt(variance), 1e-9);
     // Every multiple-choice question answered right the day before: that part's chance is
     // nearly sure, the single-choice part's follows the first-time accuracy (now 1 of 1).

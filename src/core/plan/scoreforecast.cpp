@@ -6,52 +6,78 @@ namespace quelvo::plan {
 
 namespace {
 
-// The questions each part of a paper draws from, read once per opening of the bank: single and
-// multiple choice, and the sub-questions of shared-stem groups (kind 3) and of cases (kind 7),
-// with how many groups with sub-questions there are.
-class PoolStore : public db::Store {
+// The pools, read once per opening of the bank; the records' snapshot and the forecasts worked
+// out from it, kept while the records stay as they are (the home card asks whenever it is shown).
+class ForecastStore : public db::Store {
 public:
-    explicit PoolStore(db::DataModule &dm) : db::Store(dm.connection), c(dm.connection) {}
-    struct Pool {
-        std::vector<records::QuestionKey> questions;
-        qint64 groups = 0;
-    };
-    const Pool &pool(qint64 kind) {
-        if (generation_ != c.generation()) {
-            pools_.clear();
-            const auto read = [&](qint64 kind, qint64 type, const char *sql) {
-                db::Statement &s = statement(QString::fromLatin1(sql));
-                for (bool row = s.query(); row; row = s.next())
-                    pools_[kind].questions.push_back({type, s.integer(0)});
-            };
-            read(1, 1, "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE");
-            read(2, 2, "select LEVEL_ID from ICOM_CHECK_LEVEL_TABLE");
-            read(3, 3,
-                 "select s.LEVEL_ID from ICOM_ALL_LEVEL_TABLE s join ICOM_ALL_LEVEL_TABLE g on "
-                 "g.LEVEL_ID=s.UPPER_LEVEL_ID where g.UPPER_LEVEL_ID=-1 and g.LEVEL_TYPE=0");
-            read(7, 3,
-                 "select s.LEVEL_ID from ICOM_ALL_LEVEL_TABLE s join ICOM_ALL_LEVEL_TABLE g on "
-                 "g.LEVEL_ID=s.UPPER_LEVEL_ID where g.UPPER_LEVEL_ID=-1 and g.LEVEL_TYPE=1");
-            db::Statement &groups = statement(QStringLiteral(
-                "select g.LEVEL_TYPE, count(distinct g.LEVEL_ID) from ICOM_ALL_LEVEL_TABLE g join "
-                "ICOM_ALL_LEVEL_TABLE "
-                "s on s.UPPER_LEVEL_ID=g.LEVEL_ID where g.UPPER_LEVEL_ID=-1 group by g.LEVEL_TYPE"));
-            for (bool row = groups.query(); row; row = groups.next())
-                pools_[groups.integer(0) == 0 ? 3 : 7].groups = groups.integer(1);
-            generation_ = c.generation();
+    explicit ForecastStore(db::DataModule &dm) : db::Store(dm.connection), c(dm.connection) {}
+
+    std::shared_ptr<const PaperPools> pools() {
+        if (pools_ && poolsGeneration_ == c.generation())
+            return pools_;
+        auto pools = std::make_shared<PaperPools>();
+        const auto read = [&](int kind, qint64 type, const char *sql) {
+            db::Statement &s = statement(QString::fromLatin1(sql));
+            for (bool row = s.query(); row; row = s.next())
+                (*pools)[kind].questions.push_back({type, s.integer(0)});
+        };
+        read(1, 1, "select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE");
+        read(2, 2, "select LEVEL_ID from ICOM_CHECK_LEVEL_TABLE");
+        read(3, 3,
+             "select s.LEVEL_ID from ICOM_ALL_LEVEL_TABLE s join ICOM_ALL_LEVEL_TABLE g on "
+             "g.LEVEL_ID=s.UPPER_LEVEL_ID "
+             "where g.UPPER_LEVEL_ID=-1 and g.LEVEL_TYPE=0");
+        read(7, 3,
+             "select s.LEVEL_ID from ICOM_ALL_LEVEL_TABLE s join ICOM_ALL_LEVEL_TABLE g on "
+             "g.LEVEL_ID=s.UPPER_LEVEL_ID "
+             "where g.UPPER_LEVEL_ID=-1 and g.LEVEL_TYPE=1");
+        db::Statement &groups = statement(
+            QStringLiteral("select g.LEVEL_TYPE, count(distinct g.LEVEL_ID) from ICOM_ALL_LEVEL_TABLE g join "
+                           "ICOM_ALL_LEVEL_TABLE s "
+                           "on s.UPPER_LEVEL_ID=g.LEVEL_ID where g.UPPER_LEVEL_ID=-1 group by g.LEVEL_TYPE"));
+        for (bool row = groups.query(); row; row = groups.next())
+            (*pools)[groups.integer(0) == 0 ? 3 : 7].groups = groups.integer(1);
+        pools_ = pools;
+        poolsGeneration_ = c.generation();
+        return pools_;
+    }
+
+    std::shared_ptr<const records::RecordsSnapshot> snapshot(db::DataModule &dm,
+                                                             const records::RecordsVersion &now) {
+        if (!snapshot_ || !(version_ == now)) {
+            auto s = std::make_shared<records::RecordsSnapshot>();
+            records::readRecordsSnapshot(dm, *s);
+            snapshot_ = s;
+            version_ = now;
+            forecasts_.clear();
         }
-        return pools_[kind];
+        return snapshot_;
+    }
+
+    std::optional<records::ScoreForecast> kept(const records::RecordsVersion &now, exam::TitleLevel level,
+                                               const QDate &day) const {
+        if (!(version_ == now))
+            return std::nullopt;
+        const auto it = forecasts_.find({int(level), day});
+        return it == forecasts_.end() ? std::nullopt : std::optional<records::ScoreForecast>(it->second);
+    }
+    void keep(const ForecastInput &input, const records::ScoreForecast &f) {
+        if (version_ == input.version)
+            forecasts_[{int(input.level), input.day}] = f;
     }
 
 private:
     db::Connection &c;
-    quint64 generation_ = 0;
-    std::map<qint64, Pool> pools_;
+    std::shared_ptr<const PaperPools> pools_;
+    quint64 poolsGeneration_ = 0;
+    std::shared_ptr<const records::RecordsSnapshot> snapshot_;
+    records::RecordsVersion version_;
+    std::map<std::pair<int, QDate>, records::ScoreForecast> forecasts_;
 };
 
 // A part's points as the paper states them: 1 a single choice, 2 a multiple choice, 24 the
 // shared-stem part, 36 (associate-senior) or 50 (full-senior) the case part.
-double partPoints(qint64 kind, qint64 items, exam::TitleLevel level) {
+double partPoints(int kind, int items, exam::TitleLevel level) {
     switch (kind) {
     case 1:
         return double(items);
@@ -64,24 +90,20 @@ double partPoints(qint64 kind, qint64 items, exam::TitleLevel level) {
     }
 }
 
-} // namespace
-
-records::ScoreForecast predictedScore(db::DataModule &dm, exam::TitleLevel level, const QDate &day) {
-    return predictedScore(dm, records::recordsSnapshot(dm), level, day);
-}
-
-records::ScoreForecast predictedScore(db::DataModule &dm, const records::RecordsSnapshot &records,
-                                      exam::TitleLevel level, const QDate &day) {
-    PoolStore &st = dm.store<PoolStore>();
+records::ScoreForecast forecastOf(const records::RecordsSnapshot &records, const PaperPools &pools,
+                                  exam::TitleLevel level, const QDate &day) {
     std::vector<records::PartChance> parts;
     for (const exam::PaperDraw &draw : exam::paperDraws(level)) {
-        const PoolStore::Pool &pool = st.pool(draw.kind);
-        if (pool.questions.empty())
+        const auto found = pools.find(draw.kind);
+        if (found == pools.end() || found->second.questions.empty())
             continue;
+        const PartPool &pool = found->second;
+        static const records::QuestionEvidence none;
         double sum = 0, unseen = 0;
         for (const records::QuestionKey &q : pool.questions) {
-            sum += records::chanceOnDay(records, q, day);
-            if (!records.find(q))
+            const records::QuestionEvidence *e = records.find(q);
+            sum += records::chanceOnDay(e ? *e : none, records.prior, day, records::guessChance(q.levelType));
+            if (!e)
                 ++unseen;
         }
         const double n = double(pool.questions.size());
@@ -94,6 +116,46 @@ records::ScoreForecast predictedScore(db::DataModule &dm, const records::Records
             {questions, partPoints(draw.kind, draw.items, level) / questions, sum / n, unseen / n});
     }
     return records::forecastScore(parts, records.prior);
+}
+
+} // namespace
+
+ForecastInput forecastInput(db::DataModule &dm, exam::TitleLevel level, const QDate &day) {
+    ForecastStore &st = dm.store<ForecastStore>();
+    ForecastInput in;
+    in.version = records::recordsVersion(dm);
+    in.records = st.snapshot(dm, in.version);
+    in.pools = st.pools();
+    in.level = level;
+    in.day = day;
+    return in;
+}
+
+records::ScoreForecast forecastFrom(const ForecastInput &input) {
+    return forecastOf(*input.records, *input.pools, input.level, input.day);
+}
+
+std::optional<records::ScoreForecast> keptForecast(db::DataModule &dm, exam::TitleLevel level,
+                                                   const QDate &day) {
+    return dm.store<ForecastStore>().kept(records::recordsVersion(dm), level, day);
+}
+
+void keepForecast(db::DataModule &dm, const ForecastInput &input, const records::ScoreForecast &forecast) {
+    dm.store<ForecastStore>().keep(input, forecast);
+}
+
+records::ScoreForecast predictedScore(db::DataModule &dm, exam::TitleLevel level, const QDate &day) {
+    if (const std::optional<records::ScoreForecast> kept = keptForecast(dm, level, day))
+        return *kept;
+    const ForecastInput input = forecastInput(dm, level, day);
+    const records::ScoreForecast f = forecastFrom(input);
+    keepForecast(dm, input, f);
+    return f;
+}
+
+records::ScoreForecast predictedScore(db::DataModule &dm, const records::RecordsSnapshot &records,
+                                      exam::TitleLevel level, const QDate &day) {
+    return forecastOf(records, *dm.store<ForecastStore>().pools(), level, day);
 }
 
 } // namespace quelvo::plan

@@ -4,6 +4,7 @@
 #include "core/database/datamodule.h"
 #include "core/maintenance/examdate.h"
 #include "core/plan/studyplan.h"
+#include "core/records/prediction.h"
 #include "core/records/study.h"
 
 #include <algorithm>
@@ -22,16 +23,14 @@ public:
           due(dm.connection,
               QStringLiteral("select DUE, count(*) from study_review where MASTERED=0 and DUE<=? "
                              "group by DUE")),
-          days(dm.connection,
-               QStringLiteral("select substr(ANSWERED_AT,1,10), SOURCE, count(*), sum(IS_RIGHT) from "
-                              "study_answer where ANSWERED_AT>=? group by 1, 2")),
-          chapters(dm.connection,
-                   QStringLiteral("select TREE_ID, count(*), sum(IS_RIGHT) from study_answer where "
-                                  "TREE_ID<>0 group by TREE_ID")),
+          // One pass over the log serves the days, the weeks and the chapters: each pass reads and
+          // decrypts every page of it.
+          answers(dm.connection,
+                  QStringLiteral("select ANSWERED_AT, SOURCE, TREE_ID, IS_RIGHT from study_answer")),
           titles(dm.connection,
                  QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE where "
                                 "LEVEL_TYPE is not null and LEVEL_TYPE<>0 order by ORDERNUMBER, rowid")) {}
-    db::Statement due, days, chapters, titles;
+    db::Statement due, answers, titles;
 };
 
 AnswerGroup groupOf(qint64 source) {
@@ -72,25 +71,45 @@ Statistics statistics(db::DataModule &dm, const QDate &today) {
     for (QDate d = today; d <= last; d = d.addDays(1))
         s.forecast.push_back({d, due.count(d) ? due[d] : 0});
 
+    // The log: answers per day and per group and week over the calendar's weeks (days compared as
+    // their yyyyMMdd number, read from the text without a date parser), and per chapter ever.
+    const auto dayNumber = [](QByteArrayView t) {
+        int n = 0;
+        for (qsizetype i = 0; i < t.size() && i < 10; ++i)
+            if (t[i] >= '0' && t[i] <= '9')
+                n = n * 10 + (t[i] - '0');
+        return n;
+    };
     const QDate from = today.addDays(1 - kCalendarDays);
-    for (bool row = st.days.query({from.toString(Qt::ISODate)}); row; row = st.days.next()) {
-        const QDate day = QDate::fromString(st.days.text(0), Qt::ISODate);
+    const int fromNumber = from.year() * 10000 + from.month() * 100 + from.day();
+    std::map<std::pair<int, int>, std::pair<qint64, qint64>> perDay; // (day, group) → answered, right
+    std::unordered_map<qint64, ChapterFigure> figures;
+    for (bool row = st.answers.query(); row; row = st.answers.next()) {
+        const bool right = st.answers.integer(3) != 0;
+        if (const qint64 tree = st.answers.integer(2); tree != 0) {
+            ChapterFigure &f = figures[tree];
+            ++f.answered;
+            f.right += right ? 1 : 0;
+        }
+        if (const int day = dayNumber(st.answers.bytes(0)); day >= fromNumber) {
+            auto &d = perDay[{day, int(groupOf(st.answers.integer(1)))}];
+            ++d.first;
+            d.second += right ? 1 : 0;
+        }
+    }
+    for (const auto &[key, counts] : perDay) {
+        const QDate day(key.first / 10000, key.first / 100 % 100, key.first % 100);
         if (!day.isValid())
             continue;
-        s.answersPerDay[day] += st.days.integer(2);
-        auto &week = s.weeklyAccuracy[groupOf(st.days.integer(1))][day.addDays(1 - day.dayOfWeek())];
-        week.first += st.days.integer(2);
-        week.second += st.days.integer(3);
+        s.answersPerDay[day] += counts.first;
+        auto &week = s.weeklyAccuracy[AnswerGroup(key.second)][day.addDays(1 - day.dayOfWeek())];
+        week.first += counts.first;
+        week.second += counts.second;
     }
 
-    // Chapters: counted answers from the log, done and total from the bank's questions.
-    std::unordered_map<qint64, ChapterFigure> figures;
-    for (bool row = st.chapters.query(); row; row = st.chapters.next()) {
-        ChapterFigure &f = figures[st.chapters.integer(0)];
-        f.answered = st.chapters.integer(1);
-        f.right = st.chapters.integer(2);
-    }
-    std::map<records::QuestionKey, qint64> chapterOf;
+    // Chapters: done and total from the bank's questions.
+    std::unordered_map<records::QuestionKey, qint64, records::QuestionKeyHash> chapterOf;
+    chapterOf.reserve(gradedQuestions(dm).size());
     for (const PlannedQuestion &q : gradedQuestions(dm)) {
         ++figures[q.treeId].total;
         chapterOf.emplace(q.key, q.treeId);

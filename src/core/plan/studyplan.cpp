@@ -74,9 +74,39 @@ QString DayPlan::text() const {
     return QStringLiteral("今日新题 %1/%2 · 复习 %3 题").arg(newToday).arg(newTarget).arg(reviewsToday);
 }
 
+namespace {
+// The plan last worked out, kept while the records, the day and the exam day stay as they are.
+struct PlanCache : db::Store {
+    explicit PlanCache(db::DataModule &) {}
+    records::RecordsVersion version;
+    QDate today;
+    std::optional<QDate> exam;
+    qint64 margin = -1;
+    std::optional<DayPlan> plan;
+};
+DayPlan workOutPlan(db::DataModule &dm, const QDate &today, qint64 margin);
+} // namespace
+
 DayPlan dayPlan(db::DataModule &dm, const QDate &today) {
+    PlanCache &cache = dm.store<PlanCache>();
+    const records::RecordsVersion version = records::recordsVersion(dm);
+    const std::optional<QDate> exam = examDay(dm);
+    const qint64 margin = Settings::value(QStringLiteral("Plan/ReviewMarginDays"), 7).toInt();
+    if (!cache.plan || !(cache.version == version) || cache.today != today || cache.exam != exam ||
+        cache.margin != margin) {
+        cache.plan = workOutPlan(dm, today, margin);
+        cache.version = version;
+        cache.today = today;
+        cache.exam = exam;
+        cache.margin = margin;
+    }
+    return *cache.plan;
+}
+
+namespace {
+DayPlan workOutPlan(db::DataModule &dm, const QDate &today, qint64 margin) {
     DayPlan p;
-    p.marginDays = Settings::value(QStringLiteral("Plan/ReviewMarginDays"), 7).toInt();
+    p.marginDays = margin;
     p.total = qint64(gradedQuestions(dm).size());
     const std::set<records::QuestionKey> &inBank = dm.store<PlanStore>().keys();
     qint64 touched = 0;
@@ -98,5 +128,6 @@ DayPlan dayPlan(db::DataModule &dm, const QDate &today) {
     p.newTarget = newQuestionsPerDay(p.untouched + p.newToday, p.daysLeft, p.marginDays);
     return p;
 }
+} // namespace
 
 } // namespace quelvo::plan

@@ -14,6 +14,7 @@ constexpr double kNeutral = 0.6, kNeutralWeight = 10;
 constexpr double kOwnAnswersPrior = 4;
 // The share of the normal distribution's mass within ±1.645 σ: nine in ten.
 constexpr double kNineInTen = 1.645;
+constexpr double kModelShare = 0.02;
 } // namespace
 
 double FirstTimeAccuracy::chance() const {
@@ -74,6 +75,9 @@ ScoreForecast forecastScore(const std::vector<PartChance> &parts, const FirstTim
     }
     // The unseen questions all rest on one estimate: its error moves them together.
     variance += unseenPoints * unseenPoints * prior.variance();
+    // And the model itself is not the candidate's memory: a share of the paper's points, the size
+    // the simulated candidates' scores showed beyond the terms above.
+    variance += std::pow(kModelShare * f.possible, 2);
     const double spread = kNineInTen * std::sqrt(variance);
     f.low = std::max(0.0, f.expected - spread);
     f.high = std::min(f.possible, f.expected + spread);
@@ -87,7 +91,16 @@ const QuestionEvidence *RecordsSnapshot::find(const QuestionKey &q) const {
 
 RecordsSnapshot recordsSnapshot(db::DataModule &dm) {
     RecordsSnapshot s;
-    for (const auto &[key, tally] : answerTallies(dm)) {
+    readRecordsSnapshot(dm, s);
+    return s;
+}
+
+void readRecordsSnapshot(db::DataModule &dm, RecordsSnapshot &s) {
+    s.evidence.clear();
+    s.prior = FirstTimeAccuracy{};
+    const std::vector<std::pair<QuestionKey, AnswerTally>> tallies = answerTallies(dm);
+    s.evidence.reserve(tallies.size() + tallies.size() / 4);
+    for (const auto &[key, tally] : tallies) {
         QuestionEvidence &e = s.evidence[key];
         e.answered = tally.answered;
         e.right = tally.right;
@@ -99,7 +112,6 @@ RecordsSnapshot recordsSnapshot(db::DataModule &dm) {
     }
     for (const auto &[key, state] : queueStates(dm))
         s.evidence[key].queued = state;
-    return s;
 }
 
 double chanceOnDay(const RecordsSnapshot &s, const QuestionKey &q, const QDate &day) {

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace quelvo::records {
@@ -56,8 +57,9 @@ struct ScoreForecast {
     bool valid() const { return possible > 0; }
 };
 // The forecast of a paper of `parts`: the expected score, and its range from each question's
-// chance (right or not) and from the uncertainty of the first-time accuracy the unseen questions
-// rest on.
+// chance (right or not), from the uncertainty of the first-time accuracy the unseen questions
+// rest on, and from the model's own (2% of the paper's points, found with simulated candidates of
+// known memory so that the range holds the score about nine times in ten).
 ScoreForecast forecastScore(const std::vector<PartChance> &parts, const FirstTimeAccuracy &prior);
 
 // The chance of guessing a question of level-table code `levelType` right.
@@ -65,12 +67,19 @@ double guessChance(qint64 levelType);
 
 // The records of every question, for forecasts: the queue's states and the answer tallies, read
 // once, with the first-time accuracy.
+struct QuestionKeyHash {
+    size_t operator()(const QuestionKey &q) const noexcept {
+        return std::hash<qint64>()(q.levelId * 16 + q.levelType);
+    }
+};
 struct RecordsSnapshot {
-    std::map<QuestionKey, QuestionEvidence> evidence;
+    std::unordered_map<QuestionKey, QuestionEvidence, QuestionKeyHash> evidence;
     FirstTimeAccuracy prior;
     const QuestionEvidence *find(const QuestionKey &q) const;
 };
 RecordsSnapshot recordsSnapshot(db::DataModule &dm);
+// The same into `s`, whose storage is kept (for a snapshot read again and again).
+void readRecordsSnapshot(db::DataModule &dm, RecordsSnapshot &s);
 // The chance of `q` on `day` from the snapshot.
 double chanceOnDay(const RecordsSnapshot &s, const QuestionKey &q, const QDate &day);
 

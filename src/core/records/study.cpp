@@ -16,6 +16,18 @@ namespace {
 
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 
+// The day of a date or time kept as "yyyy-MM-dd…" (read many thousand times in a row: no parser);
+// an invalid date for anything shorter (NULL, empty).
+QDate dayOf(QByteArrayView text) {
+    const auto number = [&](qsizetype from, qsizetype digits) {
+        int n = 0;
+        for (qsizetype i = from; i < from + digits && i < text.size(); ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    return text.size() >= 10 ? QDate(number(0, 4), number(5, 2), number(8, 2)) : QDate();
+}
+
 QString dayText(const QDate &d) {
     return d.isValid() ? d.toString(kDay) : QString();
 }
@@ -75,8 +87,8 @@ public:
     static ReviewState stateOf(const db::Statement &s) {
         ReviewState r;
         r.memory = fsrs::Memory{s.real(0), s.real(1)};
-        r.lastReview = QDate::fromString(s.text(2), kDay);
-        r.due = QDate::fromString(s.text(3), kDay);
+        r.lastReview = dayOf(s.bytes(2));
+        r.due = dayOf(s.bytes(3));
         r.reps = int(s.integer(4));
         r.lapses = int(s.integer(5));
         r.mastered = s.integer(6) != 0;
@@ -87,6 +99,7 @@ public:
 
     void putReview(const QuestionKey &q, const std::optional<ReviewState> &s) {
         ++queueWrites;
+        ++changes;
         if (!s) {
             dropReview.run({q.levelType, q.levelId});
             return;
@@ -102,6 +115,8 @@ public:
         masteredCount, addRequest;
     // Writes to the queue through this store, so a visit can tell whether its read-ahead still holds.
     quint64 queueWrites = 0;
+    // Every change of the records written here (answers, the queue, requests, chapters started over).
+    quint64 changes = 0;
     // Each question's answer history as the open mistakes need it, read once per opening of the
     // bank and kept up to date by every answer written here: the home card asks for the mistakes
     // whenever it is shown.
@@ -229,6 +244,12 @@ void forgetAnswerHistory(db::DataModule &dm) {
     StudyStore &st = store(dm);
     st.history.reset();
     ++st.queueWrites;
+    ++st.changes;
+}
+
+RecordsVersion recordsVersion(db::DataModule &dm) {
+    StudyStore &st = store(dm);
+    return RecordsVersion{st.c.generation(), st.changes};
 }
 
 std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q) {
@@ -241,17 +262,6 @@ std::optional<ReviewState> reviewState(db::DataModule &dm, const QuestionKey &q)
 }
 
 namespace {
-// The day of a time kept as "yyyy-MM-dd hh:mm:ss" (read many thousand times in a row: no parser).
-QDate dayOf(QByteArrayView text) {
-    const auto number = [&](qsizetype from, qsizetype digits) {
-        int n = 0;
-        for (qsizetype i = from; i < from + digits && i < text.size(); ++i)
-            n = n * 10 + (text[i] - '0');
-        return n;
-    };
-    return text.size() >= 10 ? QDate(number(0, 4), number(5, 2), number(8, 2)) : QDate();
-}
-
 // The state a question enters the queue with through 加入复习 on `today`.
 ReviewState requestedState(const fsrs::Parameters &p, qint64 treeId, const QDate &today) {
     ReviewState s;
@@ -393,6 +403,7 @@ void StudySession::recordAll(db::DataModule &dm, const std::vector<GradedAnswer>
 
 void StudySession::keep(db::DataModule &dm, const GradedAnswer &a, const QDateTime &now) {
     StudyStore &st = store(dm);
+    ++st.changes;
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // The question's state before this visit: read ahead for the chapter while the queue has seen
     // no other writer, else read now; remembered once the first answer is stored.
@@ -465,7 +476,9 @@ std::optional<QuestionKey> lastAnswered(db::DataModule &dm, qint64 treeId) {
 }
 
 void clearChapterAnswers(db::DataModule &dm, qint64 treeId) {
-    store(dm).clearLatest.run({treeId});
+    StudyStore &st = store(dm);
+    st.clearLatest.run({treeId});
+    ++st.changes;
 }
 
 QString Progress::accuracyText() const {
@@ -617,8 +630,10 @@ qint64 replanQueue(db::DataModule &dm, const QDate &today) {
         st.replan.run({c.state.due.isValid() ? QVariant(dayText(c.state.due)) : QVariant(),
                        c.state.mastered ? 1 : 0, c.key.levelType, c.key.levelId});
     t.commit();
-    if (!changed.empty())
+    if (!changed.empty()) {
         ++st.queueWrites;
+        ++st.changes;
+    }
     return qint64(changed.size());
 }
 

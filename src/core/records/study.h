@@ -117,6 +117,15 @@ std::vector<std::pair<QuestionKey, AnswerTally>> answerTallies(db::DataModule &d
 // Every queued question's state (mastered or not).
 std::vector<std::pair<QuestionKey, ReviewState>> queueStates(db::DataModule &dm);
 
+// Which state of the records a figure worked out from them belongs to: it changes with every
+// answer, queue or request written here and with every opening of the bank.
+struct RecordsVersion {
+    quint64 generation = 0;
+    quint64 changes = 0;
+    bool operator==(const RecordsVersion &) const = default;
+};
+RecordsVersion recordsVersion(db::DataModule &dm);
+
 // Answers were written by other means than a StudySession (a merge): what was read of the log
 // ahead of need is read again when next asked for.
 void forgetAnswerHistory(db::DataModule &dm);

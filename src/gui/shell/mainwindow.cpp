@@ -40,9 +40,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QtConcurrent>
 
 namespace quelvo {
 
@@ -532,15 +534,42 @@ void MainWindow::showStudy() {
 
 void MainWindow::showPlan() {
     const QDate today = QDate::currentDate();
-    const plan::DayPlan p = plan::dayPlan(dm_, today);
-    lblPlan_->setText(p.text());
+    lblPlan_->setText(plan::dayPlan(dm_, today).text());
     // The forecast of the paper the candidate sat last (the associate-senior one before any), on
-    // the exam day, or today without one.
+    // the exam day, or today without one. Kept while the records stay as they are; worked out
+    // afresh on a worker thread once they changed, the card showing it when it is ready.
     const exam::Attempt last = exam::latestAttempt(dm_);
     const exam::TitleLevel level = last.id > 0 ? last.level : exam::TitleLevel::AssociateSenior;
     const std::optional<QDate> exam = examDay(dm_);
     const QDate day = exam && *exam > today ? *exam : today;
-    const records::ScoreForecast f = plan::predictedScore(dm_, level, day);
+    if (const std::optional<records::ScoreForecast> kept = plan::keptForecast(dm_, level, day)) {
+        showForecast(*kept, level, day == today);
+        return;
+    }
+    if (forecastRunning_) {
+        forecastAgain_ = true; // the records changed while one was worked out: once more after it
+        return;
+    }
+    lblPrediction_->setText(QStringLiteral("预计得分计算中……"));
+    lblPrediction_->setStyleSheet(QStringLiteral("color:#607d8b;"));
+    const plan::ForecastInput input = plan::forecastInput(dm_, level, day);
+    forecastRunning_ = true;
+    auto *watcher = new QFutureWatcher<records::ScoreForecast>(this);
+    connect(watcher, &QFutureWatcher<records::ScoreForecast>::finished, this,
+            guarded([this, watcher, input, today] {
+                watcher->deleteLater();
+                forecastRunning_ = false;
+                const records::ScoreForecast f = watcher->result();
+                plan::keepForecast(dm_, input, f);
+                if (std::exchange(forecastAgain_, false) || !(records::recordsVersion(dm_) == input.version))
+                    showPlan();
+                else
+                    showForecast(f, input.level, input.day == today);
+            }));
+    watcher->setFuture(QtConcurrent::run([input] { return plan::forecastFrom(input); }));
+}
+
+void MainWindow::showForecast(const records::ScoreForecast &f, exam::TitleLevel level, bool today) {
     if (!f.valid()) {
         lblPrediction_->clear();
         lblPredictionNote_->clear();
@@ -548,7 +577,7 @@ void MainWindow::showPlan() {
     }
     const double pass = exam::passLine(f.possible);
     lblPrediction_->setText(QStringLiteral("%1预计得分 %2 分（%3–%4），及格线 %5")
-                                .arg(day == today ? QStringLiteral("今天") : QStringLiteral("考试日"))
+                                .arg(today ? QStringLiteral("今天") : QStringLiteral("考试日"))
                                 .arg(qRound(f.expected))
                                 .arg(qRound(f.low))
                                 .arg(qRound(f.high))

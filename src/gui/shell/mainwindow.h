@@ -1,5 +1,7 @@
 #pragma once
+#include "core/exam/paper.h"
 #include "core/practice/practiceset.h"
+#include "core/records/prediction.h"
 #include <QLabel>
 #include <QString>
 #include <QTimer>
@@ -117,6 +119,7 @@ private:
     // The plan's card over the banner: today's new questions against the target, the reviews, and
     // the score forecast of a mock paper.
     void showPlan();
+    void showForecast(const records::ScoreForecast &f, exam::TitleLevel level, bool today);
     // 学习统计, whose weak chapters each open a practice of their own.
     void statisticsClicked();
     // Records came in (a sync or a records file): the home card and a collection on view follow.
@@ -155,6 +158,7 @@ private:
     QLabel *lblStudyProgress_, *lblStudyDue_, *lblMistakes_, *lblSyncStatus_;
     QLabel *lblPlan_, *lblPrediction_, *lblPredictionNote_;
     SyncRunner *syncRunner_;
+    bool forecastRunning_ = false, forecastAgain_ = false;
     SyncWindow *syncWindow_;
     QPushButton *btnReview_, *btnMistakes_, *btnPracticeSet_;
     QuestionBankPanel *questionBankPanel_;
