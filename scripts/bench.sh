@@ -29,6 +29,9 @@ xvfb-run -a -s "-screen 0 1366x768x24" env -u QT_QPA_PLATFORM ./build/bench/revi
 # Sync through a local PostgreSQL server: a year of records, a day's work, 200 candidates at once.
 echo
 ./build/bench/sync_bench 2>build/bench-data/sync_bench.log
+# The plan, the statistics and the forecast; the forecast against simulated candidates.
+echo
+./build/bench/plan_bench 2>build/bench-data/plan_bench.log
 # Opening a chapter on a display (Xvfb, no GPU), drawn as the application chooses (the software
 # scene graph where there is no GPU render node), then with Qt's own default for comparison.
 for backend in "" rhi; do

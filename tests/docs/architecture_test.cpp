@@ -64,10 +64,10 @@ TEST(Architecture, TheIncludesBetweenFoldersAreTheOnesTheNotesList) {
                                                 << d.toStdString() << ", which it no longer does";
     }
     // The folders' order, from the bottom up: none includes one above it, without exception.
-    const QStringList order{"core/base",    "core/database", "core/pages",      "core/maintenance",
-                            "core/records", "core/practice", "core/exam",       "core/sync",
-                            "gui/browser",  "gui/kit",       "gui/maintenance", "gui/records",
-                            "gui/practice", "gui/exam",      "gui/sync",        "gui/shell"};
+    const QStringList order{
+        "core/base",   "core/database", "core/pages", "core/maintenance", "core/records", "core/practice",
+        "core/exam",   "core/sync",     "core/plan",  "gui/browser",      "gui/kit",      "gui/maintenance",
+        "gui/records", "gui/practice",  "gui/exam",   "gui/sync",         "gui/plan",     "gui/shell"};
     for (auto it = actual.begin(); it != actual.end(); ++it) {
         EXPECT_TRUE(order.contains(it.key())) << it.key().toStdString() << " has no place in the order";
         for (const QString &used : it.value())

@@ -31,11 +31,13 @@ protected:
     // `count` answers in chapter 101 today, `right` of them right, one question each.
     void answer(int count, int right) {
         QStringList ids;
-        for (const db::Result::Row r : run->dm().connection.read("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE"))
+        for (const db::Result::Row r :
+             run->dm().connection.read("select LEVEL_ID from ICOM_RADIO_LEVEL_TABLE"))
             ids << r.asString("LEVEL_ID");
         for (int i = 0; i < count; ++i)
             records::StudySession(records::AnswerSource::Practice)
-                .record(run->dm(), records::GradedAnswer{{1, ids[i % ids.size()].toLongLong()}, 101, 1, "A", i < right},
+                .record(run->dm(),
+                        records::GradedAnswer{{1, ids[i % ids.size()].toLongLong()}, 101, 1, "A", i < right},
                         QDateTime::currentDateTime().addSecs(i - count));
     }
 };
@@ -44,7 +46,8 @@ TEST_F(PlanCard, TheBannerShowsTodaysPlanAndTheForecastAndFollowsTheAnswers) {
     startApp(RunOptions{});
     EXPECT_EQ(label("lblPlan")->text(), "设置考试日期后，这里给出每天的计划");
     ASSERT_TRUE(forecastShown());
-    EXPECT_TRUE(label("lblPrediction")->text().startsWith("今天预计得分 60 分")) << label("lblPrediction")->text();
+    EXPECT_TRUE(label("lblPrediction")->text().startsWith("今天预计得分 60 分"))
+        << label("lblPrediction")->text();
 
     // The exam date set through its window, then two answers: the plan and the forecast follow.
     saveExamDate(run->dm(), QDate::currentDate().addDays(30));
@@ -52,7 +55,8 @@ TEST_F(PlanCard, TheBannerShowsTodaysPlanAndTheForecastAndFollowsTheAnswers) {
     goHome();
     EXPECT_TRUE(label("lblPlan")->text().startsWith("今日新题 2/")) << label("lblPlan")->text();
     ASSERT_TRUE(forecastShown());
-    EXPECT_TRUE(label("lblPrediction")->text().startsWith("考试日预计得分 ")) << label("lblPrediction")->text();
+    EXPECT_TRUE(label("lblPrediction")->text().startsWith("考试日预计得分 "))
+        << label("lblPrediction")->text();
     EXPECT_FALSE(label("lblPrediction")->text().startsWith("考试日预计得分 60 分"));
     EXPECT_EQ(label("lblPredictionNote")->text(), "副高级职称，十次约有九次落在括号内");
 }
@@ -96,7 +100,8 @@ TEST_F(PlanCard, TheExamHistoryShowsEachPapersForecastBesideItsScore) {
     f.low = 9.6;
     f.high = 15.2;
     f.possible = 20;
-    exam::recordAttempt(run->dm(), exam::TitleLevel::AssociateSenior, {row}, QDateTime::currentDateTime(), 600, f);
+    exam::recordAttempt(run->dm(), exam::TitleLevel::AssociateSenior, {row}, QDateTime::currentDateTime(),
+                        600, f);
     click(find<QPushButton>(Frm_Main, "btnExamHistory"));
     ExamHistoryWindow *history = nullptr;
     ASSERT_TRUE(waitFor([&] { return (history = shownWindow<ExamHistoryWindow>()) != nullptr; }));
