@@ -107,7 +107,7 @@ TEST_F(PlanCard, TheExamHistoryShowsEachPapersForecastBesideItsScore) {
     ASSERT_TRUE(waitFor([&] { return (history = shownWindow<ExamHistoryWindow>()) != nullptr; }));
     QAbstractItemModel *model = find<QTableView>(history, "gridAttempts")->model();
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_EQ(model->headerData(6, Qt::Horizontal).toString(), "交卷前预计");
+    EXPECT_EQ(model->headerData(6, Qt::Horizontal).toString(), "预计得分");
     EXPECT_EQ(model->index(0, 2).data().toString(), "14");
     EXPECT_EQ(model->index(0, 6).data().toString(), "12（10–15）");
     history->close();

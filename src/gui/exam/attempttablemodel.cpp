@@ -5,7 +5,7 @@
 namespace quelvo {
 
 namespace {
-const char *const kTitles[] = {"交卷时间", "级别", "总分", "及格线", "结果", "用时", "交卷前预计"};
+const char *const kTitles[] = {"交卷时间", "级别", "总分", "及格线", "结果", "用时", "预计得分"};
 }
 
 void AttemptTableModel::setAttempts(std::vector<exam::Attempt> attempts) {

@@ -49,7 +49,7 @@ ExamHistoryWindow::ExamHistoryWindow(db::DataModule &dm, QWidget *over)
     QHeaderView *header = grid->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (const auto &[column, width] : {std::pair{1, 76}, {2, 46}, {3, 52}, {4, 52}, {5, 84}})
+    for (const auto &[column, width] : {std::pair{1, 76}, {2, 46}, {3, 52}, {4, 52}, {5, 84}, {6, 96}})
         grid->setColumnWidth(column, width);
     ui_->cmbLevel->addItems({QStringLiteral("全部级别"),
                              exam::titleLevelName(exam::TitleLevel::AssociateSenior),
@@ -164,7 +164,7 @@ void ExamHistoryWindow::showLevel(int levelChoice) {
     // The score each paper's records forecast at its hand-in, beside the score it got.
     QLineSeries *predicted = line(data.predicted);
     predicted->setName(QStringLiteral("预计得分"));
-    predicted->setPen(QPen(QColor("#8e24aa"), 2, Qt::DotLine));
+    predicted->setPen(QPen(QColor("#546e7a"), 2, Qt::DotLine));
     predicted->setPointsVisible(true);
     for (QLineSeries *s : {total, pass, predicted}) {
         if (s == predicted && data.predicted.empty()) {

@@ -3,9 +3,7 @@
 
 #include "gui/kit/keepalive.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
@@ -106,30 +104,34 @@ StatsWindow::StatsWindow(const plan::Statistics &s, QWidget *parent)
 StatsWindow::~StatsWindow() = default;
 
 void StatsWindow::showForecast(const plan::Statistics &s) {
-    auto *set = new QBarSet(QStringLiteral("待复习"));
-    set->setColor(QColor(QStringLiteral("#1e88e5")));
-    QStringList days;
+    // Each day's reviews as a step: flat over its day, so the area reads as a bar per day.
+    auto *upper = new QLineSeries;
     qint64 most = 0;
     for (const auto &[day, n] : s.forecast) {
-        *set << double(n);
-        days << day.toString(QStringLiteral("M/d"));
+        upper->append(double(day.startOfDay().toMSecsSinceEpoch()), double(n));
+        upper->append(double(day.addDays(1).startOfDay().toMSecsSinceEpoch()), double(n));
         most = std::max(most, n);
     }
-    auto *series = new QBarSeries;
-    series->append(set);
+    auto *area = new QAreaSeries(upper);
+    area->setName(QStringLiteral("待复习"));
+    area->setColor(QColor(QStringLiteral("#64b5f6")));
+    area->setBorderColor(QColor(QStringLiteral("#1e88e5")));
     auto *chart = new QChart;
-    chart->addSeries(series);
+    chart->addSeries(area);
     chart->setTitle(QStringLiteral("今天到考试日每天的复习题数"));
-    auto *x = new QBarCategoryAxis;
-    x->append(days);
-    x->setLabelsAngle(days.size() > 20 ? -90 : 0);
+    auto *x = new QDateTimeAxis;
+    x->setFormat(QStringLiteral("M/d"));
+    x->setTickCount(std::min<int>(8, int(s.forecast.size()) + 1));
+    if (!s.forecast.empty())
+        x->setRange(s.forecast.front().first.startOfDay(), s.forecast.back().first.addDays(1).startOfDay());
     auto *y = new QValueAxis;
     y->setRange(0, double(std::max<qint64>(5, most)) * 1.1);
+    y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    area->attachAxis(x);
+    area->attachAxis(y);
     chart->legend()->hide();
     ui_->forecastLayout->addWidget(chartView(chart, "chartForecast"));
 }
@@ -149,7 +151,8 @@ void StatsWindow::showAccuracy(const plan::Statistics &s) {
     y->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    QDate first = s.today.addDays(-7 * 25), last = s.today;
+    // From the first week with answers (four weeks back at least) to today.
+    QDate first = s.today.addDays(-28), last = s.today;
     const QColor colours[] = {QColor(QStringLiteral("#1e88e5")), QColor(QStringLiteral("#43a047")),
                               QColor(QStringLiteral("#e53935"))};
     for (const plan::AnswerGroup g :
