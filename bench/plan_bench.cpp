@@ -21,6 +21,7 @@
 #include "gui/shell/mainwindow.h"
 #include "model.h"
 #include "support/candidatesim.h"
+#include "yearofrecords.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,38 +34,16 @@ using namespace quelvo;
 
 namespace {
 
-// A year of records, as review_bench keeps them, and an exam day ahead.
+// A year of records (answers in practice, review and exams), reviews due over the next 40 days, and
+// an exam day after them.
 void fillYear(const QString &bank) {
     db::DataModule dm;
     db::openBank(dm.connection, bank);
     dm.prepareUserTables();
-    db::Connection &c = dm.connection;
-    std::vector<std::pair<qint64, std::pair<qint64, qint64>>> questions;
-    for (qint64 type : {1, 2}) {
-        db::Statement s(c, QStringLiteral("select LEVEL_ID, TREE_ID from %1").arg(db::levelTable(type)));
-        for (bool row = s.query(); row; row = s.next())
-            questions.push_back({type, {s.integer(0), s.integer(1)}});
-    }
-    QRandomGenerator rng(11);
     const QDate today = QDate::currentDate();
-    db::Transaction t(c);
-    db::Statement answer(c,
-                         QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, "
-                                        "TREE_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT, GLOBAL_ID) "
-                                        "values (?,?,?,?,?,1,'A',?,?,lower(hex(randomblob(16))))"));
-    for (int i = 0; i < 200000; ++i) {
-        const auto &[type, q] = questions[size_t(rng.bounded(int(questions.size())))];
-        answer.run({i / 20, 1 + rng.bounded(3), type, q.first, q.second, rng.bounded(3) ? 1 : 0,
-                    today.addDays(-rng.bounded(365)).toString("yyyy-MM-dd") + QStringLiteral(" 10:00:00")});
-    }
-    db::Statement queue(c,
-                        QStringLiteral("insert or replace into study_review values (?,?,?,?,5,?,?,2,1,0,0)"));
-    for (int i = 0; i < 20000; ++i) {
-        const auto &[type, q] = questions[size_t(i) * 3 % questions.size()];
-        queue.run({type, q.first, q.second, 1.0 + i % 20, today.addDays(-(i % 30)).toString("yyyy-MM-dd"),
-                   today.addDays(i % 40).toString("yyyy-MM-dd")});
-    }
-    t.commit();
+    bench::fillYearOfRecords(
+        dm, [&](int i) { return today.addDays(i % 40); },
+        [](QRandomGenerator &rng) { return 1 + rng.bounded(3); });
     saveExamDate(dm, today.addDays(40));
 }
 

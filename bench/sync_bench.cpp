@@ -12,6 +12,7 @@
 #include "core/sync/server.h"
 #include "model.h"
 #include "support/pgserver.h"
+#include "yearofrecords.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,30 +39,12 @@ std::vector<Question> questionsOf(db::Connection &c) {
     return out;
 }
 
-// A year of records, as the application keeps them.
+// A year of records, reviews due over the next 60 days, and 300 favourites and notes.
 void fillYear(db::DataModule &dm) {
-    db::Connection &c = dm.connection;
-    const std::vector<Question> qs = questionsOf(c);
-    QRandomGenerator rng(11);
     const QDate today = QDate::currentDate();
-    db::Transaction t(c);
-    db::Statement answer(c,
-                         QStringLiteral("insert into study_answer (SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, "
-                                        "TREE_ID, PROBLEM_NO, USER_ANSWER, IS_RIGHT, ANSWERED_AT, GLOBAL_ID) "
-                                        "values (?,1,?,?,?,1,'A',?,?,lower(hex(randomblob(16))))"));
-    for (int i = 0; i < 200000; ++i) {
-        const Question &q = qs[size_t(rng.bounded(int(qs.size())))];
-        answer.run(
-            {i / 20, q.type, q.id, q.chapter, rng.bounded(3) ? 1 : 0,
-             today.addDays(-365 + i * 365 / 200000).toString("yyyy-MM-dd") + QStringLiteral(" 10:00:00")});
-    }
-    db::Statement queue(c,
-                        QStringLiteral("insert or replace into study_review values (?,?,?,?,5,?,?,2,1,0,0)"));
-    for (int i = 0; i < 20000; ++i) {
-        const Question &q = qs[size_t(i) * 3 % qs.size()];
-        queue.run({q.type, q.id, q.chapter, 1.0 + i % 20, today.addDays(-(i % 30)).toString("yyyy-MM-dd"),
-                   today.addDays(1 + i % 60).toString("yyyy-MM-dd")});
-    }
+    bench::fillYearOfRecords(dm, [&](int i) { return today.addDays(1 + i % 60); });
+    const std::vector<Question> qs = questionsOf(dm.connection);
+    db::Transaction t(dm.connection);
     for (int i = 0; i < 300; ++i) {
         const Question &q = qs[size_t(i) * 7 % qs.size()];
         records::addMark(dm, i % 2 ? records::MarkKind::Favourite : records::MarkKind::Note, q.id, q.type,
