@@ -76,6 +76,7 @@ private:
             }
             if (::poll(fds.data(), fds.size(), 50) <= 0)
                 continue;
+            const size_t polled = pairs.size(); // a connection taken below is polled next time
             if (fds[0].revents & POLLIN) {
                 const int client = ::accept(fd_, nullptr, nullptr);
                 const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -93,6 +94,10 @@ private:
             std::vector<Pair> kept;
             for (size_t i = 0; i < pairs.size(); ++i) {
                 Pair p = pairs[i];
+                if (i >= polled) {
+                    kept.push_back(p);
+                    continue;
+                }
                 bool open = true;
                 char buf[16384];
                 if (fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) {
