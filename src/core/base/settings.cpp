@@ -43,6 +43,8 @@ const Entry kEntries[] = {
     {"Programs/Updater", "app_upd", false},
     {"Startup/SplashIntervalMs", "5000", false},
     {"Review/DailyLimit", "200", false},
+    {"Plan/ReviewMarginDays", "7", false},
+    {"Plan/WeakChapterMinimumAnswers", "10", false},
     {"Display/SceneGraphBackend", "auto", false},
 };
 
@@ -202,6 +204,18 @@ int Settings::dailyReviewLimit() {
     bool ok = false;
     const int n = text("Review/DailyLimit").toInt(&ok);
     return ok && n > 0 ? n : 200;
+}
+
+int Settings::planReviewMarginDays() {
+    bool ok = false;
+    const int n = text("Plan/ReviewMarginDays").toInt(&ok);
+    return ok && n >= 0 ? n : 7;
+}
+
+int Settings::weakChapterMinimumAnswers() {
+    bool ok = false;
+    const int n = text("Plan/WeakChapterMinimumAnswers").toInt(&ok);
+    return ok && n > 0 ? n : 10;
 }
 
 bool Settings::writeDefaults(const QString &path) {

@@ -26,6 +26,10 @@ public:
     static int splashIntervalMs();
     // The most questions one day's review holds; the rest wait for the next days.
     static int dailyReviewLimit();
+    // The days before the exam the plan keeps for review, with no new questions.
+    static int planReviewMarginDays();
+    // The counted answers a chapter needs before the statistics call it weak or strong.
+    static int weakChapterMinimumAnswers();
     // How the pages are drawn: "auto" (the default), "software" or "default".
     static QString sceneGraphBackend();
 

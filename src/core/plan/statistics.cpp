@@ -126,7 +126,7 @@ Statistics statistics(db::DataModule &dm, const QDate &today) {
         if (it->second.total > 0)
             s.coverage.push_back(it->second);
     }
-    s.minimumAnswers = Settings::value(QStringLiteral("Plan/WeakChapterMinimumAnswers"), 10).toInt();
+    s.minimumAnswers = Settings::weakChapterMinimumAnswers();
     for (const ChapterFigure &f : s.coverage)
         if (f.answered >= s.minimumAnswers)
             s.weakest.push_back(f);

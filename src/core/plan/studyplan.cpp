@@ -91,7 +91,7 @@ DayPlan dayPlan(db::DataModule &dm, const QDate &today) {
     PlanCache &cache = dm.store<PlanCache>();
     const records::RecordsVersion version = records::recordsVersion(dm);
     const std::optional<QDate> exam = examDay(dm);
-    const qint64 margin = Settings::value(QStringLiteral("Plan/ReviewMarginDays"), 7).toInt();
+    const qint64 margin = Settings::planReviewMarginDays();
     if (!cache.plan || !(cache.version == version) || cache.today != today || cache.exam != exam ||
         cache.margin != margin) {
         cache.plan = workOutPlan(dm, today, margin);
