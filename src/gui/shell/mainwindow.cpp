@@ -339,6 +339,10 @@ MainWindow::MainWindow(db::DataModule &dm, RunValues &run, ExamEntry &exam)
     connect(importButton, &QPushButton::clicked, this, guarded([this] { importRecordsClicked(); }));
     connect(syncRunner_, &SyncRunner::started, this,
             [this] { lblSyncStatus_->setText(QStringLiteral("正在同步……")); });
+    connect(syncRunner_, &SyncRunner::progress, this, [this](const QString &text) {
+        lblSyncStatus_->setText(QStringLiteral("正在写入……"));
+        lblSyncStatus_->setToolTip(text);
+    });
     connect(syncRunner_, &SyncRunner::finished, this,
             guarded([this](bool ok, const QString &message, bool changed) {
                 // A short word on the card; what happened in full on hovering it and in the window.

@@ -56,21 +56,34 @@ bool SyncRunner::start(const sync::ServerAccount &account) {
     auto *watcher = new QFutureWatcher<WorkerResult>(this);
     connect(watcher, &QFutureWatcher<WorkerResult>::finished, this, [this, watcher, account, plan] {
         watcher->deleteLater();
-        running_ = false;
         const WorkerResult r = watcher->result();
         if (!r.exchange) {
+            running_ = false;
             emit finished(false, r.error, false);
             return;
         }
-        try {
-            const sync::SyncOutcome o = sync::finishSync(dm_, account, plan, *r.exchange);
-            emit finished(true, o.text(), o.merge.added + o.merge.updated > 0);
-        } catch (const sync::SyncError &e) {
-            emit finished(false, e.message(), false);
-        } catch (const std::exception &e) {
-            emit finished(
-                false, QStringLiteral("同步的记录没能写入题库：%1").arg(QString::fromUtf8(e.what())), false);
+        const auto finish = [this, account, plan, exchange = *r.exchange] {
+            running_ = false;
+            try {
+                const sync::SyncOutcome o = sync::finishSync(dm_, account, plan, exchange);
+                emit finished(true, o.text(), o.merge.added + o.merge.updated > 0);
+            } catch (const sync::SyncError &e) {
+                emit finished(false, e.message(), false);
+            } catch (const std::exception &e) {
+                emit finished(false,
+                              QStringLiteral("同步的记录没能写入题库：%1").arg(QString::fromUtf8(e.what())),
+                              false);
+            }
+        };
+        // Many rows take the bank's thread a few seconds to merge (one transaction): say so first,
+        // and merge once the words are on screen.
+        const qint64 received = r.exchange->received.rows();
+        if (received < 2000) {
+            finish();
+            return;
         }
+        emit progress(QStringLiteral("正在写入收到的 %1 条记录……").arg(received));
+        QTimer::singleShot(50, this, finish);
     });
     watcher->setFuture(QtConcurrent::run([account, plan] {
         WorkerResult r;

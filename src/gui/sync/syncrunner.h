@@ -36,6 +36,8 @@ public:
 
 signals:
     void started();
+    // What the sync is doing, while it runs.
+    void progress(const QString &text);
     // `ok`: the sync completed, with `message` saying what happened (or why it failed);
     // `changed`: rows came in, so what the windows show of the records may have changed.
     void finished(bool ok, const QString &message, bool changed);

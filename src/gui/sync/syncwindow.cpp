@@ -16,6 +16,8 @@ SyncWindow::SyncWindow(SyncRunner &runner, QWidget *parent)
     connect(ui_->btnSyncNow, &QPushButton::clicked, this, guarded([this] { syncNowClicked(); }));
     connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(&runner_, &SyncRunner::started, this, [this] { showRunning(true); });
+    connect(&runner_, &SyncRunner::progress, this,
+            [this](const QString &text) { ui_->lblSyncResult->setText(text); });
     connect(&runner_, &SyncRunner::finished, this, [this](bool ok, const QString &message, bool) {
         showRunning(false);
         ui_->lblSyncResult->setStyleSheet(ok ? QStringLiteral("color:#2e7d32;")
