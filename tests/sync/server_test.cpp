@@ -264,4 +264,33 @@ TEST_F(Sync, AKillAtAnyMomentOfASyncLosesNothingAndDuplicatesNothing) {
     EXPECT_EQ(other.state(), c.state());
 }
 
+TEST_F(Sync, AChangeMadeAfterAnotherComputersWinsWhateverTheClocksSay) {
+    // The other computer's clock runs far ahead: its favourite and exam date carry a time in 2099.
+    Computer ahead, behind;
+    ahead.work([&](db::DataModule &dm) {
+        addMark(dm, MarkKind::Favourite, 12, 1, 101);
+        addTreeNodes(dm, MarkKind::Favourite, 101);
+        saveExamDate(dm, QDate(2027, 5, 1));
+        dm.connection.execute("update mark_change set CHANGED_AT='2099-01-01T00:00:00.000Z'");
+        dm.connection.execute(
+            "update user_meta set VALUE='2099-01-01T00:00:00.000Z' where NAME='exam_date_changed'");
+    });
+    ahead.sync(account());
+    behind.sync(account());
+    // Seen here, then undone here: the removal and the new date are later than what they replace.
+    behind.work([&](db::DataModule &dm) {
+        EXPECT_EQ(markCount(dm, MarkKind::Favourite, 12), 1);
+        removeMarks(dm, MarkKind::Favourite, 12);
+        removeEmptyTreeNodes(dm, MarkKind::Favourite, 101);
+        saveExamDate(dm, QDate(2027, 6, 1));
+    });
+    behind.sync(account());
+    ahead.sync(account());
+    EXPECT_EQ(ahead.state(), behind.state());
+    ahead.work([&](db::DataModule &dm) {
+        EXPECT_EQ(markCount(dm, MarkKind::Favourite, 12), 0);
+        EXPECT_EQ(examDay(dm), QDate(2027, 6, 1));
+    });
+}
+
 } // namespace

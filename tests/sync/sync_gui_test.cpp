@@ -86,7 +86,7 @@ TEST_F(RecordsAcrossComputers, TheSyncWindowSendsTheRecordsAndKeepsThePasswordSe
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("alice-secret");
     };
     EXPECT_FALSE(holdsPassword(prefs::fileName()));
-    EXPECT_EQ(openSecret(prefs::sealedSyncPassword()), QString("alice-secret"));
+    EXPECT_TRUE(openSecret(prefs::sealedSyncPassword()).value_or("").endsWith("\nalice-secret"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(secretKeyFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -33,7 +33,7 @@ public:
                  QStringLiteral(
                      "select ATTEMPT_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, "
                      "SECONDS_USED, PREDICTED, PREDICTED_LOW, PREDICTED_HIGH from exam_attempt order by "
-                     "ATTEMPT_ID desc limit 1")),
+                     "HANDED_IN desc, ATTEMPT_ID desc limit 1")),
           allParts(dm.connection,
                    QStringLiteral("select ATTEMPT_ID, SUBJECT_TYPE_ID, SUBJECT_TYPE_TITLE, PROBLEM_TOTAL, "
                                   "RIGHT_TOTAL, SCORE_TOTAL, SCORE, ACCURACY from exam_attempt_part order by "

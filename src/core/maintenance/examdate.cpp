@@ -95,13 +95,23 @@ void writeExamDay(db::DataModule &dm, const std::optional<QDate> &day, const QSt
 }
 } // namespace
 
+namespace {
+// The time of a change made here: the clock's, or just after the date's last change when that one
+// is later (another computer's clock ahead of this one's); "+" sorts after the stamp it follows and
+// before any later one.
+QString laterStamp(db::DataModule &dm) {
+    const QString last = examDateChange(dm).changedAt;
+    return std::max(changeStamp(), last.isEmpty() ? QString() : last + QLatin1Char('+'));
+}
+} // namespace
+
 QDateTime saveExamDate(db::DataModule &dm, const QDate &date) {
-    writeExamDay(dm, date, changeStamp(), false);
+    writeExamDay(dm, date, laterStamp(dm), false);
     return QDateTime(date, QTime(0, 0));
 }
 
 void clearExamDate(db::DataModule &dm) {
-    writeExamDay(dm, std::nullopt, changeStamp(), false);
+    writeExamDay(dm, std::nullopt, laterStamp(dm), false);
 }
 
 ExamDateChange examDateChange(db::DataModule &dm) {

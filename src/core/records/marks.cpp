@@ -54,17 +54,23 @@ public:
                                              "COLLECT_TREE where FUNCTION_TYPE=?")),
           searchTree(dm.connection, QStringLiteral("select TREE_ID, ICO_TREE_ID, TREE_TITLE, LEVEL_TYPE from "
                                                    "COLLECT_TREE where FUNCTION_TYPE=4 order by tree_id")),
+          // A change here is later than the change of the mark it replaces, whatever this
+          // computer's clock says: its time is the clock's, or just after the mark's last change
+          // when that one is later ("+" sorts after the stamp it follows and before any later
+          // one), so a clock running behind another computer's never undoes what the candidate did.
           changed(dm.connection,
                   QStringLiteral(
                       "insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
-                      "NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,?,?,?,0,?,NULL)")),
+                      "NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,?,?,?,0,max(?,coalesce((select "
+                      "CHANGED_AT from mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),'')||'+'),NULL)")),
           // A removal keeps the type and chapter the mark had.
           removed(dm.connection,
                   QStringLiteral(
                       "insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, "
                       "NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,(select LEVEL_TYPE from "
                       "mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),(select TREE_ID from "
-                      "mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),NULL,1,?,NULL)")),
+                      "mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),NULL,1,max(?,coalesce((select "
+                      "CHANGED_AT from mark_change where FUNCTION_TYPE=? and LEVEL_ID=?),'')||'+'),NULL)")),
           applied(dm.connection,
                   QStringLiteral("insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, "
                                  "TREE_ID, NOTES, DELETED, CHANGED_AT, SYNCED) values (?,?,?,?,?,?,?,1)")),
@@ -74,7 +80,9 @@ public:
               dm.connection,
               QStringLiteral("insert or replace into mark_change (FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, "
                              "TREE_ID, NOTES, DELETED, CHANGED_AT, SYNCED) select FUNCTION_TYPE, LEVEL_ID, "
-                             "max(LEVEL_TYPE), max(TREE_ID), NULL, 1, ?, NULL from tbl_collect where "
+                             "max(LEVEL_TYPE), max(TREE_ID), NULL, 1, max(?, coalesce((select m.CHANGED_AT "
+                             "from mark_change m where m.FUNCTION_TYPE=tbl_collect.FUNCTION_TYPE and "
+                             "m.LEVEL_ID=tbl_collect.LEVEL_ID),'')||'+'), NULL from tbl_collect where "
                              "FUNCTION_TYPE=? group by LEVEL_ID")) {}
     db::Statement add, remove, count, removeNodesOfKind, removeMarksOfKind, noteCount, noteText, noteUpdate,
         nodeCount, chapter, addNode, nodesOfKind, wholeTree, tree, searchTree;
@@ -145,7 +153,7 @@ void addMark(db::DataModule &dm, MarkKind kind, qint64 levelId, qint64 levelType
     const QVariant note = noteText.isNull() ? QVariant() : QVariant(noteText);
     st.add.run({levelId, levelType, treeId, int(kind), note});
     if (travels(kind))
-        st.changed.run({int(kind), levelId, levelType, treeId, note, changeStamp()});
+        st.changed.run({int(kind), levelId, levelType, treeId, note, changeStamp(), int(kind), levelId});
     t.commit();
 }
 
@@ -154,7 +162,8 @@ void removeMarks(db::DataModule &dm, MarkKind kind, qint64 levelId) {
     Together t(dm.connection);
     st.remove.run({int(kind), levelId});
     if (travels(kind))
-        st.removed.run({int(kind), levelId, int(kind), levelId, int(kind), levelId, changeStamp()});
+        st.removed.run(
+            {int(kind), levelId, int(kind), levelId, int(kind), levelId, changeStamp(), int(kind), levelId});
     t.commit();
 }
 
@@ -185,7 +194,8 @@ void writeNoteMark(db::DataModule &dm, qint64 levelId, qint64 levelType, qint64 
         st.noteUpdate.run({levelId, levelType, treeId, note, int(MarkKind::Note), levelId});
     else
         st.add.run({levelId, levelType, treeId, int(MarkKind::Note), note});
-    st.changed.run({int(MarkKind::Note), levelId, levelType, treeId, note, changeStamp()});
+    st.changed.run(
+        {int(MarkKind::Note), levelId, levelType, treeId, note, changeStamp(), int(MarkKind::Note), levelId});
     t.commit();
 }
 

@@ -359,11 +359,13 @@ qint64 rebuildQueue(db::DataModule &dm, const std::vector<QuestionKey> &question
     for (const auto &[q, question] : found) {
         const std::optional<ReviewState> after = replayQuestion(question.events, today, exam);
         const std::optional<ReviewState> &before = question.before;
-        const bool same = before.has_value() == after.has_value() &&
-                          (!after || (before->memory.stability == after->memory.stability &&
-                                      before->memory.difficulty == after->memory.difficulty &&
-                                      before->due == after->due && before->mastered == after->mastered &&
-                                      before->reps == after->reps && before->treeId == after->treeId));
+        const bool same =
+            before.has_value() == after.has_value() &&
+            (!after || (before->memory.stability == after->memory.stability &&
+                        before->memory.difficulty == after->memory.difficulty && before->due == after->due &&
+                        before->mastered == after->mastered && before->reps == after->reps &&
+                        before->lapses == after->lapses && before->lastReview == after->lastReview &&
+                        before->lastRight == after->lastRight && before->treeId == after->treeId));
         if (same)
             continue;
         st.putReview(q, after);

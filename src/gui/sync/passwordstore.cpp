@@ -10,8 +10,12 @@ namespace quelvo {
 namespace {
 const QString kService = QStringLiteral("Quelvo sync");
 
-QString sealedPassword() {
-    return openSecret(prefs::sealedSyncPassword()).value_or(QString());
+// The sealed password is kept with the place it is for (account, server, database): a password
+// for one server is never handed to another.
+QString sealedPassword(const QString &account) {
+    const QString opened = openSecret(prefs::sealedSyncPassword()).value_or(QString());
+    const qsizetype cut = opened.indexOf(QLatin1Char('\n'));
+    return cut >= 0 && opened.left(cut) == account ? opened.mid(cut + 1) : QString();
 }
 } // namespace
 
@@ -21,8 +25,8 @@ void PasswordStore::read(const QString &account, std::function<void(const QStrin
     auto *job = new QKeychain::ReadPasswordJob(kService, this);
     job->setKey(account);
     job->setAutoDelete(true);
-    connect(job, &QKeychain::Job::finished, this, [job, done = std::move(done)] {
-        done(job->error() == QKeychain::NoError ? job->textData() : sealedPassword());
+    connect(job, &QKeychain::Job::finished, this, [job, account, done = std::move(done)] {
+        done(job->error() == QKeychain::NoError ? job->textData() : sealedPassword(account));
     });
     job->start();
 }
@@ -32,10 +36,11 @@ void PasswordStore::write(const QString &account, const QString &password, std::
     job->setKey(account);
     job->setTextData(password);
     job->setAutoDelete(true);
-    connect(job, &QKeychain::Job::finished, this, [job, password, done = std::move(done)] {
+    connect(job, &QKeychain::Job::finished, this, [job, account, password, done = std::move(done)] {
         const bool keyring = job->error() == QKeychain::NoError;
         // Kept in one place only: a password the keyring took leaves the settings.
-        prefs::setSealedSyncPassword(keyring ? QString() : sealSecret(password));
+        prefs::setSealedSyncPassword(keyring ? QString()
+                                             : sealSecret(account + QLatin1Char('\n') + password));
         done(keyring);
     });
     job->start();
