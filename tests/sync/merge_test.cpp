@@ -166,4 +166,21 @@ TEST(RecordsFile, TheFileIsPrivateAndOnlyARecordsFileOfThisSubjectIsTaken) {
     });
 }
 
+TEST(RecordsFile, AnExamDateSetBeforeChangesWereStampedTravelsAndLosesToAnyLaterChange) {
+    Computer old, other;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("records.qrec");
+    // A bank of the version before the stamps, with an exam date: opened again, it is brought up.
+    old.work([&](db::DataModule &dm) {
+        saveExamDate(dm, QDate(2027, 5, 1));
+        dm.connection.execute("delete from user_meta where NAME in ('exam_date_changed', 'exam_date_sent')");
+        dm.connection.execute("update user_meta set VALUE='5' where NAME='user_schema'");
+    });
+    carry(old, other, file);
+    other.work([&](db::DataModule &dm) { EXPECT_EQ(examDay(dm), QDate(2027, 5, 1)); });
+    other.work([&](db::DataModule &dm) { saveExamDate(dm, QDate(2027, 6, 1)); });
+    carry(other, old, file);
+    old.work([&](db::DataModule &dm) { EXPECT_EQ(examDay(dm), QDate(2027, 6, 1)); });
+}
+
 } // namespace

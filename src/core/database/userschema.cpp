@@ -95,12 +95,19 @@ const std::vector<std::vector<const char *>> &migrations() {
             "CHANGED_AT) SELECT FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, NOTES, 0, '' FROM tbl_collect "
             "WHERE FUNCTION_TYPE IN (1,2,3)",
         },
-        // Version 6: the score forecast for each mock paper at its hand-in, beside the score; attempts
-        // kept before have none (NULL).
+        // Version 6: the score forecast for each mock paper at its hand-in, beside the score (attempts
+        // kept before have none, NULL); an exam date set before changes were stamped.
         {
             "ADD COLUMN exam_attempt PREDICTED REAL",
             "ADD COLUMN exam_attempt PREDICTED_LOW REAL",
             "ADD COLUMN exam_attempt PREDICTED_HIGH REAL",
+            // An exam date set before changes were stamped travels too, as the earliest change
+            // ("0" sorts before any time): any change made since, anywhere, wins over it.
+            "CREATE TABLE IF NOT EXISTS user_meta (NAME TEXT PRIMARY KEY, VALUE TEXT)",
+            "INSERT OR IGNORE INTO user_meta (NAME, VALUE) SELECT 'exam_date_changed', '0' FROM TBL_SETDATE "
+            "WHERE KAOSDATE IS NOT NULL LIMIT 1",
+            "INSERT OR IGNORE INTO user_meta (NAME, VALUE) SELECT 'exam_date_sent', '0' FROM TBL_SETDATE "
+            "WHERE KAOSDATE IS NOT NULL LIMIT 1",
         },
     };
     return steps;
