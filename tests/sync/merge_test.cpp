@@ -183,4 +183,29 @@ TEST(RecordsFile, AnExamDateSetBeforeChangesWereStampedTravelsAndLosesToAnyLater
     old.work([&](db::DataModule &dm) { EXPECT_EQ(examDay(dm), QDate(2027, 6, 1)); });
 }
 
+TEST(RecordsFile, AnAnswerChangedAfterAMergeKeepsTheOtherComputersAnswers) {
+    Computer home, hospital;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("records.qrec");
+    const QDateTime t0(QDate(2027, 3, 1), QTime(8, 0)), t1(QDate(2027, 3, 3), QTime(8, 0));
+    hospital.work([&](db::DataModule &dm) {
+        StudySession(AnswerSource::Practice).record(dm, answer(1, 11, 101, 1, "A", false), t0);
+        StudySession(AnswerSource::Review).record(dm, answer(1, 11, 0, 1, "B", true), t0.addDays(1));
+        sync::exportRecords(dm, file);
+    });
+    testsupport::DataModule data(home.install);
+    db::DataModule &dm = data.dm;
+    // A visit at home answers, the hospital's answers arrive meanwhile, then the visit regrades.
+    StudySession visit(AnswerSource::Practice);
+    visit.record(dm, answer(1, 11, 101, 1, "A", false), t1);
+    sync::importRecords(dm, file, t1.date());
+    visit.record(dm, answer(1, 11, 101, 1, "B", true), t1.addSecs(30));
+    const QStringList kept = testsupport::rowsAsText(dm.connection, "select * from study_review");
+    // The state the log gives: the hospital's two answers and the visit's counted one.
+    dm.connection.execute("delete from study_review");
+    rebuildQueue(dm, {{1, 11}}, t1.date());
+    EXPECT_EQ(testsupport::rowsAsText(dm.connection, "select * from study_review"), kept);
+    EXPECT_EQ(reviewState(dm, {1, 11})->reps, 3);
+}
+
 } // namespace

@@ -406,6 +406,11 @@ void StudySession::recordAll(db::DataModule &dm, const std::vector<GradedAnswer>
 void StudySession::keep(db::DataModule &dm, const GradedAnswer &a, const QDateTime &now) {
     StudyStore &st = store(dm);
     ++st.changes;
+    if (!started_) {
+        started_ = true;
+        if (!readAheadValid_)
+            queueWrites_ = st.queueWrites; // the queue as this visit found it
+    }
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     // The question's state before this visit: read ahead for the chapter while the queue has seen
     // no other writer, else read now; remembered once the first answer is stored.
@@ -439,7 +444,13 @@ void StudySession::keep(db::DataModule &dm, const GradedAnswer &a, const QDateTi
                             a.right ? 1 : 0, at});
     // Every graded question comes back on the review page (choice questions, case and exercise
     // sub-questions, B-type items); subjective items are never graded.
-    if (a.question.levelType != db::code(db::QuestionType::Subjective)) {
+    if (a.question.levelType != db::code(db::QuestionType::Subjective) && !first &&
+        st.queueWrites != queueWrites_) {
+        // Graded again after another wrote the queue (a merge of another computer's answers,
+        // another window): the state before this visit no longer tells the whole story, so the
+        // question's state is worked out again from its log, which holds this answer now.
+        rebuildQueue(dm, {a.question}, now.date());
+    } else if (a.question.levelType != db::code(db::QuestionType::Subjective)) {
         std::optional<ReviewState> next =
             scheduleAnswer(fsrs::Parameters{}, before, a.right, now.date(), examDay(dm));
         if (next && a.treeId != 0)

@@ -164,6 +164,7 @@ private:
     std::map<QuestionKey, ReviewState> readAhead_;
     bool readAheadValid_ = false;
     quint64 queueWrites_ = 0;
+    bool started_ = false; // an answer kept already
 };
 
 // The latest practice answer of each question of chapter `treeId`.
