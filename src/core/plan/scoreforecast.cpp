@@ -1,6 +1,7 @@
 #include "core/plan/scoreforecast.h"
 
 #include "core/database/datamodule.h"
+#include "core/exam/scoring.h"
 
 namespace quelvo::plan {
 
@@ -75,21 +76,6 @@ private:
     std::map<std::pair<int, QDate>, records::ScoreForecast> forecasts_;
 };
 
-// A part's points as the paper states them: 1 a single choice, 2 a multiple choice, 24 the
-// shared-stem part, 36 (associate-senior) or 50 (full-senior) the case part.
-double partPoints(int kind, int items, exam::TitleLevel level) {
-    switch (kind) {
-    case 1:
-        return double(items);
-    case 2:
-        return 2.0 * double(items);
-    case 3:
-        return 24;
-    default:
-        return level == exam::TitleLevel::AssociateSenior ? 36 : 50;
-    }
-}
-
 records::ScoreForecast forecastOf(const records::RecordsSnapshot &records, const PaperPools &pools,
                                   exam::TitleLevel level, const QDate &day) {
     std::vector<records::PartChance> parts;
@@ -112,8 +98,9 @@ records::ScoreForecast forecastOf(const records::RecordsSnapshot &records, const
         const double questions = draw.kind == 1 || draw.kind == 2
                                      ? double(draw.items)
                                      : double(draw.items) * n / double(std::max<qint64>(1, pool.groups));
-        parts.push_back(
-            {questions, partPoints(draw.kind, draw.items, level) / questions, sum / n, unseen / n});
+        parts.push_back({questions,
+                         double(exam::nominalHundredths(draw.kind, draw.items, level, 0)) / 100.0 / questions,
+                         sum / n, unseen / n});
     }
     return records::forecastScore(parts, records.prior);
 }

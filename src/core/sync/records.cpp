@@ -109,18 +109,6 @@ private:
     std::optional<qint64> before_;
 };
 
-MarkRow markOf(const db::Statement &s) {
-    MarkRow m;
-    m.kind = int(s.integer(0));
-    m.levelId = s.integer(1);
-    m.levelType = s.value(2);
-    m.treeId = s.value(3);
-    m.note = s.value(4);
-    m.deleted = s.integer(5) != 0;
-    m.changedAt = s.text(6);
-    return m;
-}
-
 // The change kept when two sides changed the same thing: the later one; at the same moment the
 // same one on both sides (a removal, then the larger text).
 template <typename Key> bool wins(const Key &incoming, const Key &local) {
@@ -141,6 +129,27 @@ qint64 chapterNumber(SyncStore &st, qint64 levelType, qint64 levelId) {
 
 } // namespace
 
+AnswerRow answerRowOf(const db::Statement &a) {
+    return {a.text(0),    a.integer(1), int(a.integer(2)), a.integer(3),      a.integer(4),
+            a.integer(5), a.integer(6), a.text(7),         a.integer(8) != 0, a.text(9)};
+}
+
+RequestRow requestRowOf(const db::Statement &r) {
+    return {r.text(0), r.integer(1), r.integer(2), r.integer(3), r.text(4)};
+}
+
+MarkRow markRowOf(const db::Statement &s) {
+    MarkRow m;
+    m.kind = int(s.integer(0));
+    m.levelId = s.integer(1);
+    m.levelType = s.value(2);
+    m.treeId = s.value(3);
+    m.note = s.value(4);
+    m.deleted = s.integer(5) != 0;
+    m.changedAt = s.text(6);
+    return m;
+}
+
 QString bankKey(db::DataModule &dm) {
     const practice::BankSubject s = practice::bankSubject(dm);
     return s.code.isEmpty() ? s.id : s.code;
@@ -151,11 +160,10 @@ Records localRecords(db::DataModule &dm, bool all) {
     Records out;
     db::Statement &a = all ? st.allAnswers : st.unsentAnswers;
     for (bool row = a.query(); row; row = a.next())
-        out.answers.push_back({a.text(0), a.integer(1), int(a.integer(2)), a.integer(3), a.integer(4),
-                               a.integer(5), a.integer(6), a.text(7), a.integer(8) != 0, a.text(9)});
+        out.answers.push_back(answerRowOf(a));
     db::Statement &r = all ? st.allRequests : st.unsentRequests;
     for (bool row = r.query(); row; row = r.next())
-        out.requests.push_back({r.text(0), r.integer(1), r.integer(2), r.integer(3), r.text(4)});
+        out.requests.push_back(requestRowOf(r));
     std::vector<qint64> attemptIds;
     db::Statement &x = all ? st.allAttempts : st.unsentAttempts;
     for (bool row = x.query(); row; row = x.next()) {
@@ -175,7 +183,7 @@ Records localRecords(db::DataModule &dm, bool all) {
     }
     db::Statement &m = all ? st.allMarks : st.unsentMarks;
     for (bool row = m.query(); row; row = m.next())
-        out.marks.push_back(markOf(m));
+        out.marks.push_back(markRowOf(m));
     const ExamDateChange date = examDateChange(dm);
     if (!date.changedAt.isEmpty() && (all || !date.sent))
         out.examDate = ExamDateRow{date.day, date.changedAt};
@@ -227,7 +235,7 @@ MergeReport merge(db::DataModule &dm, const Records &in, const QDate &today) {
         std::optional<MarkRow> local;
         bool localUnsent = false;
         if (st.mark.query({m.kind, m.levelId})) {
-            local = markOf(st.mark);
+            local = markRowOf(st.mark);
             localUnsent = st.mark.isNull(7);
             st.mark.done();
         }

@@ -17,7 +17,8 @@
 
 namespace quelvo::db {
 class DataModule;
-}
+class Statement;
+} // namespace quelvo::db
 
 namespace quelvo::sync {
 
@@ -79,6 +80,12 @@ struct Records {
         return qint64(answers.size() + requests.size() + attempts.size() + marks.size()) + (examDate ? 1 : 0);
     }
 };
+
+// The rows as read by a statement that selects their columns in the order of their fields (the
+// bank's tables and the records file's alike).
+AnswerRow answerRowOf(const db::Statement &s);
+RequestRow requestRowOf(const db::Statement &s);
+MarkRow markRowOf(const db::Statement &s);
 
 // What names the bank the records belong to (its subject's code): records of another subject
 // name other questions and are refused.

@@ -144,12 +144,11 @@ Records readRecordsFile(db::DataModule &dm, const QString &path) {
             c, sql("select GLOBAL_ID, SESSION_ID, SOURCE, LEVEL_TYPE, LEVEL_ID, TREE_ID, PROBLEM_NO, "
                    "USER_ANSWER, IS_RIGHT, ANSWERED_AT from %1.answers"));
         for (bool row = a.query(); row; row = a.next())
-            in.answers.push_back({a.text(0), a.integer(1), int(a.integer(2)), a.integer(3), a.integer(4),
-                                  a.integer(5), a.integer(6), a.text(7), a.integer(8) != 0, a.text(9)});
+            in.answers.push_back(answerRowOf(a));
         db::Statement r(
             c, sql("select GLOBAL_ID, LEVEL_TYPE, LEVEL_ID, TREE_ID, REQUESTED_AT from %1.requests"));
         for (bool row = r.query(); row; row = r.next())
-            in.requests.push_back({r.text(0), r.integer(1), r.integer(2), r.integer(3), r.text(4)});
+            in.requests.push_back(requestRowOf(r));
         db::Statement x(
             c, sql("select GLOBAL_ID, HANDED_IN, TITLE_LEVEL, POINTS, POSSIBLE, NOMINAL, SECONDS_USED, "
                    "PARTS from %1.attempts"));
@@ -160,8 +159,7 @@ Records readRecordsFile(db::DataModule &dm, const QString &path) {
                         sql("select FUNCTION_TYPE, LEVEL_ID, LEVEL_TYPE, TREE_ID, NOTES, DELETED, CHANGED_AT "
                             "from %1.marks"));
         for (bool row = m.query(); row; row = m.next())
-            in.marks.push_back({int(m.integer(0)), m.integer(1), m.value(2), m.value(3), m.value(4),
-                                m.integer(5) != 0, m.text(6)});
+            in.marks.push_back(markRowOf(m));
         db::Statement d(c, sql("select DAY, CHANGED_AT from %1.exam_date"));
         if (d.query()) {
             const QDate day = QDate::fromString(d.text(0), Qt::ISODate);
