@@ -3,6 +3,7 @@
 // whose chapters differ fourfold in length and whose every question carries every kind of mark.
 #include "core/database/datamodule.h"
 #include "core/database/questiontype.h"
+#include "core/pages/idmap.h"
 #include "core/practice/builders.h"
 #include "core/practice/reviewpage.h"
 #include "core/records/collection_builders.h"
@@ -92,4 +93,36 @@ TEST(PageStatements, APageIsReadInTheSameFewStatementsHoweverLongItsChapter) {
             EXPECT_GT(l.characters, 2 * s.characters) << page.toStdString();
         }
     }
+}
+
+// The page's lookups keep ids by number only where the text is the number's own decimal form:
+// ids that differ as text never share a value.
+TEST(PageIds, IdsThatDifferAsTextNeverShareAValue) {
+    const struct {
+        const char *id;
+        std::optional<qint64> number;
+    } cases[] = {{"12", 12},
+                 {"0", 0},
+                 {"-7", -7},
+                 {"012", std::nullopt},
+                 {"-0", std::nullopt},
+                 {"", std::nullopt},
+                 {" 12", std::nullopt},
+                 {"12a", std::nullopt},
+                 {"+12", std::nullopt},
+                 {"123456789012345678", 123456789012345678LL},
+                 {"1234567890123456789", std::nullopt}};
+    pages::IdMap<int> map;
+    int n = 0;
+    for (const auto &c : cases) {
+        EXPECT_EQ(pages::plainNumber(QString::fromLatin1(c.id)), c.number) << c.id;
+        map[QString::fromLatin1(c.id)] = ++n;
+    }
+    n = 0;
+    for (const auto &c : cases) {
+        const int *value = map.find(QString::fromLatin1(c.id));
+        ASSERT_NE(value, nullptr) << c.id;
+        EXPECT_EQ(*value, ++n) << c.id;
+    }
+    EXPECT_EQ(map.find(QStringLiteral("13")), nullptr);
 }

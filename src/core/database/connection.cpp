@@ -346,16 +346,26 @@ bool Statement::next() {
     return false;
 }
 
+const ResultFields &Statement::fields() {
+    sqlite3_stmt *s = prepared();
+    if (!fields_) {
+        QStringList names;
+        for (int i = 0, columns = sqlite3_column_count(s); i < columns; ++i)
+            names << QString::fromUtf8(sqlite3_column_name(s, i));
+        fields_ = std::make_shared<const ResultFields>(std::move(names));
+    }
+    return *fields_;
+}
+
+int Statement::columnIndex(const QString &name) {
+    return fields().index.value(name.toLower(), -1);
+}
+
 Result Statement::rows(const std::vector<QVariant> &params) {
     std::vector<QVariant> values;
     bool row = query(params);
     const int columns = sqlite3_column_count(stmt_);
-    if (!fields_) {
-        QStringList names;
-        for (int i = 0; i < columns; ++i)
-            names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
-        fields_ = std::make_shared<const ResultFields>(std::move(names));
-    }
+    fields();
     for (; row; row = next())
         for (int i = 0; i < columns; ++i)
             values.push_back(Connection::column(stmt_, i));
@@ -397,6 +407,18 @@ double Statement::real(int column) const {
 QString Statement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column)),
                              sqlite3_column_bytes(stmt_, column));
+}
+QString Statement::textValue(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QString::number(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_NULL:
+        return QString();
+    case SQLITE_TEXT:
+        return text(column);
+    default: // reals and blobs as the variant reader converts them
+        return toText(value(column));
+    }
 }
 QByteArrayView Statement::bytes(int column) const {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));

@@ -107,6 +107,12 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // The column as every reader of values reads it (toText): NULL as "", a whole real number
+    // without its fraction. Read straight from the row, without a variant between.
+    QString textValue(int column) const;
+    // The column of field `name` in the statement's rows (without regard to case, the first of
+    // equal names), or -1.
+    int columnIndex(const QString &name);
     bool isNull(int column) const;
     // True when the column holds a whole number (not text, a real or NULL).
     bool isInteger(int column) const;
@@ -117,7 +123,8 @@ private:
     friend class Connection;
     sqlite3_stmt *prepared(); // prepares on first use and after the connection reopened
     void finalize();
-    void step(); // runs the bound statement, throws when it fails, and resets it
+    void step();                  // runs the bound statement, throws when it fails, and resets it
+    const ResultFields &fields(); // made on first use from the prepared statement
     Connection *c_;
     QString sql_;
     sqlite3_stmt *stmt_ = nullptr;

@@ -56,33 +56,34 @@ QString resultElement(const QString &id) {
 }
 
 namespace {
-QString inputTail(Input kind, const QString &id, const QString &optionId, const QString &letter,
-                  const QString &text) {
-    return QStringLiteral("name=\"") + optionsName(id) + QStringLiteral("\"  id=\"answer_select_") +
-           optionId +
-           (kind == Input::Radio ? QStringLiteral("\" type=\"radio\" value=\"")
-                                 : QStringLiteral("\" type=\"checkbox\" value=\"")) +
+// "name=…" up to the option's text and the line breaks after it.
+void appendInputTail(QString &out, Input kind, const QString &id, const QString &optionId,
+                     const QString &letter, const QString &text) {
+    out += QStringLiteral("name=\"answer_") + id + QStringLiteral("\"  id=\"answer_select_") + optionId +
+           (kind == Input::Radio ? QLatin1String("\" type=\"radio\" value=\"")
+                                 : QLatin1String("\" type=\"checkbox\" value=\"")) +
            letter + QStringLiteral("\" />") + letter + QStringLiteral("、") + text +
            QStringLiteral("</br></br>");
 }
-QString script(Input kind) {
-    return kind == Input::Radio ? QStringLiteral("selectAnswer(this)")
-                                : QStringLiteral("selectCheckboxAnswer(this)");
+QLatin1String script(Input kind) {
+    return kind == Input::Radio ? QLatin1String("selectAnswer(this)")
+                                : QLatin1String("selectCheckboxAnswer(this)");
 }
 } // namespace
 
-QString optionInput(Input kind, const QString &id, const QString &optionId, const QString &letter,
-                    const QString &text) {
-    return QStringLiteral("<input  style=\"cursor:hand;\" onclick=") + script(kind) + QStringLiteral(" ") +
-           inputTail(kind, id, optionId, letter, text);
+void appendOptionInput(QString &out, Input kind, const QString &id, const QString &optionId,
+                       const QString &letter, const QString &text) {
+    out += QStringLiteral("<input  style=\"cursor:hand;\" onclick=") + script(kind) + QLatin1Char(' ');
+    appendInputTail(out, kind, id, optionId, letter, text);
 }
 
-QString practiceOptionInput(Input kind, bool tightName, const QString &code, const QString &id,
-                            const QString &optionId, const QString &letter, const QString &text) {
-    return QStringLiteral("<input  style=\"cursor:hand;\" onclick=") + script(kind) +
+void appendPracticeOptionInput(QString &out, Input kind, bool tightName, const QString &code,
+                               const QString &id, const QString &optionId, const QString &letter,
+                               const QString &text) {
+    out += QStringLiteral("<input  style=\"cursor:hand;\" onclick=") + script(kind) +
            QStringLiteral(";window.location.href('http://stat") + code + QLatin1Char('_') + id +
-           (tightName ? QStringLiteral("') ") : QStringLiteral("')  ")) +
-           inputTail(kind, id, optionId, letter, text);
+           (tightName ? QLatin1String("') ") : QLatin1String("')  "));
+    appendInputTail(out, kind, id, optionId, letter, text);
 }
 
 QString examOptionInput(Input kind, ExamItem item, bool checked, const QString &serial,

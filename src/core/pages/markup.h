@@ -63,13 +63,15 @@ QString bTypeAnswerBlock(const QString &id, const QString &answer, const QString
 QString resultElement(const QString &id);
 
 // Option inputs. Plain inputs only grade; practice inputs then send "stat" + number + "_" + id.
+// Each is appended to `out`: a page holds thousands, joined in place.
 enum class Input { Radio, Check };
-QString optionInput(Input kind, const QString &id, const QString &optionId, const QString &letter,
-                    const QString &text);
+void appendOptionInput(QString &out, Input kind, const QString &id, const QString &optionId,
+                       const QString &letter, const QString &text);
 // `tightName` selects the form with one blank before name (the single/multiple-choice pages);
 // the others have two.
-QString practiceOptionInput(Input kind, bool tightName, const QString &code, const QString &id,
-                            const QString &optionId, const QString &letter, const QString &text);
+void appendPracticeOptionInput(QString &out, Input kind, bool tightName, const QString &code,
+                               const QString &id, const QString &optionId, const QString &letter,
+                               const QString &text);
 
 // Exam pages (answer shell). An option input grades, then sends "scbt_" + the question's serial
 // number. Pre-selected options (the user's earlier answer) and the options of sub-questions

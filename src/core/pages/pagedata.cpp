@@ -18,21 +18,21 @@ Selection Selection::unionAll(const Selection &other) const {
     return s;
 }
 
-std::vector<QuestionRow> QuestionRow::readAll(const db::Result &q) {
-    const int levelId = q.columnIndex(QStringLiteral("LEVEL_ID"));
-    const int code = q.columnIndex(QStringLiteral("LEVEL_CODE"));
-    const int value = q.columnIndex(QStringLiteral("LEVEL_VALUE"));
-    const int explain = q.columnIndex(QStringLiteral("EXPLAIN_VALUE"));
-    const int answer = q.columnIndex(QStringLiteral("ANSWER"));
-    const int levelType = q.columnIndex(QStringLiteral("level_type"));
-    const int upper = q.columnIndex(QStringLiteral("UPPER_LEVEL_ID"));
-    const int config = q.columnIndex(QStringLiteral("config_id"));
-    const int answerCount = q.columnIndex(QStringLiteral("Answer_Count"));
-    const int treeId = q.columnIndex(QStringLiteral("TREE_ID"));
+std::vector<QuestionRow> QuestionRow::readAll(db::Statement &s, const std::vector<QVariant> &params) {
+    // Read straight from the statement: a page's rows are many, and only these fields are used.
+    const int levelId = s.columnIndex(QStringLiteral("LEVEL_ID"));
+    const int code = s.columnIndex(QStringLiteral("LEVEL_CODE"));
+    const int value = s.columnIndex(QStringLiteral("LEVEL_VALUE"));
+    const int explain = s.columnIndex(QStringLiteral("EXPLAIN_VALUE"));
+    const int answer = s.columnIndex(QStringLiteral("ANSWER"));
+    const int levelType = s.columnIndex(QStringLiteral("level_type"));
+    const int upper = s.columnIndex(QStringLiteral("UPPER_LEVEL_ID"));
+    const int config = s.columnIndex(QStringLiteral("config_id"));
+    const int answerCount = s.columnIndex(QStringLiteral("Answer_Count"));
+    const int treeId = s.columnIndex(QStringLiteral("TREE_ID"));
+    auto text = [&](int column) { return column < 0 ? QString() : s.textValue(column); };
     std::vector<QuestionRow> rows;
-    rows.reserve(size_t(q.size()));
-    for (const db::Result::Row r : q) {
-        auto text = [&](int column) { return column < 0 ? QString() : db::toText(r.value(column)); };
+    for (bool more = s.query(params); more; more = s.next()) {
         QuestionRow row;
         row.levelId = text(levelId);
         row.code = text(code);
@@ -44,7 +44,9 @@ std::vector<QuestionRow> QuestionRow::readAll(const db::Result &q) {
         row.config = text(config);
         row.treeId = text(treeId);
         if (answerCount >= 0)
-            row.answerCount = db::toInteger(r.value(answerCount), QStringLiteral("Answer_Count"));
+            row.answerCount = s.isInteger(answerCount)
+                                  ? s.integer(answerCount)
+                                  : db::toInteger(s.value(answerCount), QStringLiteral("Answer_Count"));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -72,86 +74,77 @@ PageData::PageData(db::DataModule &dm, QString captionType)
     : store_(dm.store<PageStore>()), captionType_(std::move(captionType)) {}
 
 std::vector<QuestionRow> PageData::rows(const RowSet &set) {
-    return QuestionRow::readAll(store_.statement(set.rowsSql()).rows(set.params));
+    return QuestionRow::readAll(store_.statement(set.rowsSql()), set.params);
 }
 
 void PageData::loadOptions(const QString &optionTable, const Selection &ids) {
     // The index on (LEVEL_ID, QUESTION_CODE) gives each question's options in letter order.
-    const db::Result q =
-        store_
-            .statement(QStringLiteral(
-                           "select LEVEL_ID, QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from ") +
-                       optionTable + QStringLiteral(" where LEVEL_ID in (") + ids.sql +
-                       QStringLiteral(") order by LEVEL_ID, QUESTION_CODE"))
-            .rows(ids.params);
+    db::Statement &s = store_.statement(
+        QStringLiteral("select LEVEL_ID, QUESTION_ID, QUESTION_CODE, QUESTION_VALUE, IF_RIGHT from ") +
+        optionTable + QStringLiteral(" where LEVEL_ID in (") + ids.sql +
+        QStringLiteral(") order by LEVEL_ID, QUESTION_CODE"));
     // The rows come grouped by question: one lookup per question, not per option.
-    QVariant lastId;
+    QString lastId;
     std::vector<OptionData> *list = nullptr;
-    for (const db::Result::Row r : q) {
-        const QVariant id = r.value(0);
+    for (bool more = s.query(ids.params); more; more = s.next()) {
+        QString id = s.textValue(0);
         if (!list || id != lastId) {
-            list = &options_[db::toText(id)];
-            lastId = id;
+            list = &options_[id];
+            lastId = std::move(id);
         }
         OptionData o;
-        o.optionId = db::toText(r.value(1));
-        o.letter = db::toText(r.value(2));
-        o.text = db::toText(r.value(3));
-        o.right = db::toInteger(r.value(4), QStringLiteral("IF_RIGHT")) == 1;
+        o.optionId = s.textValue(1);
+        o.letter = s.textValue(2);
+        o.text = s.textValue(3);
+        o.right =
+            (s.isInteger(4) ? s.integer(4) : db::toInteger(s.value(4), QStringLiteral("IF_RIGHT"))) == 1;
         list->push_back(std::move(o));
     }
 }
 
 void PageData::loadChildren(const QString &levelTable, const Selection &stemIds) {
-    const db::Result q = store_
-                             .statement(QStringLiteral("select * from ") + levelTable +
+    db::Statement &s = store_.statement(QStringLiteral("select * from ") + levelTable +
                                         QStringLiteral(" where UPPER_LEVEL_ID in (") + stemIds.sql +
-                                        QStringLiteral(") order by UPPER_LEVEL_ID, config_id, LEVEL_CODE"))
-                             .rows(stemIds.params);
-    for (QuestionRow &row : QuestionRow::readAll(q))
+                                        QStringLiteral(") order by UPPER_LEVEL_ID, config_id, LEVEL_CODE"));
+    for (QuestionRow &row : QuestionRow::readAll(s, stemIds.params))
         children_[row.upper].push_back(std::move(row));
 }
 
 void PageData::loadById(const QString &levelTable, const Selection &ids) {
-    const db::Result q =
-        store_
-            .statement(QStringLiteral("select * from ") + levelTable +
-                       QStringLiteral(" where LEVEL_ID in (") + ids.sql + QStringLiteral(")"))
-            .rows(ids.params);
-    for (QuestionRow &row : QuestionRow::readAll(q))
+    db::Statement &s =
+        store_.statement(QStringLiteral("select * from ") + levelTable +
+                         QStringLiteral(" where LEVEL_ID in (") + ids.sql + QStringLiteral(")"));
+    for (QuestionRow &row : QuestionRow::readAll(s, ids.params))
         if (!byId_.contains(row.levelId))
-            byId_.insert(row.levelId, std::move(row));
+            byId_[row.levelId] = std::move(row);
 }
 
 const std::vector<OptionData> &PageData::options(const QString &id) const {
     static const std::vector<OptionData> none;
-    const auto it = options_.constFind(id);
-    return it == options_.constEnd() ? none : *it;
+    const auto *found = options_.find(id);
+    return found ? *found : none;
 }
 
 const std::vector<QuestionRow> &PageData::children(const QString &stemId) const {
     static const std::vector<QuestionRow> none;
-    const auto it = children_.constFind(stemId);
-    return it == children_.constEnd() ? none : *it;
+    const auto *found = children_.find(stemId);
+    return found ? *found : none;
 }
 
 const QuestionRow *PageData::byId(const QString &id) const {
-    const auto it = byId_.constFind(id);
-    return it == byId_.constEnd() ? nullptr : &*it;
+    return byId_.find(id);
 }
 
 void PageData::loadMarks() {
     marksLoaded_ = true;
-    const db::Result q =
-        store_
-            .statement(QStringLiteral("select LEVEL_ID, FUNCTION_TYPE, count(*) from tbl_collect "
-                                      "where LEVEL_TYPE=? and FUNCTION_TYPE in (1,2) group by "
-                                      "LEVEL_ID, FUNCTION_TYPE"))
-            .rows({captionType_});
-    for (const db::Result::Row r : q) {
-        auto &counts = marks_[db::toText(r.value(0))];
-        const qint64 n = db::toInteger(r.value(2), QStringLiteral("count"));
-        if (db::toInteger(r.value(1), QStringLiteral("FUNCTION_TYPE")) == 1)
+    db::Statement &s =
+        store_.statement(QStringLiteral("select LEVEL_ID, FUNCTION_TYPE, count(*) from tbl_collect "
+                                        "where LEVEL_TYPE=? and FUNCTION_TYPE in (1,2) group by "
+                                        "LEVEL_ID, FUNCTION_TYPE"));
+    for (bool more = s.query({captionType_}); more; more = s.next()) {
+        auto &counts = marks_[s.textValue(0)];
+        const qint64 n = s.integer(2);
+        if (db::toInteger(s.value(1), QStringLiteral("FUNCTION_TYPE")) == 1)
             counts.first = n;
         else
             counts.second = n;
@@ -161,13 +154,15 @@ void PageData::loadMarks() {
 qint64 PageData::favourites(const QString &id) {
     if (!marksLoaded_)
         loadMarks();
-    return marks_.value(id).first;
+    const auto *counts = marks_.find(id);
+    return counts ? counts->first : 0;
 }
 
 qint64 PageData::notes(const QString &id) {
     if (!marksLoaded_)
         loadMarks();
-    return marks_.value(id).second;
+    const auto *counts = marks_.find(id);
+    return counts ? counts->second : 0;
 }
 
 std::optional<QString> PageData::typeTitle(const QString &configId) {

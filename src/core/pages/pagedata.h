@@ -3,6 +3,8 @@
 // the page holds: its rows, the sub-questions of its stems, the stems of its sub-questions, the
 // options of its questions, the mark counts behind the button captions and the type headings.
 // A page states its rows once (a RowSet); the other statements select by that same set.
+#include "core/pages/idmap.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -11,7 +13,7 @@
 
 namespace quelvo::db {
 class DataModule;
-class Result;
+class Statement;
 class Store;
 } // namespace quelvo::db
 
@@ -30,8 +32,8 @@ struct QuestionRow {
     QString treeId;         // TREE_ID
     qint64 answerCount = 0; // Answer_Count (B-type stems)
 
-    // Every row of a result; a field the result lacks reads as empty.
-    static std::vector<QuestionRow> readAll(const db::Result &rows);
+    // Every row statement `s` gives with `params` bound; a field its rows lack reads as empty.
+    static std::vector<QuestionRow> readAll(db::Statement &s, const std::vector<QVariant> &params);
 };
 
 // One option of a choice question, in letter order.
@@ -99,11 +101,11 @@ private:
 
     db::Store &store_;
     QString captionType_;
-    QHash<QString, std::vector<OptionData>> options_;
-    QHash<QString, std::vector<QuestionRow>> children_;
-    QHash<QString, QuestionRow> byId_;
+    IdMap<std::vector<OptionData>> options_;
+    IdMap<std::vector<QuestionRow>> children_;
+    IdMap<QuestionRow> byId_;
     bool marksLoaded_ = false;
-    QHash<QString, std::pair<qint64, qint64>> marks_;
+    IdMap<std::pair<qint64, qint64>> marks_;
     bool titlesLoaded_ = false;
     QHash<qint64, QString> titles_;
 };

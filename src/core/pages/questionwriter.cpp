@@ -7,13 +7,31 @@
 namespace quelvo::pages {
 
 OptionMarkup plainOptions(Input kind) {
-    return [kind](const OptionRow &o) { return optionInput(kind, o.id, o.optionId, o.letter, o.text); };
+    OptionMarkup m;
+    m.form_ = OptionMarkup::Form::Plain;
+    m.kind_ = kind;
+    return m;
 }
 
 OptionMarkup practiceOptions(Input kind, bool tightName) {
-    return [kind, tightName](const OptionRow &o) {
-        return practiceOptionInput(kind, tightName, o.code, o.id, o.optionId, o.letter, o.text);
-    };
+    OptionMarkup m;
+    m.form_ = OptionMarkup::Form::Practice;
+    m.kind_ = kind;
+    m.tightName_ = tightName;
+    return m;
+}
+
+void OptionMarkup::append(QString &out, const OptionRow &o) const {
+    switch (form_) {
+    case Form::Plain:
+        appendOptionInput(out, kind_, o.id, o.optionId, o.letter, o.text);
+        break;
+    case Form::Practice:
+        appendPracticeOptionInput(out, kind_, tightName_, o.code, o.id, o.optionId, o.letter, o.text);
+        break;
+    case Form::None:
+        break;
+    }
 }
 
 QString questionHead(const QString &spanOpen, const QString &id, const QString &code, const QString &text) {
@@ -57,8 +75,7 @@ void QuestionWriter::choiceSteps(const QString &id, const QString &code, const Q
                                  const OptionMarkup &options) {
     QString letters;
     for (const OptionData &o : data.options(id)) {
-        if (options)
-            body += options(OptionRow{id, code, o.optionId, o.letter, o.text});
+        options.append(body, OptionRow{id, code, o.optionId, o.letter, o.text});
         if (o.right)
             letters += o.letter;
     }

@@ -8,7 +8,6 @@
 #include "core/pages/pagedata.h"
 
 #include <QString>
-#include <functional>
 
 namespace quelvo::db {
 class DataModule;
@@ -24,8 +23,22 @@ struct OptionRow {
     QString letter;   // QUESTION_CODE
     QString text;     // QUESTION_VALUE
 };
-// The markup of one option input; a null function writes no inputs.
-using OptionMarkup = std::function<QString(const OptionRow &)>;
+// The form of a question's option inputs; the default form writes no inputs.
+class OptionMarkup {
+public:
+    OptionMarkup() = default;
+    explicit operator bool() const { return form_ != Form::None; }
+    // Appends the input of option `o` to `out`.
+    void append(QString &out, const OptionRow &o) const;
+
+private:
+    friend OptionMarkup plainOptions(Input kind);
+    friend OptionMarkup practiceOptions(Input kind, bool tightName);
+    enum class Form { None, Plain, Practice };
+    Form form_ = Form::None;
+    Input kind_ = Input::Radio;
+    bool tightName_ = false;
+};
 
 // The plain option inputs of collection, note and feedback pages: they grade and send nothing.
 OptionMarkup plainOptions(Input kind);

@@ -4,11 +4,11 @@
 
 #include "core/database/datamodule.h"
 #include "core/database/questiontype.h"
+#include "core/pages/idmap.h"
 #include "core/pages/questionwriter.h"
 
-#include <QHash>
-#include <QSet>
 #include <memory>
+#include <unordered_map>
 
 namespace quelvo::practice {
 
@@ -52,15 +52,15 @@ pages::OptionMarkup optionsFor(qint64 type, const pages::QuestionRow &row, const
 class ChapterTitles : public db::Store {
 public:
     explicit ChapterTitles(db::DataModule &dm) : dm_(dm) {}
-    const QHash<QString, QString> &all() {
+    const pages::IdMap<QString> &all() {
         if (generation_ != dm_.connection.generation()) {
-            titles_.clear();
+            titles_ = {};
             db::Statement s(dm_.connection,
                             QStringLiteral("select TREE_ID, TREE_TITLE from ICOM_QUESTION_TREE_TABLE"));
             for (bool row = s.query(); row; row = s.next()) {
                 const QString id = QString::number(s.integer(0));
                 if (!titles_.contains(id))
-                    titles_.insert(id, s.text(1));
+                    titles_[id] = s.text(1);
             }
             generation_ = dm_.connection.generation();
         }
@@ -70,7 +70,7 @@ public:
 private:
     db::DataModule &dm_;
     quint64 generation_ = 0;
-    QHash<QString, QString> titles_;
+    pages::IdMap<QString> titles_;
 };
 
 } // namespace
@@ -86,7 +86,7 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
         bool bType, hasStems;
         std::unique_ptr<pages::QuestionWriter> w;
         std::vector<pages::QuestionRow> rows;
-        QHash<QString, const pages::QuestionRow *> rowOf;
+        std::unordered_map<qint64, const pages::QuestionRow *> rowOf;
     };
     std::vector<Table> tables;
     for (const auto &[type, ids] : byType) {
@@ -112,13 +112,13 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
             t.w->data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
         if (!bType)
             t.w->data.loadOptions(optionTable, listed);
-        for (const auto &r : t.rows) {
-            t.rowOf.insert(r.levelId, &r);
-        }
+        t.rowOf.reserve(t.rows.size());
+        for (const auto &r : t.rows)
+            t.rowOf[r.levelId.toLongLong()] = &r;
         tables.push_back(std::move(t));
     }
     // Each run of questions of one chapter says which chapter it is from.
-    const QHash<QString, QString> &titles = dm.store<ChapterTitles>().all();
+    const pages::IdMap<QString> &titles = dm.store<ChapterTitles>().all();
     QString lastChapter;
     const QString span = chapterQuestionSpan();
     for (Table &t : tables) {
@@ -128,13 +128,14 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
         const pages::OptionMarkup plain =
             t.hasStems ? pages::OptionMarkup() : optionsFor(t.type, {}, nullptr);
         for (qint64 id : byType.at(t.type)) {
-            const pages::QuestionRow *found = t.rowOf.value(QString::number(id));
-            if (!found)
+            const auto found = t.rowOf.find(id);
+            if (found == t.rowOf.end())
                 continue;
-            pages::QuestionRow row = *found;
+            pages::QuestionRow row = *found->second;
             const pages::QuestionRow *stem =
                 t.hasStems && row.upper != QStringLiteral("-1") ? w.data.byId(row.upper) : nullptr;
-            const QString chapter = titles.value(row.treeId);
+            const QString *title = titles.find(row.treeId);
+            const QString chapter = title ? *title : QString();
             if (!chapter.isEmpty() && chapter != lastChapter)
                 w.body += QStringLiteral("<div class=\"review-chapter\" style=\"color:#1565c0;font-size:14px;"
                                          "margin:10px 4px 2px\">所属章节：") +
@@ -157,7 +158,10 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
             w.choice(row, pages::anchoredQuestionBox(row.code), span,
                      t.hasStems ? optionsFor(t.type, row, stem) : plain);
         }
-        page.body += w.body;
+        if (page.body.isEmpty())
+            page.body = std::move(w.body);
+        else
+            page.body += w.body;
     }
     return page;
 }
