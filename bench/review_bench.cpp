@@ -105,21 +105,29 @@ int main(int argc, char **argv) {
         "  batch: %lld single-choice, %lld multiple-choice questions\n",
         qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 1; })),
         qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 2; })));
-    bench::print("review batch of 100 built",
-                 bench::measure(21, [&] { practice::reviewPageBody(dm, batch); }));
     // The floor reads the same rows: the batch's questions of each table and their options (the
-    // batch holds single- and multiple-choice questions).
-    bench::print("  floor: one plain query of its rows and options", bench::measure(21, [&] {
-                     std::map<qint64, QStringList> ids;
-                     for (const auto &k : batch)
-                         ids[k.levelType] << QString::number(k.levelId);
-                     for (const auto &[type, list] : ids) {
-                         dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
-                                                .arg(db::levelTable(type), list.join(',')));
-                         dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
-                                                .arg(db::optionTable(type), list.join(',')));
-                     }
-                 }));
+    // batch holds single- and multiple-choice questions). The two are timed in turns, so a change
+    // in the machine's speed meets both alike.
+    const auto floor = [&] {
+        std::map<qint64, QStringList> ids;
+        for (const auto &k : batch)
+            ids[k.levelType] << QString::number(k.levelId);
+        for (const auto &[type, list] : ids) {
+            dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
+                                   .arg(db::levelTable(type), list.join(',')));
+            dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
+                                   .arg(db::optionTable(type), list.join(',')));
+        }
+    };
+    std::vector<double> built, floors;
+    for (int i = 0; i < 201; ++i) {
+        built.push_back(bench::timeOnce([&] { practice::reviewPageBody(dm, batch); }));
+        floors.push_back(bench::timeOnce(floor));
+    }
+    const bench::Figures b = bench::summarise(built), f = bench::summarise(floors);
+    bench::print("review batch of 100 built", b);
+    bench::print("  floor: one plain query of its rows and options", f);
+    std::printf("  built / floor (medians, goal ≤ 2×): %.2f×\n", b.median / f.median);
 
     // In the application: a click to the page complete.
     const auto untilComplete = [](PracticeWindow *w) {
