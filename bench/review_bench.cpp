@@ -1,7 +1,8 @@
 // Review and 错题重练 figures on a synthetic bank of 100,000 questions with a year of records
 // (200,000 answers, 20,000 queued questions, 2,000 of them due today): recording an answer, the
-// next-reviews message, the day's review and the open mistakes worked out, a review batch built
-// beside one plain query of the same rows and options (its floor), and, in the application, the
+// next-reviews message, the day's review and the open mistakes worked out, a review batch and
+// 错题重练's first batch each built beside one plain query of the same rows and options (its
+// floor), and, in the application, the
 // click on 今日复习 and on 错题重练's 开始练习 to the page complete.
 #include "benchutil.h"
 #include "core/base/preferences.h"
@@ -99,35 +100,45 @@ int main(int argc, char **argv) {
                          mistakes += c.questions.size();
                  }));
     std::printf("  open mistakes: %zu\n", mistakes);
-    const std::vector<records::QuestionKey> batch(due.begin(),
-                                                  due.begin() + std::min<size_t>(100, due.size()));
-    std::printf(
-        "  batch: %lld single-choice, %lld multiple-choice questions\n",
-        qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 1; })),
-        qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 2; })));
-    // The floor reads the same rows: the batch's questions of each table and their options (the
-    // batch holds single- and multiple-choice questions). The two are timed in turns, so a change
-    // in the machine's speed meets both alike.
-    const auto floor = [&] {
-        std::map<qint64, QStringList> ids;
-        for (const auto &k : batch)
-            ids[k.levelType] << QString::number(k.levelId);
-        for (const auto &[type, list] : ids) {
-            dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
-                                   .arg(db::levelTable(type), list.join(',')));
-            dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
-                                   .arg(db::optionTable(type), list.join(',')));
+    // A batch built beside its floor: one plain query of the same rows, the batch's questions of
+    // each table and their options. The two are timed in turns, so a change in the machine's
+    // speed meets both alike.
+    const auto builtBesideFloor = [&](const char *what, const std::vector<records::QuestionKey> &batch) {
+        std::printf(
+            "  %s: %lld single-choice, %lld multiple-choice questions\n", what,
+            qint64(std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 1; })),
+            qint64(
+                std::count_if(batch.begin(), batch.end(), [](const auto &k) { return k.levelType == 2; })));
+        const auto floor = [&] {
+            std::map<qint64, QStringList> ids;
+            for (const auto &k : batch)
+                ids[k.levelType] << QString::number(k.levelId);
+            for (const auto &[type, list] : ids) {
+                dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
+                                       .arg(db::levelTable(type), list.join(',')));
+                dm.connection.read(QStringLiteral("select * from %1 where LEVEL_ID in (%2)")
+                                       .arg(db::optionTable(type), list.join(',')));
+            }
+        };
+        std::vector<double> built, floors;
+        for (int i = 0; i < 201; ++i) {
+            built.push_back(bench::timeOnce([&] { practice::reviewPageBody(dm, batch); }));
+            floors.push_back(bench::timeOnce(floor));
         }
+        const bench::Figures b = bench::summarise(built), f = bench::summarise(floors);
+        bench::print(qPrintable(QStringLiteral("%1 of 100 built").arg(QString::fromUtf8(what))), b);
+        bench::print("  floor: one plain query of its rows and options", f);
+        std::printf("  built / floor (medians, goal ≤ 2×): %.2f×\n", b.median / f.median);
     };
-    std::vector<double> built, floors;
-    for (int i = 0; i < 201; ++i) {
-        built.push_back(bench::timeOnce([&] { practice::reviewPageBody(dm, batch); }));
-        floors.push_back(bench::timeOnce(floor));
-    }
-    const bench::Figures b = bench::summarise(built), f = bench::summarise(floors);
-    bench::print("review batch of 100 built", b);
-    bench::print("  floor: one plain query of its rows and options", f);
-    std::printf("  built / floor (medians, goal ≤ 2×): %.2f×\n", b.median / f.median);
+    builtBesideFloor("review batch", std::vector<records::QuestionKey>(
+                                         due.begin(), due.begin() + std::min<size_t>(100, due.size())));
+    // 错题重练's first page: the open mistakes in the tree's chapter order.
+    std::vector<records::QuestionKey> firstMistakes;
+    for (const auto &c : practice::mistakeChapters(dm))
+        for (const auto &k : c.questions)
+            if (firstMistakes.size() < 100)
+                firstMistakes.push_back(k);
+    builtBesideFloor("错题重练 batch", firstMistakes);
 
     // In the application: a click to the page complete.
     const auto untilComplete = [](PracticeWindow *w) {
