@@ -2,8 +2,8 @@
 // (200,000 answers, 20,000 queued questions, 2,000 of them due today): recording an answer, the
 // next-reviews message, the day's review and the open mistakes worked out, a review batch and
 // 错题重练's first batch each built beside one plain query of the same rows and options (its
-// floor), and, in the application, the
-// click on 今日复习 and on 错题重练's 开始练习 to the page complete.
+// floor), and, in the application, the click on 今日复习 and on 错题重练's 开始练习 to the page
+// complete.
 #include "benchutil.h"
 #include "core/base/preferences.h"
 #include "core/base/settings.h"
