@@ -2,6 +2,7 @@
 // review page and the collection pages of every mark kind, for every chapter type, on two synthetic banks
 // whose chapters differ fourfold in length and whose every question carries every kind of mark.
 #include "core/database/datamodule.h"
+#include "core/database/dberror.h"
 #include "core/database/questiontype.h"
 #include "core/pages/idmap.h"
 #include "core/practice/builders.h"
@@ -125,4 +126,30 @@ TEST(PageIds, IdsThatDifferAsTextNeverShareAValue) {
         EXPECT_EQ(*value, ++n) << c.id;
     }
     EXPECT_EQ(map.find(QStringLiteral("13")), nullptr);
+}
+
+// A damaged value stops the page with an error and leaves no read open behind it (an open read
+// holds the file's read lock).
+TEST(PageStatements, ADamagedValueLeavesNoReadOpen) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/bank.db3");
+    qbank::writeBank(qbank::synthesize(120, 12), path, testsupport::kKey);
+    db::DataModule dm;
+    db::openBank(dm.connection, path, testsupport::kKey);
+    dm.prepareUserTables();
+    const practice::PracticeContext ctx = practice::contextForChapter(dm, 10000);
+    const auto openReads = [&] {
+        int open = 0;
+        for (sqlite3_stmt *s = sqlite3_next_stmt(dm.connection.handle(), nullptr); s;
+             s = sqlite3_next_stmt(dm.connection.handle(), s))
+            open += sqlite3_stmt_busy(s) ? 1 : 0;
+        return open;
+    };
+    ASSERT_FALSE(practice::practicePageBody(dm, ctx).isEmpty());
+    // The options of the chapter's first question marked with text that is no number.
+    dm.connection.execute(QStringLiteral("update %1 set IF_RIGHT='x' where LEVEL_ID=(select LEVEL_ID from %2 "
+                                         "where TREE_ID=10000 limit 1)")
+                              .arg(db::optionTable(ctx.levelType), db::levelTable(ctx.levelType)));
+    EXPECT_THROW(practice::practicePageBody(dm, ctx), db::DbError);
+    EXPECT_EQ(openReads(), 0);
 }

@@ -10,6 +10,18 @@ class PageStore : public db::Store {
 public:
     explicit PageStore(db::DataModule &dm) : db::Store(dm.connection) {}
 };
+// Ends a read however its loop is left: a damaged value throws mid-read, and a read left open
+// would hold the file's read lock.
+class ReadEnd {
+public:
+    explicit ReadEnd(db::Statement &s) : s_(s) {}
+    ~ReadEnd() { s_.done(); }
+    ReadEnd(const ReadEnd &) = delete;
+    ReadEnd &operator=(const ReadEnd &) = delete;
+
+private:
+    db::Statement &s_;
+};
 } // namespace
 
 Selection Selection::unionAll(const Selection &other) const {
@@ -32,6 +44,7 @@ std::vector<QuestionRow> QuestionRow::readAll(db::Statement &s, const std::vecto
     const int treeId = s.columnIndex(QStringLiteral("TREE_ID"));
     auto text = [&](int column) { return column < 0 ? QString() : s.textValue(column); };
     std::vector<QuestionRow> rows;
+    const ReadEnd end(s);
     for (bool more = s.query(params); more; more = s.next()) {
         QuestionRow row;
         row.levelId = text(levelId);
@@ -86,6 +99,7 @@ void PageData::loadOptions(const QString &optionTable, const Selection &ids) {
     // The rows come grouped by question: one lookup per question, not per option.
     QString lastId;
     std::vector<OptionData> *list = nullptr;
+    const ReadEnd end(s);
     for (bool more = s.query(ids.params); more; more = s.next()) {
         QString id = s.textValue(0);
         if (!list || id != lastId) {
@@ -141,6 +155,7 @@ void PageData::loadMarks() {
         store_.statement(QStringLiteral("select LEVEL_ID, FUNCTION_TYPE, count(*) from tbl_collect "
                                         "where LEVEL_TYPE=? and FUNCTION_TYPE in (1,2) group by "
                                         "LEVEL_ID, FUNCTION_TYPE"));
+    const ReadEnd end(s);
     for (bool more = s.query({captionType_}); more; more = s.next()) {
         auto &counts = marks_[s.textValue(0)];
         const qint64 n = s.integer(2);
