@@ -420,6 +420,9 @@ QString Statement::textValue(int column) const {
         return toText(value(column));
     }
 }
+qint64 Statement::integerValue(int column, const QString &what) const {
+    return isInteger(column) ? sqlite3_column_int64(stmt_, column) : toInteger(value(column), what);
+}
 QByteArrayView Statement::bytes(int column) const {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
     return QByteArrayView(text, text ? sqlite3_column_bytes(stmt_, column) : 0);

@@ -110,6 +110,9 @@ public:
     // The column as every reader of values reads it (toText): NULL as "", a whole real number
     // without its fraction. Read straight from the row, without a variant between.
     QString textValue(int column) const;
+    // The column as every reader of values reads it (toInteger): a whole number as itself, text
+    // that is no number throws naming `what`.
+    qint64 integerValue(int column, const QString &what) const;
     // The column of field `name` in the statement's rows (without regard to case, the first of
     // equal names), or -1.
     int columnIndex(const QString &name);

@@ -57,9 +57,7 @@ std::vector<QuestionRow> QuestionRow::readAll(db::Statement &s, const std::vecto
         row.config = text(config);
         row.treeId = text(treeId);
         if (answerCount >= 0)
-            row.answerCount = s.isInteger(answerCount)
-                                  ? s.integer(answerCount)
-                                  : db::toInteger(s.value(answerCount), QStringLiteral("Answer_Count"));
+            row.answerCount = s.integerValue(answerCount, QStringLiteral("Answer_Count"));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -110,8 +108,7 @@ void PageData::loadOptions(const QString &optionTable, const Selection &ids) {
         o.optionId = s.textValue(1);
         o.letter = s.textValue(2);
         o.text = s.textValue(3);
-        o.right =
-            (s.isInteger(4) ? s.integer(4) : db::toInteger(s.value(4), QStringLiteral("IF_RIGHT"))) == 1;
+        o.right = s.integerValue(4, QStringLiteral("IF_RIGHT")) == 1;
         list->push_back(std::move(o));
     }
 }
@@ -159,7 +156,7 @@ void PageData::loadMarks() {
     for (bool more = s.query({captionType_}); more; more = s.next()) {
         auto &counts = marks_[s.textValue(0)];
         const qint64 n = s.integer(2);
-        if (db::toInteger(s.value(1), QStringLiteral("FUNCTION_TYPE")) == 1)
+        if (s.integerValue(1, QStringLiteral("FUNCTION_TYPE")) == 1)
             counts.first = n;
         else
             counts.second = n;

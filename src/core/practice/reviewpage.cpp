@@ -8,7 +8,6 @@
 #include "core/pages/questionwriter.h"
 
 #include <memory>
-#include <unordered_map>
 
 namespace quelvo::practice {
 
@@ -86,7 +85,7 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
         bool bType, hasStems;
         std::unique_ptr<pages::QuestionWriter> w;
         std::vector<pages::QuestionRow> rows;
-        std::unordered_map<qint64, const pages::QuestionRow *> rowOf;
+        pages::IdMap<const pages::QuestionRow *> rowOf;
     };
     std::vector<Table> tables;
     for (const auto &[type, ids] : byType) {
@@ -112,9 +111,8 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
             t.w->data.loadById(table, set.select(QStringLiteral("UPPER_LEVEL_ID")));
         if (!bType)
             t.w->data.loadOptions(optionTable, listed);
-        t.rowOf.reserve(t.rows.size());
         for (const auto &r : t.rows)
-            t.rowOf[r.levelId.toLongLong()] = &r;
+            t.rowOf[r.levelId] = &r;
         tables.push_back(std::move(t));
     }
     // Each run of questions of one chapter says which chapter it is from.
@@ -128,10 +126,10 @@ ReviewPage reviewPageBody(db::DataModule &dm, const std::vector<records::Questio
         const pages::OptionMarkup plain =
             t.hasStems ? pages::OptionMarkup() : optionsFor(t.type, {}, nullptr);
         for (qint64 id : byType.at(t.type)) {
-            const auto found = t.rowOf.find(id);
-            if (found == t.rowOf.end())
+            const pages::QuestionRow *const *found = t.rowOf.find(QString::number(id));
+            if (!found)
                 continue;
-            pages::QuestionRow row = *found->second;
+            pages::QuestionRow row = **found;
             const pages::QuestionRow *stem =
                 t.hasStems && row.upper != QStringLiteral("-1") ? w.data.byId(row.upper) : nullptr;
             const QString *title = titles.find(row.treeId);
